@@ -1,0 +1,39 @@
+#include "TestSupport.h"
+
+#include <QDir>
+
+namespace TestSupport {
+
+namespace {
+QString fromEnv(const char* name, const QString& fallback)
+{
+    const QString value = qEnvironmentVariable(name);
+    return value.isEmpty() ? fallback : value;
+}
+} // namespace
+
+QString sourcePath(const QString& relative)
+{
+    return QDir(fromEnv("BREVION_SOURCE_DIR", QStringLiteral("."))).filePath(relative);
+}
+
+QString binaryPath(const QString& relative)
+{
+    return QDir(fromEnv("BREVION_BINARY_DIR", QStringLiteral("."))).filePath(relative);
+}
+
+QString dataDir()
+{
+    const QString dir = fromEnv("BREVION_DATA_DIR", QDir::tempPath() + QStringLiteral("/brevion-test-data"));
+    QDir().mkpath(dir);
+    return dir;
+}
+
+QByteArray fromHex(const char* text)
+{
+    QByteArray compact(text);
+    compact = compact.simplified().replace(' ', QByteArray());
+    return QByteArray::fromHex(compact);
+}
+
+} // namespace TestSupport

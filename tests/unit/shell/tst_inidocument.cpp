@@ -1,0 +1,69 @@
+#include "IniDocument.h"
+#include "MiscCatalog.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+class TestIniDocument : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void parsesTrimsAndDropsComments()
+    {
+        TIniDocument ini;
+        ini.parse(QStringLiteral("  [General]  \r\n; a comment\r\n Key = a = b \r\nEmpty=\r\n[second]\nx=1\n"));
+        QCOMPARE(ini.sections(), (QStringList{"General", "second"}));
+        QCOMPARE(ini.value("GENERAL", "key"), QStringLiteral("a = b"));
+        QCOMPARE(ini.value("general", "EMPTY", "d"), QString());
+        QCOMPARE(ini.value("general", "missing", "d"), QStringLiteral("d"));
+        QVERIFY(!ini.toText().contains(u';'));
+    }
+
+    void keepsOrderAndAppendsNewEntries()
+    {
+        TIniDocument ini;
+        ini.parse(QStringLiteral("[b]\nz=1\na=2\n[a]\n"));
+        ini.setValue("B", "new", "3");
+        ini.setValue("c", "k", "v");
+        ini.setValue("b", "Z", "9");
+        QCOMPARE(ini.sections(), (QStringList{"b", "a", "c"}));
+        QCOMPARE(ini.keys("b"), (QStringList{"z", "a", "new"}));
+        QCOMPARE(ini.value("b", "z"), QStringLiteral("9"));
+        TIniDocument again;
+        again.parse(ini.toText());
+        QCOMPARE(again.toText(), ini.toText());
+    }
+
+    void decodesUtf8AndAnsi()
+    {
+        QCOMPARE(TIniDocument::decode("\xEF\xBB\xBFv=\xC3\xA9"), QStringLiteral("v=\u00e9"));
+        QCOMPARE(TIniDocument::decode("v=\xC3\xA9"), QStringLiteral("v=\u00e9"));
+        QCOMPARE(TIniDocument::decode("v=\xE9t\xE9"), QStringLiteral("v=\u00e9t\u00e9"));
+    }
+
+    void strTranslateAnswersDefaultUntilLoaded()
+    {
+        MiscCatalog::unload();
+        QCOMPARE(StrTranslate("StrMode1", "dflt"), QStringLiteral("dflt"));
+
+        const QString file = QDir(TestSupport::dataDir()).filePath("misc.ini");
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("[Message]\r\nstrmode1=Dynamique\r\nStrEmpty=\r\n");
+        out.close();
+        MiscCatalog::load(file);
+        QCOMPARE(StrTranslate("StrMode1", "dflt"), QStringLiteral("Dynamique"));
+        QCOMPARE(StrTranslate("StrEmpty", "dflt"), QString());
+        QCOMPARE(StrTranslate("StrMode2", "dflt"), QStringLiteral("dflt"));
+
+        MiscCatalog::load(QDir(TestSupport::dataDir()).filePath("missing.ini"));
+        QVERIFY(MiscCatalog::isLoaded());
+        QCOMPARE(StrTranslate("StrMode1", "dflt"), QStringLiteral("dflt"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestIniDocument)
+#include "tst_inidocument.moc"
