@@ -148,3 +148,18 @@ QStringList TIniDocument::keys(const QString& section) const
             names << entry.key;
     return names;
 }
+
+bool TIniDocument::removeKey(const QString& section, const QString& key)
+{
+    for (Section& s : FSections) {
+        if (!sameName(s.name, section))
+            continue;
+        for (qsizetype i = 0; i < s.entries.size(); ++i) {
+            if (sameName(s.entries[i].key, key)) {
+                s.entries.removeAt(i);
+                return true;
+            }
+        }
+    }
+    return false;
+}

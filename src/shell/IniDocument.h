@@ -31,6 +31,8 @@ public:
     // The stored value, or `defaultValue` when the key is absent.
     QString value(const QString& section, const QString& key, const QString& defaultValue = QString()) const;
     void setValue(const QString& section, const QString& key, const QString& value);
+    // Removes one key; false when it was absent. The section stays.
+    bool removeKey(const QString& section, const QString& key);
 
     QStringList sections() const;
     QStringList keys(const QString& section) const;

@@ -1,0 +1,97 @@
+#include "Installation.h"
+
+#include "IniDocument.h"
+#include "PasswordHash.h"
+#include "Paths.h"
+
+#include <QMutex>
+#include <QRegularExpression>
+
+#include <memory>
+
+TInstallation::TInstallation(const QString& fileName) : FFileName(fileName)
+{
+    TIniDocument ini;
+    FLoaded = ini.load(fileName);
+
+    FProductionHost = ini.value(QStringLiteral("BackOffice"), QStringLiteral("ProductionHost"));
+    FDevelopmentHost = ini.value(QStringLiteral("BackOffice"), QStringLiteral("DevelopmentHost"));
+    FUpdateHost = ini.value(QStringLiteral("BackOffice"), QStringLiteral("UpdateHost"));
+    if (FUpdateHost.isEmpty())
+        FUpdateHost = FProductionHost;
+
+    const QString pin = ini.value(QStringLiteral("Bluetooth"), QStringLiteral("PairingPin"));
+    if (QRegularExpression(QStringLiteral("^[0-9]{4}$")).match(pin).hasMatch())
+        FPairingPin = pin;
+    else if (!pin.isEmpty())
+        FProblems << QStringLiteral("PairingPin ignoré : quatre chiffres attendus");
+
+    for (const QString& entry : ini.value(QStringLiteral("Bluetooth"), QStringLiteral("Simulate")).split(u';'))
+        if (!entry.trimmed().isEmpty())
+            FSimulate << entry.trimmed();
+
+    const QString key = ini.value(QStringLiteral("Security"), QStringLiteral("ScrambleKey"));
+    if (QRegularExpression(QStringLiteral("^[A-Z]{6}$")).match(key).hasMatch())
+        FScrambleKey = key;
+    else if (!key.isEmpty())
+        FProblems << QStringLiteral("ScrambleKey ignorée : six lettres majuscules attendues");
+
+    for (const QString& login : ini.keys(QStringLiteral("PowerUsers"))) {
+        const QString hash = ini.value(QStringLiteral("PowerUsers"), login);
+        if (IsPasswordHash(hash))
+            FPowerUsers.append({login, hash});
+        else
+            FProblems << QStringLiteral("Compte %1 ignoré : empreinte Argon2id attendue").arg(login);
+    }
+}
+
+QStringList TInstallation::powerUserLogins() const
+{
+    QStringList logins;
+    for (const auto& account : FPowerUsers)
+        logins << account.first;
+    return logins;
+}
+
+bool TInstallation::isPowerUser(const QString& login, const QString& password) const
+{
+    for (const auto& account : FPowerUsers)
+        if (account.first.compare(login, Qt::CaseInsensitive) == 0)
+            return VerifyPassword(account.second, password);
+    return false;
+}
+
+namespace {
+struct Current
+{
+    QMutex mutex;
+    std::shared_ptr<const TInstallation> installation;
+    // Earlier installations stay alive so that references handed out remain valid.
+    QList<std::shared_ptr<const TInstallation>> retired;
+};
+
+Current& current()
+{
+    static Current instance;
+    return instance;
+}
+} // namespace
+
+const TInstallation& Installation()
+{
+    Current& c = current();
+    QMutexLocker locker(&c.mutex);
+    if (!c.installation)
+        c.installation = std::make_shared<const TInstallation>(GetInstallationFileName());
+    return *c.installation;
+}
+
+void ReloadInstallation(const QString& fileName)
+{
+    auto fresh = std::make_shared<const TInstallation>(fileName.isEmpty() ? GetInstallationFileName() : fileName);
+    Current& c = current();
+    QMutexLocker locker(&c.mutex);
+    if (c.installation)
+        c.retired << c.installation;
+    c.installation = std::move(fresh);
+}

@@ -1,0 +1,40 @@
+#include "Log.h"
+
+#include "Paths.h"
+
+#include <QDate>
+#include <QTime>
+
+TLog* gLog = nullptr;
+TLog* gLogTrame = nullptr;
+
+namespace {
+// Long enough for the other process to finish a line on a loaded machine, short
+// enough that a worker thread is never held up noticeably by a stuck lock.
+constexpr int kLockTimeoutMs = 2000;
+} // namespace
+
+TLog::TLog(const QString& prefix)
+    : FFile(GetLogsDirectory() + prefix + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) +
+            QStringLiteral(".log"))
+{
+}
+
+QString TLog::formatLine(const QTime& time, const QString& sMsg)
+{
+    return time.toString(QStringLiteral("HH:mm:ss:zzz")) + u'\t' + sMsg;
+}
+
+void TLog::LogD(const QString& sMsg)
+{
+    FFile.appendWith(kLockTimeoutMs,
+                     [&sMsg] { return (formatLine(QTime::currentTime(), sMsg) + QStringLiteral("\r\n")).toUtf8(); });
+}
+
+void CreateLogs()
+{
+    if (gLog == nullptr)
+        gLog = new TLog(QString());
+    if (gLogTrame == nullptr)
+        gLogTrame = new TLog(QStringLiteral("trame"));
+}

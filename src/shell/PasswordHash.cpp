@@ -1,0 +1,51 @@
+#include "PasswordHash.h"
+
+#include <mutex>
+#include <sodium.h>
+
+namespace {
+bool sodiumReady()
+{
+    static std::once_flag once;
+    static bool ready = false;
+    std::call_once(once, [] { ready = sodium_init() >= 0; });
+    return ready;
+}
+} // namespace
+
+QString HashPassword(const QString& password)
+{
+    if (!sodiumReady())
+        return QString();
+    const QByteArray utf8 = password.toUtf8();
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str_alg(out, utf8.constData(), static_cast<unsigned long long>(utf8.size()),
+                              crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE,
+                              crypto_pwhash_ALG_ARGON2ID13) != 0)
+        return QString();
+    return QString::fromLatin1(out);
+}
+
+bool VerifyPassword(const QString& hash, const QString& password)
+{
+    if (!sodiumReady() || !IsPasswordHash(hash))
+        return false;
+    const QByteArray h = hash.toLatin1();
+    const QByteArray utf8 = password.toUtf8();
+    return crypto_pwhash_str_verify(h.constData(), utf8.constData(), static_cast<unsigned long long>(utf8.size())) == 0;
+}
+
+bool IsPasswordHash(const QString& text)
+{
+    return text.size() < crypto_pwhash_STRBYTES &&
+           (text.startsWith(QLatin1String("$argon2id$")) || text.startsWith(QLatin1String("$argon2i$")));
+}
+
+bool ConstantTimeEquals(const QString& a, const QString& b)
+{
+    const QByteArray x = a.toUtf8();
+    const QByteArray y = b.toUtf8();
+    if (x.size() != y.size())
+        return false;
+    return sodium_memcmp(x.constData(), y.constData(), static_cast<size_t>(x.size())) == 0;
+}

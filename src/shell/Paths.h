@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+
+// Where the tool keeps its files. Every folder is returned with a trailing "/",
+// ready for a file name to be appended. Any thread.
+//
+// The machine application-data folder (shared by every user of the machine) is:
+//  - the environment variable BREVION_DATA_DIR when set (tests, demo);
+//  - on Windows the common application-data folder (%ProgramData%);
+//  - elsewhere /var/lib/brevion-connect when it exists or can be created and is
+//    writable, else the user's own data folder
+//    ($XDG_DATA_HOME or ~/.local/share, then "brevion-connect").
+// The tool's files live in its "Kelmor/" sub-folder.
+
+// The machine application-data folder itself.
+QString GetMachineAppDataDirectory();
+
+// Machine folder + "Kelmor/". Not created here: the start-up creates it once
+// (CreateKelmorAppDataDirectory).
+QString GetKelmorAppDataDirectory();
+
+// Creates the "Kelmor/" folder with any missing parents; false when it cannot.
+bool CreateKelmorAppDataDirectory();
+
+// "Kelmor/Update/", "Kelmor/Data/", "Kelmor/Data/Wait/", "Kelmor/Data/Stats/" and
+// "Kelmor/Logs/": each created with its missing parents on every call.
+QString GetUpdateAppDataDirectory();
+QString GetDataAppDataDirectory();
+QString GetDataWaitAppDataDirectory();
+QString GetStatsAppDataDirectory();
+QString GetLogsDirectory();
+
+// The folder of the program file + "lang/". Never created.
+QString GetKelmorAppLangDirectory();
+
+// The folder of the program file, with a trailing "/" (the working folder when no
+// application object exists yet).
+QString GetProgramDirectory();
+
+// The settings file: "Kelmor/" + "brevion-connect.ini". Every program of the tool
+// (window program, command-line tool) shares this one store.
+QString GetSettingsFileName();
+
+// The installation file (values supplied at installation, read-only to
+// technicians): BREVION_INSTALLATION_FILE when set, else "installation.ini"
+// beside the program.
+QString GetInstallationFileName();

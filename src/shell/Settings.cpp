@@ -1,0 +1,388 @@
+#include "Settings.h"
+
+#include "BrevionVersion.h"
+#include "Clock.h"
+#include "Installation.h"
+#include "Log.h"
+#include "PasswordHash.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#ifdef BREVION_HAVE_KEYCHAIN
+#include <qt6keychain/keychain.h>
+#endif
+
+namespace {
+
+const QString kGeneral = QStringLiteral("GENERAL");
+const QString kMarker = QStringLiteral("***");
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// TCustomMemIniFile
+
+TCustomMemIniFile::TCustomMemIniFile(const QString& fileName) : FFileName(fileName)
+{
+    FDocument.load(fileName);
+}
+
+QString TCustomMemIniFile::Unwrap(const QString& stored)
+{
+    if (stored.size() >= 6 && stored.startsWith(kMarker) && stored.endsWith(kMarker))
+        return stored.mid(3, stored.size() - 6);
+    return stored;
+}
+
+QString TCustomMemIniFile::ReadString(const QString& Section, const QString& Ident, const QString& Default) const
+{
+    return Unwrap(FDocument.value(Section, Ident, Default));
+}
+
+void TCustomMemIniFile::WriteString(const QString& Section, const QString& Ident, const QString& Value)
+{
+    FDocument.setValue(Section, Ident, kMarker + Value + kMarker);
+}
+
+int TCustomMemIniFile::ReadInteger(const QString& Section, const QString& Ident, int Default) const
+{
+    const QString text = ReadString(Section, Ident, QString()).trimmed();
+    bool ok = false;
+    int value = 0;
+    if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        value = text.mid(2).toInt(&ok, 16);
+    else
+        value = text.toInt(&ok, 10);
+    return ok ? value : Default;
+}
+
+void TCustomMemIniFile::WriteInteger(const QString& Section, const QString& Ident, int Value)
+{
+    WriteString(Section, Ident, QString::number(Value));
+}
+
+bool TCustomMemIniFile::ReadBool(const QString& Section, const QString& Ident, bool Default) const
+{
+    return ReadInteger(Section, Ident, Default ? 1 : 0) != 0;
+}
+
+void TCustomMemIniFile::WriteBool(const QString& Section, const QString& Ident, bool Value)
+{
+    WriteString(Section, Ident, Value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void TCustomMemIniFile::UpdateFile()
+{
+    // UTF-8: every character from U+0020 to U+00FF (scrambled values use them all)
+    // reads back unchanged, and the reader also accepts an older ANSI file.
+    WriteWholeFile(FFileName, FDocument.toText().toUtf8());
+}
+
+// ---------------------------------------------------------------------------
+// Scrambling
+
+QChar TKelmorSettings::Trans(QChar Ch1, QChar Ch2, int Sens)
+{
+    const int x = (Ch1.unicode() & 0xFF) - 32;
+    const int k = (Ch2.unicode() & 0xFF) - 32;
+    int v = x + Sens * k;
+    if (v < 0)
+        v += 224;
+    if (v >= 224)
+        v -= 224;
+    return QChar(char16_t(v + 32));
+}
+
+namespace {
+QString shift(const QString& S, const QString& Clef, int Sens)
+{
+    if (S.isEmpty() || Clef.isEmpty())
+        return QString();
+    QString out(S.size(), Qt::Uninitialized);
+    qsizetype j = 0;
+    for (qsizetype i = 0; i < S.size(); ++i) {
+        out[i] = TKelmorSettings::Trans(S[i], Clef[j], Sens);
+        j = (j + 1) % Clef.size();
+    }
+    return out;
+}
+} // namespace
+
+QString TKelmorSettings::Code(const QString& S, const QString& Clef)
+{
+    return shift(S, Clef, -1);
+}
+
+QString TKelmorSettings::Decode(const QString& S, const QString& Clef)
+{
+    return shift(S, Clef, +1);
+}
+
+// ---------------------------------------------------------------------------
+// TKelmorSettings
+
+TKelmorSettings::TKelmorSettings(const QString& fileName) : TCustomMemIniFile(fileName) {}
+
+QString TKelmorSettings::scrambleKey() const
+{
+    return Installation().scrambleKey();
+}
+
+QString TKelmorSettings::getDefaultAddress() const
+{
+    return ReadString(kGeneral, QStringLiteral("DEFAULT_ADDRESS"), QString());
+}
+
+QString TKelmorSettings::getDefaultName() const
+{
+    return ReadString(kGeneral, QStringLiteral("DEFAULT_NAME"), QString());
+}
+
+QString TKelmorSettings::getDefaultRadio() const
+{
+    return ReadString(kGeneral, QStringLiteral("DEFAULT_RADIO"), QString());
+}
+
+void TKelmorSettings::setDefaultAddress(const QString& sAddress)
+{
+    WriteString(kGeneral, QStringLiteral("DEFAULT_ADDRESS"), sAddress);
+    UpdateFile();
+}
+
+void TKelmorSettings::setDefaultName(const QString& sName)
+{
+    WriteString(kGeneral, QStringLiteral("DEFAULT_NAME"), sName);
+    UpdateFile();
+}
+
+void TKelmorSettings::setDefaultDevice(const QString& sName, const QString& sAddress)
+{
+    setDefaultName(sName);
+    setDefaultAddress(sAddress);
+}
+
+void TKelmorSettings::setDefaultRadio(const QString& sName)
+{
+    WriteString(kGeneral, QStringLiteral("DEFAULT_RADIO"), sName);
+    UpdateFile();
+}
+
+void TKelmorSettings::setTechnicianPassword(const QString& sLogin, const QString& sPassword)
+{
+    const QString hash = HashPassword(sPassword);
+    if (hash.isEmpty())
+        throw TFileError(QStringLiteral("Mot de passe non enregistré : mémoire insuffisante"), FileName());
+    WriteString(sLogin, QStringLiteral("PASSWORD"), hash);
+    UpdateFile();
+}
+
+bool TKelmorSettings::hasTechnicianPassword(const QString& sLogin) const
+{
+    return !ReadString(sLogin, QStringLiteral("PASSWORD"), QString()).isEmpty();
+}
+
+bool TKelmorSettings::checkTechnicianPassword(const QString& sLogin, const QString& sTyped)
+{
+    if (sTyped.isEmpty())
+        return false;
+    const QString stored = ReadString(sLogin, QStringLiteral("PASSWORD"), QString());
+    if (stored.isEmpty())
+        return false;
+    if (IsPasswordHash(stored))
+        return VerifyPassword(stored, sTyped);
+
+    // A password scrambled by an older version: check it once, then keep only a hash.
+    const QString key = scrambleKey();
+    if (key.isEmpty() || !ConstantTimeEquals(Decode(stored, key), sTyped))
+        return false;
+    try {
+        setTechnicianPassword(sLogin, sTyped);
+    } catch (const TFileError&) {
+        if (gLog)
+            gLog->LogD(QStringLiteral("Mise à niveau du mot de passe enregistré impossible"));
+    }
+    return true;
+}
+
+namespace {
+
+#ifdef BREVION_HAVE_KEYCHAIN
+const QString kKeychainService = QStringLiteral("Brevion Connect");
+// Real milliseconds a credential-store answer may take; an unlock prompt the
+// technician does not answer in time counts as no store.
+constexpr int kKeychainTimeoutMs = 15000;
+
+// Runs a job to its end with a local event loop; false on error or time-out.
+bool runJob(QKeychain::Job& job)
+{
+    if (QCoreApplication::instance() == nullptr)
+        return false;
+    job.setAutoDelete(false);
+    job.setInsecureFallback(false);
+    QEventLoop loop;
+    bool finished = false;
+    QObject::connect(&job, &QKeychain::Job::finished, &loop, [&] {
+        finished = true;
+        loop.quit();
+    });
+    QTimer::singleShot(kKeychainTimeoutMs, &loop, &QEventLoop::quit);
+    job.start();
+    if (!finished)
+        loop.exec();
+    return finished && job.error() == QKeychain::NoError;
+}
+#endif
+
+} // namespace
+
+bool TKelmorSettings::rememberPassword(const QString& sLogin, const QString& sPassword)
+{
+#ifdef BREVION_HAVE_KEYCHAIN
+    QKeychain::WritePasswordJob job(kKeychainService);
+    job.setKey(sLogin);
+    job.setTextData(sPassword);
+    return runJob(job);
+#else
+    Q_UNUSED(sLogin);
+    Q_UNUSED(sPassword);
+    return false;
+#endif
+}
+
+QString TKelmorSettings::rememberedPassword(const QString& sLogin)
+{
+#ifdef BREVION_HAVE_KEYCHAIN
+    QKeychain::ReadPasswordJob job(kKeychainService);
+    job.setKey(sLogin);
+    return runJob(job) ? job.textData() : QString();
+#else
+    Q_UNUSED(sLogin);
+    return QString();
+#endif
+}
+
+bool TKelmorSettings::forgetRememberedPassword(const QString& sLogin)
+{
+#ifdef BREVION_HAVE_KEYCHAIN
+    QKeychain::DeletePasswordJob job(kKeychainService);
+    job.setKey(sLogin);
+    return runJob(job) || job.error() == QKeychain::EntryNotFound;
+#else
+    Q_UNUSED(sLogin);
+    return true;
+#endif
+}
+
+void TKelmorSettings::setTechnicianId(const QString& sLogin, int nId)
+{
+    WriteString(sLogin, QStringLiteral("ID"), Code(QString::number(nId), scrambleKey()));
+    UpdateFile();
+}
+
+int TKelmorSettings::getTechnicianId(const QString& sLogin) const
+{
+    const QString stored = ReadString(sLogin, QStringLiteral("ID"), QString());
+    bool ok = false;
+    const int id = Decode(stored, scrambleKey()).toInt(&ok, 10);
+    return ok ? id : -1;
+}
+
+void TKelmorSettings::setTechnicianAuthorizedDevices(const QString& sLogin, const QString& sDevice)
+{
+    WriteString(sLogin, QStringLiteral("AUTHORIZED_DEVICE"), Code(sDevice, scrambleKey()));
+    UpdateFile();
+}
+
+QString TKelmorSettings::getTechnicianAuthorizedDevices(const QString& sLogin) const
+{
+    return Decode(ReadString(sLogin, QStringLiteral("AUTHORIZED_DEVICE"), QString()), scrambleKey());
+}
+
+void TKelmorSettings::setLastTechnician(const QString& sLogin)
+{
+    WriteString(kGeneral, QStringLiteral("LAST_LOGIN"), sLogin);
+    UpdateFile();
+    FUserID = getTechnicianId(sLogin);
+}
+
+QString TKelmorSettings::getLastTechnician() const
+{
+    return ReadString(kGeneral, QStringLiteral("LAST_LOGIN"), QString());
+}
+
+void TKelmorSettings::setKeepLogin(const QString& sLogin, bool bValue)
+{
+    WriteBool(sLogin, QStringLiteral("KEEP_LOGIN"), bValue);
+    UpdateFile();
+}
+
+bool TKelmorSettings::getKeepLogin(const QString& sLogin) const
+{
+    return ReadBool(sLogin, QStringLiteral("KEEP_LOGIN"), false);
+}
+
+QString TKelmorSettings::getUsers(const QString& sLogin) const
+{
+    const QString login = sLogin.toUpper();
+    QString users;
+    for (const QString& section : ReadSections()) {
+        const QString upper = section.toUpper();
+        if (upper == login || upper == kGeneral)
+            continue;
+        users += section + u';';
+    }
+    return users;
+}
+
+void TKelmorSettings::setLanguage(int nLang)
+{
+    WriteInteger(kGeneral, QStringLiteral("LANGUAGE"), nLang);
+    UpdateFile();
+}
+
+int TKelmorSettings::getLanguage() const
+{
+    return ReadInteger(kGeneral, QStringLiteral("LANGUAGE"), 0);
+}
+
+bool TKelmorSettings::IsPowerUser(const QString& aLogin, const QString& aPassword)
+{
+    FCurrentUser = aLogin;
+    FCurrentPassword = aPassword;
+    return Installation().isPowerUser(aLogin, aPassword);
+}
+
+QString TKelmorSettings::ApplicationVersion(const QString& VersionType)
+{
+    return ::ApplicationVersion(VersionType);
+}
+
+// ---------------------------------------------------------------------------
+
+TKelmorSettings* KelmorSettings = nullptr;
+
+void CreateKelmorSettings()
+{
+    if (KelmorSettings != nullptr)
+        return;
+    CreateKelmorAppDataDirectory();
+    KelmorSettings = new TKelmorSettings(GetSettingsFileName());
+}
+
+QString ApplicationVersion(const QString& VersionType)
+{
+    const QString type = VersionType.toUpper();
+    const QString major = QString::number(BREVION_VERSION_MAJOR);
+    const QString minor = QString::number(BREVION_VERSION_MINOR);
+    const QString release = QString::number(BREVION_VERSION_PATCH);
+    const QString build = QString::number(BREVION_VERSION_BUILD);
+    if (type == QLatin1String("LONG"))
+        return major + u'.' + minor + u'.' + release + u'.' + build;
+    if (type == QLatin1String("SHORT"))
+        return major + u'.' + minor;
+    if (type == QLatin1String("BUILD"))
+        return build;
+    return major;
+}

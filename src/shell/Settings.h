@@ -1,0 +1,162 @@
+#pragma once
+
+#include "FileIo.h"
+#include "IniDocument.h"
+#include "Paths.h"
+
+#include <QString>
+#include <QStringList>
+
+// An INI document in memory, loaded from one file and saved whole by UpdateFile.
+// Every value it writes is wrapped between "***" markers (so leading and trailing
+// blanks survive a save), and every read unwraps a text of six characters or more
+// that begins and ends with "***"; other texts read unchanged. Typed reads and
+// writes go through ReadString/WriteString. Not thread-safe: UI thread.
+class TCustomMemIniFile
+{
+public:
+    // Loads `fileName` when it exists; otherwise the document starts empty.
+    explicit TCustomMemIniFile(const QString& fileName);
+    virtual ~TCustomMemIniFile() = default;
+
+    const QString& FileName() const { return FFileName; }
+
+    // The stored text (or `Default` when the key is absent), unwrapped.
+    virtual QString ReadString(const QString& Section, const QString& Ident, const QString& Default) const;
+    // Stores "***" + Value + "***" in memory, creating section and key when new.
+    // Does not save.
+    virtual void WriteString(const QString& Section, const QString& Ident, const QString& Value);
+
+    // Decimal (or "0x" hexadecimal) integer; `Default` when absent or not a number.
+    int ReadInteger(const QString& Section, const QString& Ident, int Default) const;
+    void WriteInteger(const QString& Section, const QString& Ident, int Value);
+    // Integer read, any non-zero number being true; written as "0" or "1".
+    bool ReadBool(const QString& Section, const QString& Ident, bool Default) const;
+    void WriteBool(const QString& Section, const QString& Ident, bool Value);
+
+    bool SectionExists(const QString& Section) const { return FDocument.hasSection(Section); }
+    bool ValueExists(const QString& Section, const QString& Ident) const { return FDocument.hasKey(Section, Ident); }
+    // Section names in file order.
+    QStringList ReadSections() const { return FDocument.sections(); }
+    void DeleteKey(const QString& Section, const QString& Ident) { FDocument.removeKey(Section, Ident); }
+
+    // Rewrites the whole file from memory (through a temporary file renamed into
+    // place, so a crash leaves the old or the new file whole). Throws TFileError
+    // when it cannot be written; memory keeps the changes.
+    void UpdateFile();
+
+    // The document as it would be saved (UTF-8 text, CR LF).
+    QString ToText() const { return FDocument.toText(); }
+
+    // The unwrapping rule, for a stored text.
+    static QString Unwrap(const QString& stored);
+
+protected:
+    TIniDocument FDocument;
+
+private:
+    QString FFileName;
+};
+
+// The settings store of the tool: one INI file shared by every user of the
+// machine (GetSettingsFileName()). UI thread only. Every named setter saves the
+// whole file before it returns and throws TFileError when that save fails (the
+// value stays changed in memory).
+//
+// Technician passwords are never stored reversibly: "PASSWORD" holds an Argon2id
+// hash for the offline check, and "remember my credentials" keeps the password in
+// the OS credential store when one answers. The technician identifier and
+// authorised devices are scrambled with the installation's scramble key.
+class TKelmorSettings : public TCustomMemIniFile
+{
+public:
+    explicit TKelmorSettings(const QString& fileName = GetSettingsFileName());
+
+    QString getDefaultAddress() const;
+    QString getDefaultName() const;
+    QString getDefaultRadio() const;
+    void setDefaultAddress(const QString& sAddress);
+    void setDefaultName(const QString& sName);
+    // setDefaultName then setDefaultAddress: two saves, the name first.
+    void setDefaultDevice(const QString& sName, const QString& sAddress);
+    void setDefaultRadio(const QString& sName);
+
+    // Stores the Argon2id hash of `sPassword` as "PASSWORD" of the login section
+    // and saves. Call after a successful online login.
+    void setTechnicianPassword(const QString& sLogin, const QString& sPassword);
+    // Offline check: whether `sTyped` is the password stored for `sLogin`. A
+    // settings file from an older version holding a scrambled password is checked
+    // against it and, when it matches, upgraded to a hash at once (the save's
+    // failure is then ignored: the check itself succeeded). False when nothing is
+    // stored or the password is empty.
+    bool checkTechnicianPassword(const QString& sLogin, const QString& sTyped);
+    // Whether any password (hash or older scrambled form) is stored for `sLogin`.
+    bool hasTechnicianPassword(const QString& sLogin) const;
+
+    // "Remember my credentials": keeps `sPassword` in the OS credential store under
+    // the login. Blocks (processing events) at most a few seconds. False when no
+    // credential store answers; nothing is then written anywhere.
+    bool rememberPassword(const QString& sLogin, const QString& sPassword);
+    // The password remembered for `sLogin`, or empty when none (or no store).
+    QString rememberedPassword(const QString& sLogin);
+    // Removes the remembered password; true when none is left.
+    bool forgetRememberedPassword(const QString& sLogin);
+
+    void setTechnicianId(const QString& sLogin, int nId);
+    // -1 when absent or not a number.
+    int getTechnicianId(const QString& sLogin) const;
+    void setTechnicianAuthorizedDevices(const QString& sLogin, const QString& sDevice);
+    QString getTechnicianAuthorizedDevices(const QString& sLogin) const;
+
+    // Writes "GENERAL"/"LAST_LOGIN", saves, then sets UserID to getTechnicianId.
+    void setLastTechnician(const QString& sLogin);
+    QString getLastTechnician() const;
+
+    void setKeepLogin(const QString& sLogin, bool bValue);
+    bool getKeepLogin(const QString& sLogin) const;
+
+    // Every section name except `sLogin` and "GENERAL" (compared in upper case),
+    // each followed by ";"; empty when none remain.
+    QString getUsers(const QString& sLogin) const;
+
+    void setLanguage(int nLang);
+    int getLanguage() const;
+
+    // Back-office identifier of the current technician: 0 at creation, set by
+    // setLastTechnician.
+    int UserID() const { return FUserID; }
+    // The login and password last passed to IsPowerUser (memory only).
+    const QString& CurrentUser() const { return FCurrentUser; }
+    const QString& CurrentPassword() const { return FCurrentPassword; }
+
+    // Records the pair as the current user and password, then answers whether it
+    // is a power-user account of the installation file (none by default).
+    bool IsPowerUser(const QString& aLogin, const QString& aPassword);
+
+    // The program version (see the free ApplicationVersion).
+    static QString ApplicationVersion(const QString& VersionType);
+
+    // The shift cipher of the stored technician fields over the character codes
+    // 32..255 (Sens -1 scrambles, +1 unscrambles). Empty when S or Clef is empty.
+    static QString Code(const QString& S, const QString& Clef);
+    static QString Decode(const QString& S, const QString& Clef);
+    static QChar Trans(QChar Ch1, QChar Ch2, int Sens);
+
+private:
+    QString scrambleKey() const;
+
+    int FUserID = 0;
+    QString FCurrentUser;
+    QString FCurrentPassword;
+};
+
+// The one settings store; null until CreateKelmorSettings has run.
+extern TKelmorSettings* KelmorSettings;
+
+// Creates the "Kelmor/" folder and the store on the settings file, once (later
+// calls do nothing). UI thread, before the first window.
+void CreateKelmorSettings();
+
+// The program version from the build: "LONG" major.minor.release.build, "SHORT"
+// major.minor, "BUILD" build, anything else major (compared in upper case).
+QString ApplicationVersion(const QString& VersionType);

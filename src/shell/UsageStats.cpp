@@ -1,0 +1,109 @@
+#include "UsageStats.h"
+
+#include "AppendFile.h"
+#include "FileIo.h"
+#include "Paths.h"
+#include "TextCodec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+
+#include <memory>
+
+namespace {
+
+constexpr int kLockTimeoutMs = 5000;
+
+// One appender per file name, so the pending lines survive from one call to the
+// next and follow the data folder when a test changes it.
+TAppendFile& appender(const QString& fileName)
+{
+    static QMutex mutex;
+    static QHash<QString, std::shared_ptr<TAppendFile>> files;
+    QMutexLocker locker(&mutex);
+    auto& slot = files[fileName];
+    if (!slot)
+        slot = std::make_shared<TAppendFile>(fileName);
+    return *slot;
+}
+
+// The long time format without its time-zone part: the statistics carry the
+// local wall-clock time only.
+QString longTimeFormat(const QLocale& locale)
+{
+    const QString format = locale.timeFormat(QLocale::LongFormat);
+    QString out;
+    bool quoted = false;
+    for (QChar c : format) {
+        if (c == u'\'')
+            quoted = !quoted;
+        if (!quoted && c == u't')
+            continue;
+        out += c;
+    }
+    return out.trimmed();
+}
+
+} // namespace
+
+QString StatFileName()
+{
+    return GetStatsAppDataDirectory() + QStringLiteral("stats.csv");
+}
+
+QString FormatStatLine(const QString& id, const QString& sAction, const QString& sAdd, const QDateTime& when,
+                       const QLocale& locale)
+{
+    const QString stamp = locale.toString(when.date(), QLocale::ShortFormat) + u' ' +
+                          locale.toString(when.time(), longTimeFormat(locale));
+    QString line = id.trimmed() + u';' + sAction + u';' + stamp;
+    if (!sAdd.isEmpty())
+        line += u';' + sAdd;
+    return line;
+}
+
+void AddStat(int nId, const QString& sAction, const QString& sAdd)
+{
+    AddStat(QString::number(nId), sAction, sAdd);
+}
+
+void AddStat(const QString& id, const QString& action, const QString& detail)
+{
+    const QString fileName = StatFileName();
+    const QByteArray bytes =
+        TextCodec::toAnsi(FormatStatLine(id, action, detail, QDateTime::currentDateTime()) + QLatin1String("\r\n"));
+    QString error;
+    if (!appender(fileName).append(bytes, kLockTimeoutMs, &error))
+        throw TFileError(QStringLiteral("Statistique non écrite : %1").arg(error), fileName);
+}
+
+QString TakeStatFileForUpload()
+{
+    const QString fileName = StatFileName();
+    QString taken;
+    appender(fileName).withFileLock(kLockTimeoutMs, [&] {
+        const QFileInfo info(fileName);
+        if (!info.exists() || info.size() == 0)
+            return;
+        const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmsszzz"));
+        for (int n = 0; n < 1000 && taken.isEmpty(); ++n) {
+            const QString candidate = info.absolutePath() + QStringLiteral("/stats-upload-") + stamp +
+                                      (n == 0 ? QString() : QStringLiteral("-%1").arg(n)) + QStringLiteral(".csv");
+            if (!QFileInfo::exists(candidate) && QFile::rename(fileName, candidate))
+                taken = candidate;
+        }
+    });
+    return taken;
+}
+
+QStringList StatFilesAwaitingUpload()
+{
+    QDir dir(GetStatsAppDataDirectory());
+    QStringList files;
+    for (const QString& name : dir.entryList({QStringLiteral("stats-upload-*.csv")}, QDir::Files, QDir::Name))
+        files << dir.absoluteFilePath(name);
+    return files;
+}
