@@ -30,3 +30,16 @@ QByteArray ReadWholeFile(const QString& fileName)
                          fileName);
     return file.readAll();
 }
+
+QString DatedFileName(const QString& folder, const QString& prefix, const QString& extension, const QDateTime& when)
+{
+    const QDate d = when.date();
+    const QTime t = when.time();
+    const QString stem = folder + prefix + QString::number(d.year()) + QString::number(d.month()) +
+                         QString::number(d.day()) + u'-' + QString::number(t.hour()) + QString::number(t.minute()) +
+                         QString::number(t.second());
+    QString name = stem + extension;
+    for (int n = 2; QFileInfo::exists(name); ++n)
+        name = stem + u'-' + QString::number(n) + extension;
+    return name;
+}

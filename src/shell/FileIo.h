@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 #include <stdexcept>
@@ -27,3 +28,12 @@ void WriteWholeFile(const QString& fileName, const QByteArray& data);
 
 // The whole content of `fileName`. Throws TFileError when it cannot be read.
 QByteArray ReadWholeFile(const QString& fileName);
+
+// The dated name of a result file: `folder` + `prefix` + year, month, day (in
+// decimal, without separators or leading zeros) + "-" + hour, minute, second (the
+// same) + `extension`. When a file of that name exists already (a second save in
+// the same second, or dates such as 1 November and 11 January that give the same
+// digits), "-2", "-3", ... is put before the extension, so an earlier file is
+// never replaced and the name still matches prefix + "*" + extension.
+QString DatedFileName(const QString& folder, const QString& prefix, const QString& extension,
+                      const QDateTime& when = QDateTime::currentDateTime());
