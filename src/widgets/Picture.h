@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QPixmap>
+#include <QString>
+
+// Loading of the pictures that buttons, images and pages show.
+namespace Picture {
+
+// Loads a picture file for display at `devicePixelRatio` physical pixels per
+// logical pixel. An SVG file is rendered at its own size (its width and height,
+// in logical pixels) times the ratio, so it stays sharp on high-DPI screens; a
+// raster file (PNG, JPEG, BMP, GIF first frame) is loaded as it stands, with an
+// "@2x" sibling preferred when the ratio is above 1. Answers a null pixmap when
+// the file is missing or cannot be decoded. UI thread.
+QPixmap load(const QString& fileName, qreal devicePixelRatio = 1.0);
+
+} // namespace Picture

@@ -1,0 +1,134 @@
+#include "RoundTimer.h"
+
+#include "DialGeometry.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+const QColor kBackground(0x18, 0xA8, 0xC8);
+const QColor kDigits(0x26, 0xDE, 0xFB);
+
+QFont digitsFont(int pixelSize)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(qMax(1, pixelSize));
+    return font;
+}
+
+} // namespace
+
+TRoundTimer::TRoundTimer(QWidget* parent) : QWidget(parent) {}
+
+void TRoundTimer::setBorderColor(const QColor& value)
+{
+    FBorderColor = value;
+    repaint();
+}
+
+void TRoundTimer::setBorderWidth(int value)
+{
+    FBorderWidth = value;
+    repaint();
+}
+
+void TRoundTimer::setPosition(int value)
+{
+    FPosition = value;
+    repaint();
+}
+
+void TRoundTimer::setInnerCircleColor(const QColor& value)
+{
+    FInnerCircleColor = value;
+    repaint();
+}
+
+void TRoundTimer::setTickColor(const QColor& value)
+{
+    FTickColor = value;
+    repaint();
+}
+
+void TRoundTimer::setInnerCircle(int value)
+{
+    FInnerCircle = value;
+    updateGeometry();
+    repaint();
+}
+
+void TRoundTimer::setTextSize(int value)
+{
+    FTextSize = value;
+    repaint();
+}
+
+void TRoundTimer::setMax(int value)
+{
+    FMax = value;
+    repaint();
+}
+
+int TRoundTimer::ArcDegrees() const
+{
+    // A maximum of 0 would divide by zero; it draws the complete circle instead.
+    if (FMax == 0)
+        return 0;
+    return int(std::lround(double(FPosition) * 360.0 / double(FMax)));
+}
+
+QSize TRoundTimer::sizeHint() const
+{
+    return FInnerCircle > 0 ? QSize(FInnerCircle + 10, FInnerCircle + 10) : QSize(110, 110);
+}
+
+void TRoundTimer::paintEvent(QPaintEvent*)
+{
+    const int inner = FInnerCircle;
+    const int x0 = width() / 2 - inner / 2;
+    const int y0 = height() / 2 - inner / 2;
+    const QPoint centre(width() / 2, height() / 2);
+    const QRect circle(x0, y0, inner, inner);
+
+    QPainter painter(this);
+    painter.fillRect(rect(), kBackground);
+    painter.setRenderHint(QPainter::Antialiasing);
+
+    painter.setPen(QPen(FInnerCircleColor, 5));
+    painter.setBrush(kBackground);
+    painter.drawEllipse(circle);
+
+    const int degrees = ArcDegrees();
+    const QPoint start(x0 + inner / 2, y0);
+    const QPoint end = DialGeometry::Rotate(start, centre, degrees);
+    painter.setPen(QPen(FTickColor, 6, Qt::SolidLine, Qt::FlatCap));
+    painter.setBrush(Qt::NoBrush);
+    const int span = ((degrees % 360) + 360) % 360;
+    if (end == start || span == 0)
+        painter.drawEllipse(circle);
+    else // Qt counts angles counter-clockwise from three o'clock; the arc turns clockwise from the top.
+        painter.drawArc(circle, 90 * 16, -span * 16);
+
+    // Minutes and seconds truncate toward zero, as the pump's countdown does.
+    FMinText = QString::number(FPosition / 60);
+    const QString seconds = QString::number(FPosition % 60);
+    const QFont minutesFont = digitsFont(FTextSize);
+    const QFontMetrics minutesMetrics(minutesFont);
+    const int minutesWidth = minutesMetrics.horizontalAdvance(FMinText);
+    painter.setPen(kDigits);
+    painter.setFont(minutesFont);
+    painter.drawText(
+        QPoint(centre.x() - minutesWidth / 2, centre.y() - minutesMetrics.height() / 2 + minutesMetrics.ascent()),
+        FMinText);
+
+    const QFont secondsFont = digitsFont(FTextSize / 2);
+    const QFontMetrics secondsMetrics(secondsFont);
+    const QPoint secondsCentre(centre.x() + minutesWidth, centre.y());
+    painter.setFont(secondsFont);
+    painter.drawText(QPoint(secondsCentre.x() - secondsMetrics.horizontalAdvance(seconds) / 2,
+                            secondsCentre.y() - secondsMetrics.height() / 2 + secondsMetrics.ascent()),
+                     seconds);
+}
