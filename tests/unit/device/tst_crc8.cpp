@@ -1,0 +1,71 @@
+#include "Crc8.h"
+#include "KelmorClass.h"
+#include "TestSupport.h"
+
+#include <QTest>
+
+class TestCrc8 : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void checkValue()
+    {
+        const char digits[] = "123456789";
+        QCOMPARE(Crc8::maxim(reinterpret_cast<const uint8_t*>(digits), 9), uint8_t(0xA1));
+        uint8_t crc = 0;
+        for (int i = 0; i < 9; ++i)
+            crc = Crc8::updateByte(crc, uint8_t(digits[i]));
+        QCOMPARE(crc, uint8_t(0xA1));
+    }
+
+    // The table must agree with the per-byte form for every running value and byte.
+    void tableMatchesPerByteForm()
+    {
+        for (int crc = 0; crc < 256; ++crc) {
+            for (int byte = 0; byte < 256; ++byte) {
+                const uint8_t data = uint8_t(byte);
+                const uint8_t expected = Crc8::updateByte(uint8_t(crc), data);
+                if (Crc8::maxim(&data, 1, uint8_t(crc)) != expected)
+                    QFAIL(qPrintable(QStringLiteral("crc %1 byte %2").arg(crc).arg(byte)));
+            }
+        }
+    }
+
+    void emptyInputKeepsInitialValue()
+    {
+        QCOMPARE(Crc8::maxim(nullptr, 0), uint8_t(0));
+        QCOMPARE(Crc8::maxim(nullptr, 0, 0x5A), uint8_t(0x5A));
+    }
+
+    void workedFrames_data()
+    {
+        QTest::addColumn<QByteArray>("frame");
+        QTest::newRow("monitoring") << TestSupport::fromHex(
+            "1B C0 70 14 40 0C 39 30 00 00 01 D2 04 00 00 F4 01 2C 01 1E 01 00 01 01 04");
+        QTest::newRow("history event") << TestSupport::fromHex("1B C0 70 07 22 09 2C 01 00 03 02 67");
+        QTest::newRow("history counter") << TestSupport::fromHex("1B C0 70 06 20 09 E8 03 00 00 99");
+    }
+
+    void workedFrames()
+    {
+        QFETCH(QByteArray, frame);
+        const auto* data = reinterpret_cast<const uint8_t*>(frame.constData());
+        const size_t n = size_t(frame.size());
+        QVERIFY(TKelmor::CheckCRC(data, n, data[n - 1]));
+        // Any other last byte fails.
+        for (int other = 0; other < 256; ++other)
+            if (other != data[n - 1])
+                QVERIFY(!TKelmor::CheckCRC(data, n, uint8_t(other)));
+        // So does any single flipped bit before it.
+        for (size_t i = 0; i + 1 < n; ++i) {
+            QByteArray copy = frame;
+            copy[qsizetype(i)] = char(copy[qsizetype(i)] ^ 0x10);
+            const auto* changed = reinterpret_cast<const uint8_t*>(copy.constData());
+            QVERIFY(!TKelmor::CheckCRC(changed, n, changed[n - 1]));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCrc8)
+#include "tst_crc8.moc"
