@@ -1,0 +1,842 @@
+#include "KelmorTest.h"
+
+#include "Clock.h"
+#include "EngineLog.h"
+#include "ParamFile.h"
+#include "PumpLink.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QThread>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// One answer to a test order: the bytes DetectResponse looks for at the front
+// of the buffer, the length at which TrameOk decides, and how many it removes.
+struct TAnswerPattern
+{
+    TOrder order;
+    uint8_t bytes[6];
+    int size;
+    int needs;
+};
+
+constexpr TAnswerPattern kPatterns[] = {
+    {TOrder::IsInTestMode, {0x1B, 0xC0, 0x00, 0x08}, 4, 13},
+    {TOrder::SoftwareTest, {0x1B, 0xC0, 0x01, 0x06}, 4, 11},
+    {TOrder::CompressorSettings, {0x1B, 0xC0, 0x12, 0x03, 0x10}, 5, 8},
+    {TOrder::Communication, {0x1B, 0xC0, 0x12, 0x03, 0x06}, 5, 8},
+    {TOrder::SupportSettings, {0x1B, 0xC0, 0x13, 0x04, 0x03, 0x00}, 6, 9},
+    {TOrder::SupportSettingsVersion, {0x1B, 0xC0, 0x12, 0x03, 0x11}, 5, 8},
+    {TOrder::DistributorIndex, {0x1B, 0xC0, 0x12, 0x03, 0x0E}, 5, 8},
+    {TOrder::DistributorOn, {0x1B, 0xC0, 0x0F, 0x02, 0x02, 0x01}, 6, 7},
+    {TOrder::DistributorOff, {0x1B, 0xC0, 0x0F, 0x02, 0x02, 0x00}, 6, 7},
+    {TOrder::Pressure, {0x1B, 0xC0, 0x12, 0x03, 0x03}, 5, 8},
+    {TOrder::PumpOn, {0x1B, 0xC0, 0x0F, 0x02, 0x01, 0x01}, 6, 7},
+    {TOrder::PumpOff, {0x1B, 0xC0, 0x0F, 0x02, 0x01, 0x00}, 6, 7},
+    {TOrder::IgnoreTrame, {0x1B, 0x40, 0x08, 0x01, 0x02}, 5, 6},
+};
+
+// The whole test-mode answer: "MD09_000" and its checksum.
+constexpr uint8_t kTestModeAnswer[13] = {0x1B, 0xC0, 0x00, 0x08, 0x4D, 0x44, 0x30, 0x39, 0x5F, 0x30, 0x30, 0x30, 0x13};
+
+// Heads of the parameter answers (read and acknowledgement, both tables).
+constexpr uint8_t kParamHeads[][4] = {
+    {0x1B, 0xC0, 0x10, 0x04}, {0x1B, 0xC0, 0x11, 0x02}, {0x1B, 0xC0, 0x13, 0x04}, {0x1B, 0xC0, 0x14, 0x02}};
+
+const TAnswerPattern& patternOf(TOrder order)
+{
+    for (const TAnswerPattern& pattern : kPatterns)
+        if (pattern.order == order)
+            return pattern;
+    return kPatterns[0];
+}
+
+// Whether the buffered bytes and `head` agree on their common length, i.e. the
+// buffer may hold (or be the beginning of) a frame starting with `head`.
+bool agrees(const uint8_t* data, int size, const uint8_t* head, int headSize)
+{
+    const int common = size < headSize ? size : headSize;
+    return common > 0 && std::memcmp(data, head, static_cast<size_t>(common)) == 0;
+}
+
+QString newestMatParamVersion(const QString& matType)
+{
+    static const std::pair<const char*, const char*> table[] = {{"1", "9"},   {"2", "226"}, {"3", "22"},  {"4", "182"},
+                                                                {"6", "128"}, {"7", "177"}, {"8", "110"}, {"9", "154"}};
+    for (const auto& [type, version] : table)
+        if (matType == QLatin1String(type))
+            return QString::fromLatin1(version);
+    return QStringLiteral("-1");
+}
+
+bool onUiThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app != nullptr && QThread::currentThread() == app->thread();
+}
+
+} // namespace
+
+// ================================================================ engine
+
+TKelmorTest::TKelmorTest() : FContext(std::make_unique<QObject>()) {}
+
+TKelmorTest::~TKelmorTest()
+{
+    std::vector<std::shared_ptr<TWorkerThread>> live;
+    for (const auto& weak : FWorkers)
+        if (auto worker = weak.lock())
+            live.push_back(worker);
+    for (const auto& worker : live)
+        worker->requestStop();
+    // A worker whose callback is running (this destructor was called from it)
+    // cannot end first; it no longer touches the engine once the callback returns.
+    for (const auto& worker : live)
+        while (worker->isAlive() && !worker->inCallback())
+            PassiveSleep(10, 10);
+}
+
+// ---------------------------------------------------------------- sending
+
+int TKelmorTest::WriteRaw(const QByteArray& bytes)
+{
+    TPumpLink* link = FBTClient;
+    return link ? link->write(bytes) : TPumpLink::WriteNotConnected;
+}
+
+void TKelmorTest::SendOrder(TOrder AOrder)
+{
+    EngineLog::trame(QStringLiteral("Envoie ordre : ") + OrderStr(AOrder));
+    const QByteArray frame = KelmorOrders::orderFrame(AOrder);
+    if (frame.isEmpty())
+        return;
+    // Built in storage of its own and written whole: two workers may send at once.
+    const QByteArray whole = KelmorOrders::withChecksum(frame);
+    {
+        QMutexLocker locker(&FLock);
+        FCurrentTrame = whole;
+    }
+    EngineLog::trame(QStringLiteral("Ecriture trame : ") + String2Hex(whole));
+    const int code = WriteRaw(whole);
+    if (code != 0)
+        EngineLog::general(QStringLiteral("Erreur d'ecriture de la commande BT : ") + QString::number(code));
+}
+
+void TKelmorTest::WriteTrame()
+{
+    QByteArray whole;
+    {
+        QMutexLocker locker(&FLock);
+        FCurrentTrame = KelmorOrders::withChecksum(FCurrentTrame);
+        whole = FCurrentTrame;
+    }
+    EngineLog::trame(QStringLiteral("Ecriture trame : ") + String2Hex(whole));
+    const int code = WriteRaw(whole);
+    if (code != 0)
+        EngineLog::general(QStringLiteral("Erreur d'ecriture de la commande BT : ") + QString::number(code));
+}
+
+QByteArray TKelmorTest::CurrentTrame() const
+{
+    QMutexLocker locker(&FLock);
+    return FCurrentTrame;
+}
+
+void TKelmorTest::writeLogged(const QByteArray& frame, const QString& prefix, bool stars)
+{
+    const QByteArray whole = KelmorOrders::withChecksum(frame);
+    const QString star = stars ? QStringLiteral("*") : QString();
+    EngineLog::trame(prefix + star + String2Hex(whole) + star);
+    WriteRaw(whole);
+}
+
+void TKelmorTest::WriteParamComp(const TParam& iParam)
+{
+    writeLogged(KelmorOrders::paramFrame(eCompresseur, Mode, iParam),
+                QStringLiteral("TKelmorTest.WriteParamComp => Trame : "), true);
+}
+
+void TKelmorTest::WriteParamSupport(const TParam& iParam)
+{
+    writeLogged(KelmorOrders::paramFrame(eSupport, Mode, iParam),
+                QStringLiteral("TKelmorTest.WriteParamSupport => Trame : "), true);
+}
+
+void TKelmorTest::WriteParamFixComp()
+{
+    writeLogged(KelmorOrders::paramFrame(eReadParamFixComp, Mode, TParam{}),
+                QStringLiteral("TKelmorTest.WriteParamFixComp => Trame : "), false);
+}
+
+void TKelmorTest::WriteParamFixSupport()
+{
+    writeLogged(KelmorOrders::paramFrame(eReadParamFixSupport, Mode, TParam{}),
+                QStringLiteral("TKelmorTest.WriteParamFixSupport => Trame : "), true);
+}
+
+void TKelmorTest::WriteCommand(const TCommand& Command)
+{
+    writeLogged(Command, QStringLiteral("TKelmorTest.WriteCommand => Trame : "), true);
+}
+
+// ---------------------------------------------------------------- receive buffer
+
+void TKelmorTest::PushData(const uint8_t* Buffer, int Size)
+{
+    if (Buffer == nullptr || Size <= 0)
+        return;
+    QMutexLocker locker(&FLock);
+    FCurrentBuffer.append(reinterpret_cast<const char*>(Buffer), Size);
+}
+
+void TKelmorTest::PushData(const QByteArray& Buffer)
+{
+    PushData(reinterpret_cast<const uint8_t*>(Buffer.constData()), static_cast<int>(Buffer.size()));
+}
+
+void TKelmorTest::ClearBuffer()
+{
+    QMutexLocker locker(&FLock);
+    FCurrentBuffer.clear();
+    FStart = 0;
+}
+
+QByteArray TKelmorTest::BufferedData() const
+{
+    QMutexLocker locker(&FLock);
+    return FCurrentBuffer.mid(FStart);
+}
+
+const uint8_t* TKelmorTest::front() const
+{
+    return reinterpret_cast<const uint8_t*>(FCurrentBuffer.constData()) + FStart;
+}
+
+int TKelmorTest::available() const
+{
+    return static_cast<int>(FCurrentBuffer.size()) - FStart;
+}
+
+void TKelmorTest::consume(int count)
+{
+    FStart += count < available() ? count : available();
+    if (FStart == FCurrentBuffer.size()) {
+        FCurrentBuffer.clear();
+        FStart = 0;
+    } else if (FStart >= 4096 && FStart * 2 >= FCurrentBuffer.size()) {
+        // The consumed front is cut only once it outweighs the rest: linear overall.
+        FCurrentBuffer.remove(0, FStart);
+        FStart = 0;
+    }
+}
+
+// Drops leading bytes that cannot begin any answer the engine recognises: a
+// byte that is not 1B, or a start that disagrees with every known answer head
+// (and with `extraHead`). It only ever drops up to the next 1B, and stops at
+// any position where a recognised answer could begin, so no valid answer is
+// lost; an answer still arriving agrees with its head and is kept.
+void TKelmorTest::resync(const TCommand* extraHead)
+{
+    for (;;) {
+        const int size = available();
+        if (size == 0)
+            return;
+        const uint8_t* data = front();
+        if (extraHead && !extraHead->isEmpty() &&
+            agrees(data, size, reinterpret_cast<const uint8_t*>(extraHead->constData()),
+                   static_cast<int>(extraHead->size())))
+            return;
+        bool alive = agrees(data, size, kTestModeAnswer, 13);
+        for (const TAnswerPattern& pattern : kPatterns)
+            alive = alive || (pattern.order != TOrder::IsInTestMode && agrees(data, size, pattern.bytes, pattern.size));
+        for (const auto& head : kParamHeads)
+            alive = alive || agrees(data, size, head, 4);
+        if (alive)
+            return;
+        int skip = 1;
+        while (skip < size && data[skip] != KelmorOrders::StartByte)
+            ++skip;
+        if (EngineLog::active())
+            EngineLog::trame(QStringLiteral("Octets ignorés : ") + String2Hex(data, skip - 1));
+        consume(skip);
+    }
+}
+
+TOrder TKelmorTest::detectLocked()
+{
+    const int size = available();
+    if (size > 0 && EngineLog::active())
+        EngineLog::trame(QStringLiteral("Analyse de la trame : ") + String2Hex(front(), size - 1));
+    if (size < 6)
+        return TOrder::IsInTestMode;
+    for (const TAnswerPattern& pattern : kPatterns)
+        if (std::memcmp(front(), pattern.bytes, static_cast<size_t>(pattern.size)) == 0)
+            return pattern.order;
+    return TOrder::IsInTestMode;
+}
+
+TOrder TKelmorTest::DetectResponse()
+{
+    QMutexLocker locker(&FLock);
+    return detectLocked();
+}
+
+bool TKelmorTest::TrameOk(TOrder AOrder)
+{
+    QMutexLocker locker(&FLock);
+    // True once the awaited answer has been consumed in this pass, even when
+    // more bytes follow it: an answer taken out of the buffer must not be lost.
+    bool awaitedSeen = false;
+    for (;;) {
+        resync(nullptr);
+        const int size = available();
+        if (size < 5) {
+            EngineLog::trame(QStringLiteral("Pas assez de données. Longueur buffer : ") + QString::number(size));
+            return awaitedSeen;
+        }
+        FCurrentOrder = detectLocked();
+        EngineLog::trame(QStringLiteral("Trame détéctée : ") + OrderStr(FCurrentOrder));
+        const TAnswerPattern& pattern = patternOf(FCurrentOrder);
+        const uint8_t* b = front();
+        bool result = false;
+        switch (FCurrentOrder) {
+        case TOrder::IgnoreTrame:
+            if (EngineLog::active())
+                EngineLog::trame(QStringLiteral("Ignoring : ") + String2Hex(b, size - 1));
+            consume(pattern.needs);
+            return awaitedSeen;
+        case TOrder::IsInTestMode:
+            result = size >= 13 && std::memcmp(b, kTestModeAnswer, 13) == 0;
+            break;
+        case TOrder::DistributorIndex:
+            FCurrentDistributorIndex = 1;
+            if (size >= pattern.needs) {
+                FCurrentDistributorIndex = b[5] & 0x01;
+                result = true;
+            }
+            break;
+        default:
+            result = size >= pattern.needs;
+            if (!result)
+                break;
+            switch (FCurrentOrder) {
+            case TOrder::SoftwareTest:
+                TestResult.actualSoftVersion = QString::number(b[8] + 256 * b[9]);
+                break;
+            case TOrder::CompressorSettings:
+                TestResult.actualCompParamVersion = QString::number(b[5] + 256 * b[6]);
+                break;
+            case TOrder::Communication:
+                TestResult.comErrorNb = QString::number(b[6]);
+                break;
+            case TOrder::SupportSettings:
+                TestResult.matType = QString::number(b[6] + 256 * b[7]);
+                TestResult.newestMatParamVersion = newestMatParamVersion(TestResult.matType);
+                break;
+            case TOrder::SupportSettingsVersion:
+                TestResult.actualMatParamVersion = QString::number(b[5] + 256 * b[6]);
+                break;
+            case TOrder::Pressure:
+                FCurrentPressure = (b[5] + 256 * b[6]) / 10.0;
+                break;
+            default:
+                break;
+            }
+        }
+        if (!result)
+            return awaitedSeen;
+        const bool same = FCurrentOrder == AOrder;
+        awaitedSeen = awaitedSeen || same;
+        EngineLog::trame(
+            QStringLiteral("%1Ordre reçu/attendu : %2/%3")
+                .arg(same ? QString() : QStringLiteral("CHEVAUCHEMENT-"), OrderStr(FCurrentOrder), OrderStr(AOrder)));
+        if (EngineLog::active())
+            EngineLog::trame(String2Hex(b, size - 1));
+        consume(FCurrentOrder == TOrder::IsInTestMode ? 13 : pattern.needs);
+        if (available() < 5)
+            return awaitedSeen;
+        EngineLog::trame(QStringLiteral("Il reste du contenu à traiter. Longueur buffer : ") +
+                         QString::number(available()));
+    }
+}
+
+bool TKelmorTest::paramResponseLocked(uint8_t command, uint8_t length, int address, bool read, int minimum)
+{
+    resync(nullptr);
+    const int size = available();
+    if (size < minimum) {
+        EngineLog::trame(QStringLiteral("Pas assez de données. Longueur buffer : ") + QString::number(size));
+        return false;
+    }
+    const uint8_t* b = front();
+    if (b[0] != 0x1B || b[1] != 0xC0 || b[2] != command || b[3] != length || int(b[4]) != address)
+        return false;
+    if (read) {
+        if (b[5] != 0x00 || size != 9)
+            return false;
+        ParamResult = b[6] + 256 * b[7];
+        consume(9);
+        return true;
+    }
+    if (size < 7)
+        return false;
+    consume(7);
+    return true;
+}
+
+bool TKelmorTest::ParamCompResponseOk(const TParam& iParam)
+{
+    QMutexLocker locker(&FLock);
+    const bool read = Mode == eRead;
+    return paramResponseLocked(read ? 0x10 : 0x11, read ? 0x04 : 0x02, iParam.Address, read, 6);
+}
+
+bool TKelmorTest::ParamSupportResponseOk(const TParam& iParam)
+{
+    QMutexLocker locker(&FLock);
+    const bool read = Mode == eRead;
+    return paramResponseLocked(read ? 0x13 : 0x14, read ? 0x04 : 0x02, iParam.Address, read, 6);
+}
+
+bool TKelmorTest::paramFixLocked(uint8_t valueId)
+{
+    resync(nullptr);
+    const int size = available();
+    if (size < 8) {
+        EngineLog::trame(QStringLiteral("Pas assez de données. Longueur buffer : ") + QString::number(size));
+        return false;
+    }
+    const uint8_t* b = front();
+    if (b[0] != 0x1B || b[1] != 0xC0 || b[2] != 0x12 || b[3] != 0x03 || b[4] != valueId)
+        return false;
+    ParamResult = b[5] + 256 * b[6];
+    consume(8);
+    return true;
+}
+
+bool TKelmorTest::ParamFixCompResponseOk(const TParam&)
+{
+    QMutexLocker locker(&FLock);
+    return paramFixLocked(0x10);
+}
+
+bool TKelmorTest::ParamFixSupportResponseOk(const TParam&)
+{
+    QMutexLocker locker(&FLock);
+    return paramFixLocked(0x11);
+}
+
+bool TKelmorTest::CommandResponseOk(const TCommand& ExpectedAnswer)
+{
+    QMutexLocker locker(&FLock);
+    resync(&ExpectedAnswer);
+    const int size = available();
+    if (size < ExpectedAnswer.size()) {
+        EngineLog::trame(QStringLiteral("Pas assez de données. Longueur buffer : ") + QString::number(size));
+        return false;
+    }
+    if (std::memcmp(front(), ExpectedAnswer.constData(), static_cast<size_t>(ExpectedAnswer.size())) != 0)
+        return false;
+    consume(static_cast<int>(ExpectedAnswer.size()));
+    return true;
+}
+
+int TKelmorTest::ResponseReceive()
+{
+    QMutexLocker locker(&FLock);
+    const int size = available();
+    if (size == 0) {
+        EngineLog::trame(QStringLiteral("Pas de données"));
+        return -1;
+    }
+    if (EngineLog::active())
+        EngineLog::general(QStringLiteral("Buffer réception : ") + String2Hex(front(), size - 1));
+    const int value = front()[0];
+    consume(1);
+    return value;
+}
+
+TOrder TKelmorTest::CurrentOrder() const
+{
+    QMutexLocker locker(&FLock);
+    return FCurrentOrder;
+}
+
+int TKelmorTest::DistributorIndex() const
+{
+    QMutexLocker locker(&FLock);
+    return FCurrentDistributorIndex;
+}
+
+void TKelmorTest::setDistributorIndex(int value)
+{
+    QMutexLocker locker(&FLock);
+    FCurrentDistributorIndex = value;
+}
+
+double TKelmorTest::CurrentPressure() const
+{
+    QMutexLocker locker(&FLock);
+    return FCurrentPressure;
+}
+
+TKelmorTestFileStructure TKelmorTest::Result() const
+{
+    QMutexLocker locker(&FLock);
+    return TestResult;
+}
+
+// ---------------------------------------------------------------- workers
+
+void TKelmorTest::PassiveSleep(int64_t Delay, int sliceMs)
+{
+    const bool ui = onUiThread();
+    const int64_t end = TClock::now() + (Delay > 0 ? Delay : 0);
+    for (;;) {
+        if (ui)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        const int64_t left = end - TClock::now();
+        if (left <= 0)
+            return;
+        TClock::sleep(left < sliceMs ? left : sliceMs);
+    }
+}
+
+void TKelmorTest::track(const std::shared_ptr<TWorkerThread>& worker)
+{
+    // Forget the workers that have ended and been freed.
+    std::erase_if(FWorkers, [](const std::weak_ptr<TWorkerThread>& weak) { return weak.expired(); });
+    FWorkers.push_back(worker);
+}
+
+void TKelmorTest::startOrder(TOrder order, int maxTimeOutMs, int maxRetry, bool waitEvent)
+{
+    auto worker = std::make_shared<TOrderThread>(this, order, maxTimeOutMs, maxRetry);
+    FThread = worker;
+    track(worker);
+    worker->start();
+    if (waitEvent)
+        WaitEvent().wait(258);
+}
+
+void TKelmorTest::DetectTestMode()
+{
+    startOrder(TOrder::IsInTestMode, 1000, 30, false);
+}
+
+void TKelmorTest::StartSoftwareConformity()
+{
+    startOrder(TOrder::SoftwareTest, 30000, 1);
+}
+
+void TKelmorTest::StartCompressorSettings()
+{
+    startOrder(TOrder::CompressorSettings, 30000, 1);
+}
+
+void TKelmorTest::StartCommunication()
+{
+    startOrder(TOrder::Communication, 30000, 1);
+}
+
+void TKelmorTest::StartSupportSettings()
+{
+    startOrder(TOrder::SupportSettings, 30000, 1);
+}
+
+void TKelmorTest::StartSupportSettingsVersion()
+{
+    startOrder(TOrder::SupportSettingsVersion, 30000, 1);
+}
+
+void TKelmorTest::StartDistributor()
+{
+    startOrder(TOrder::DistributorIndex, 30000, 1);
+}
+
+void TKelmorTest::StartDistributorOn()
+{
+    startOrder(TOrder::DistributorOn, 30000, 1);
+}
+
+void TKelmorTest::StartDistributorOff()
+{
+    startOrder(TOrder::DistributorOff, 30000, 1);
+}
+
+void TKelmorTest::StartPressure()
+{
+    startOrder(TOrder::Pressure, 30000, 1);
+}
+
+void TKelmorTest::StartReboot()
+{
+    startOrder(TOrder::Reboot, 30000, 1);
+}
+
+void TKelmorTest::StartPumpOn()
+{
+    EngineLog::general(QStringLiteral("StartPumpOn"));
+    startOrder(TOrder::PumpOn, 1000, 10);
+}
+
+void TKelmorTest::StartPumpOff()
+{
+    EngineLog::general(QStringLiteral("StartPumpOff"));
+    startOrder(TOrder::PumpOff, 1000, 10);
+}
+
+void TKelmorTest::StartPumpTest()
+{
+    PumpStep = 0;
+    InflateStep = -1;
+    startOrder(TOrder::Pressure, 1000, 10);
+}
+
+void TKelmorTest::StartInflateTest()
+{
+    PumpStep = -1;
+    InflateStep = 0;
+    startOrder(TOrder::Pressure, 30000, 1);
+}
+
+void TKelmorTest::StartDeflateTest()
+{
+    PumpStep = -1;
+    InflateStep = -1;
+    LeakStep = -1;
+    DeflateStep = 0;
+    startOrder(TOrder::Pressure, 30000, 1);
+}
+
+void TKelmorTest::StartLeakTest()
+{
+    PumpStep = -1;
+    InflateStep = -1;
+    LeakStep = 0;
+    WaitOrderThread();
+    startOrder(TOrder::PumpOff, 30000, 10, false);
+    WaitOrderThread();
+    startOrder(TOrder::DistributorOff, 30000, 10, false);
+    WaitOrderThread();
+    startOrder(TOrder::Pressure, 30000, 1, false);
+}
+
+std::shared_ptr<TOrderThread> TKelmorTest::OrderThread() const
+{
+    return FThread.lock();
+}
+
+bool TKelmorTest::OrderThreadAlive() const
+{
+    const auto worker = FThread.lock();
+    return worker && worker->isAlive();
+}
+
+void TKelmorTest::WaitOrderThread() const
+{
+    for (;;) {
+        const auto worker = FThread.lock();
+        // Inside that worker's own callback it cannot end before we return.
+        if (!worker || !worker->isAlive() || worker->inCallback())
+            return;
+        PassiveSleep(10, 10);
+    }
+}
+
+void TKelmorTest::StopThread()
+{
+    try {
+        if (const auto worker = FThread.lock()) {
+            worker->requestStop();
+            WaitOrderThread();
+        }
+    } catch (...) {
+        // Stopping is best effort: the caller goes on whatever happens.
+    }
+}
+
+int TKelmorTest::runWorker(const std::shared_ptr<TWorkerThread>& worker, int sliceMs)
+{
+    track(worker);
+    worker->start();
+    worker->waitForEnd(sliceMs);
+    return worker->returnValue();
+}
+
+// ---------------------------------------------------------------- transfers
+
+int TKelmorTest::ReadParamComp(int, TParam& p)
+{
+    const int result = runWorker(std::make_shared<TParamThread>(this, p, 30000, eCompresseur), 100);
+    if (result == 0) {
+        p.Default = ParamResult;
+        return ParamResult;
+    }
+    ParamResult = -1;
+    return -1;
+}
+
+int TKelmorTest::ReadParamSupport(int nIndex, TParamFile& p)
+{
+    if (nIndex < 0 || nIndex >= p.Params().size())
+        return -1;
+    TParam& param = p.Params()[nIndex];
+    const int result = runWorker(std::make_shared<TParamThread>(this, param, 30000, eSupport), 100);
+    if (result == 0) {
+        param.Default = ParamResult;
+        return ParamResult;
+    }
+    ParamResult = -1;
+    return -1;
+}
+
+bool TKelmorTest::UpdateUserCounter(TUserCounter User_Counter, int Value)
+{
+    TParam param;
+    param.Index = User_Counter;
+    param.Address = User_Counter;
+    Mode = eRead;
+    ReadParamComp(0, param);
+    param.Default = Value;
+    Mode = eWrite;
+    return runWorker(std::make_shared<TParamThread>(this, param, 30000, eCompresseur), 100) == 0;
+}
+
+bool TKelmorTest::UpdateParameters(eNature nature, const QString& sFile)
+{
+    FLastError.clear();
+    const bool compressor = nature == eCompresseur;
+    TParamFile file(nature);
+    try {
+        file.setFileName(sFile);
+    } catch (const TParamFileError& error) {
+        FLastError = error.message();
+        EngineLog::general(FLastError);
+        return false;
+    }
+    Mode = eRead;
+    const std::vector<int> fromPump = compressor ? std::vector<int>{1, 2, 4, 5} : std::vector<int>{1, 2};
+    for (const int position : fromPump) {
+        const int value =
+            compressor ? ReadParamComp(position, file.Params()[position]) : ReadParamSupport(position, file);
+        if (value == -1) {
+            FLastError = QStringLiteral("Lecture du paramètre %1 impossible").arg(file.Params()[position].ParamName);
+            return false;
+        }
+    }
+    file.RecalcCRC();
+    const eNature versionRead = compressor ? eReadParamFixComp : eReadParamFixSupport;
+    if (runWorker(std::make_shared<TParamThread>(this, TParam{}, 30000, versionRead), 100) != 0) {
+        FLastError = QStringLiteral("Lecture de la version des paramètres impossible");
+        return false;
+    }
+    Mode = eWrite;
+    const int last = TParamFile::checksumPosition(nature);
+    for (int position = 0; position <= last; ++position) {
+        if (runWorker(std::make_shared<TParamThread>(this, file.Params()[position], 30000, nature), 100) != 0) {
+            FLastError = QStringLiteral("Ecriture du paramètre %1 sans réponse").arg(file.Params()[position].ParamName);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TKelmorTest::UpdateCompressorParameters(const QString& sFile)
+{
+    return UpdateParameters(eCompresseur, sFile);
+}
+
+bool TKelmorTest::UpdateMastressParameters(const QString& sFile)
+{
+    return UpdateParameters(eSupport, sFile);
+}
+
+bool TKelmorTest::SendCommand(const TCommand& Command, const TCommand& ExpectedAnswer)
+{
+    return runWorker(std::make_shared<TSendCommandThread>(this, Command, ExpectedAnswer, 30000), 100) == 0;
+}
+
+int TKelmorTest::WriteDirect(const QByteArray& bytes)
+{
+    return runWorker(std::make_shared<TWriteThread>(this, bytes), 10);
+}
+
+bool TKelmorTest::UpdateFile(const QString& sFile)
+{
+    FLastError.clear();
+    PassiveSleep(2000);
+    QFile file(sFile);
+    if (!file.open(QIODevice::ReadOnly)) {
+        FLastError = file.errorString();
+        return false;
+    }
+    const QByteArray text = file.readAll();
+    file.close();
+    // A final line end is not part of the image.
+    qsizetype size = text.size();
+    while (size > 0 && (text.at(size - 1) == '\n' || text.at(size - 1) == '\r'))
+        --size;
+    const qsizetype fileSize = text.size();
+
+    bool error = false;
+    bool interrupted = false; // the transfer stopped for want of an answer or of file content
+    int response = 17;
+    int index = -1;
+    int frameSize = 0;
+    QByteArray frame;
+    for (qsizetype position = 0; position < size;) {
+        if (position + 2 > size) {
+            FLastError = QStringLiteral("Nombre impair de caractères");
+            error = interrupted = true;
+            break;
+        }
+        const QByteArray pair = text.mid(position, 2);
+        position += 2;
+        if (OnUpdateProgress)
+            OnUpdateProgress(static_cast<int>(std::nearbyint(double(position) * 100.0 / double(fileSize))), 100);
+        bool ok = false;
+        const int value = pair.toInt(&ok, 16);
+        if (!ok || pair.startsWith('+') || pair.startsWith('-')) {
+            FLastError = QStringLiteral("\"%1\" n'est pas un nombre hexadécimal").arg(QString::fromLatin1(pair));
+            error = interrupted = true;
+            break;
+        }
+        ++index;
+        if (index == 0) {
+            frameSize = value * 256;
+            frame.clear();
+        } else if (index == 1) {
+            frameSize = value + frameSize + 2;
+            EngineLog::general(QStringLiteral("FrameSize=") + QString::number(frameSize));
+        }
+        frame.append(static_cast<char>(value));
+        // A frame of length 0 is complete with its two length bytes.
+        if (index >= 1 && index >= frameSize - 1) {
+            response = WriteDirect(frame);
+            EngineLog::general(QStringLiteral("Response : ") + QString::number(response));
+            if (response == 17) {
+                EngineLog::general(QStringLiteral("OK"));
+                index = -1;
+            } else {
+                EngineLog::general(QStringLiteral("NOK"));
+                FLastError = response == -1 ? QStringLiteral("Pas de réponse de la pompe")
+                                            : QStringLiteral("Trame refusée (réponse %1)").arg(response);
+                error = true;
+                interrupted = response == -1;
+                break;
+            }
+        }
+    }
+    if (!error && index != -1) {
+        FLastError = QStringLiteral("Fichier incomplet : dernière trame tronquée");
+        error = interrupted = true;
+    }
+    if (interrupted)
+        EngineLog::general(QStringLiteral("========>  Mise à jour interrompue"));
+    return !error;
+}

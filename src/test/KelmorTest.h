@@ -1,0 +1,213 @@
+#pragma once
+
+#include "KelmorOrders.h"
+#include "KelmorTestFileStructure.h"
+#include "KelmorWorkers.h"
+
+#include <QByteArray>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TPumpLink;
+class TParamFile;
+
+// The test and maintenance engine: builds and sends order and parameter
+// frames, recognises the pump's answers in its receive buffer, and runs each
+// exchange on a worker thread that hands its outcome back to the UI thread
+// (the thread that created the engine) through the callbacks below.
+//
+// Threads: create, configure, start orders and free the engine on the UI
+// thread. PushData and the recognisers may be called from any thread (one lock
+// guards the buffer and the values taken from it). Callbacks run on the UI
+// thread while the worker that reports waits; bind and unbind them there.
+// Times are virtual milliseconds of TClock.
+class TKelmorTest
+{
+public:
+    TKelmorTest();
+    // Stops every worker still running and waits for those not inside a callback.
+    ~TKelmorTest();
+    TKelmorTest(const TKelmorTest&) = delete;
+    TKelmorTest& operator=(const TKelmorTest&) = delete;
+
+    // ------------------------------------------------------------ sending
+    // The link every byte is written through (not owned; it must outlive the
+    // engine's exchanges). Without a link every write fails with code 1.
+    TPumpLink* BTClient() const { return FBTClient; }
+    void setBTClient(TPumpLink* client) { FBTClient = client; }
+
+    // Logs "Envoie ordre : <name>", then builds, checksums, logs and writes the
+    // order frame. IgnoreTrame writes nothing. Any thread.
+    void SendOrder(TOrder AOrder);
+    // Appends the checksum to FCurrentTrame, logs and writes it; a failed write
+    // is only logged in the general log.
+    void WriteTrame();
+    // Parameter read or write frame as Mode says (compressor / mattress).
+    void WriteParamComp(const TParam& iParam);
+    void WriteParamSupport(const TParam& iParam);
+    // The compressor / mattress parameter-set version reads.
+    void WriteParamFixComp();
+    void WriteParamFixSupport();
+    // Writes a copy of `Command` with its checksum.
+    void WriteCommand(const TCommand& Command);
+    // Writes bytes unchanged; 0 success, else the link's error code.
+    int WriteRaw(const QByteArray& bytes);
+    // The last order frame sent, checksum included.
+    QByteArray CurrentTrame() const;
+
+    // ------------------------------------------------------------ receiving
+    void PushData(const uint8_t* Buffer, int Size);
+    void PushData(const QByteArray& Buffer);
+    void ClearBuffer();
+    // Bytes waiting in the receive buffer.
+    QByteArray BufferedData() const;
+
+    // The kind of answer at the front of the buffer (IsInTestMode when none).
+    TOrder DetectResponse();
+    // True when the answer to AOrder was recognised and consumed; late answers
+    // to other orders are consumed with a "CHEVAUCHEMENT-" line.
+    bool TrameOk(TOrder AOrder);
+    bool ResponseOk(TOrder AOrder) { return TrameOk(AOrder); }
+    bool ParamCompResponseOk(const TParam& iParam);
+    bool ParamSupportResponseOk(const TParam& iParam);
+    bool ParamFixCompResponseOk(const TParam& iParam);
+    bool ParamFixSupportResponseOk(const TParam& iParam);
+    // True (and the bytes consumed) when the buffer begins with ExpectedAnswer.
+    bool CommandResponseOk(const TCommand& ExpectedAnswer);
+    // Removes and returns the first buffered byte; -1 when empty.
+    int ResponseReceive();
+
+    TOrder CurrentOrder() const;
+    int DistributorIndex() const;
+    void setDistributorIndex(int value);
+    double CurrentPressure() const;
+    // A copy of the result record, taken under the buffer lock.
+    TKelmorTestFileStructure Result() const;
+
+    // ------------------------------------------------------------ workers
+    // Order starters: each starts one order worker (see the worker for the
+    // schedule) and, except DetectTestMode, waits up to 258 ms on WaitEvent.
+    void DetectTestMode();
+    void StartSoftwareConformity();
+    void StartCompressorSettings();
+    void StartCommunication();
+    void StartSupportSettings();
+    void StartSupportSettingsVersion();
+    void StartDistributor();
+    void StartDistributorOn();
+    void StartDistributorOff();
+    void StartPressure();
+    void StartReboot();
+    void StartPumpOn();
+    void StartPumpOff();
+    void StartPumpTest();
+    void StartInflateTest();
+    void StartDeflateTest();
+    // Pump off, distributor off (each awaited), then a pressure read.
+    void StartLeakTest();
+
+    // The order worker last started, or null once it has ended and been freed.
+    std::shared_ptr<TOrderThread> OrderThread() const;
+    // Whether the order worker last started is still running.
+    bool OrderThreadAlive() const;
+    // Waits, processing UI events in 10 ms slices, until the order worker last
+    // started has ended (or is inside its own callback, which cannot end first).
+    void WaitOrderThread() const;
+    // Asks the current order worker to stop (no callback) and waits for it.
+    void StopThread();
+
+    // Waits at least `Delay` virtual ms in 50 ms slices; on the UI thread it
+    // processes pending events between slices.
+    static void PassiveSleep(int64_t Delay, int sliceMs = 50);
+
+    // ------------------------------------------------------------ transfers
+    // All are synchronous for their UI-thread caller, which keeps processing
+    // events; received bytes must reach PushData meanwhile.
+    // Reads compressor parameter p (Mode must be eRead); -1 on failure.
+    int ReadParamComp(int nIndex, TParam& p);
+    // Reads the mattress parameter at position nIndex of p; -1 on failure.
+    int ReadParamSupport(int nIndex, TParamFile& p);
+    bool UpdateUserCounter(TUserCounter User_Counter, int Value);
+    bool UpdateCompressorParameters(const QString& sFile);
+    bool UpdateMastressParameters(const QString& sFile);
+    bool SendCommand(const TCommand& Command, const TCommand& ExpectedAnswer);
+    // Writes bytes unchanged; the first byte received after them, or -1.
+    int WriteDirect(const QByteArray& bytes);
+    // Sends a firmware image file frame by frame; progress via OnUpdateProgress.
+    bool UpdateFile(const QString& sFile);
+    // Why the last parameter transfer failed (file error text), or empty.
+    QString LastError() const { return FLastError; }
+
+    // ------------------------------------------------------------ callbacks
+    std::function<void(bool TestMode)> OnTestMode;
+    std::function<void()> OnTimeOut;
+    std::function<void(int Value)> OnSoftwareConformity;
+    std::function<void()> OnCompressorSettings;
+    std::function<void(int Value)> OnCommunication;
+    std::function<void()> OnSupportSettings;
+    std::function<void()> OnSupportSettingsVersion;
+    std::function<void(int Value)> OnDistributorIndex;
+    std::function<void(double Value)> OnPressure;
+    std::function<void(TOrder AOrder, bool bSuccess)> OnPumpState;
+    std::function<void(const TParam& iParam)> OnParamUpdated;
+    std::function<void()> OnResponseReceived;
+    std::function<void(int nCurrentPos, int nMax)> OnUpdateProgress;
+    std::function<void()> OnParameterError;
+
+    // ------------------------------------------------------------ state
+    TParamMode Mode = eWrite;
+    int ParamResult = 0;
+    int PumpStep = -1;
+    int InflateStep = -1;
+    int LeakStep = -1;
+    int DistStep = -1;
+    int DeflateStep = -1;
+    int Delay = 0;
+    int DistributorTime = 0;
+    int StartDistributorTime = 0;
+    int EndDistributorTime = 0;
+    int InflateStartTime = 0;
+    // The result record, filled by the recognisers (under the buffer lock) and
+    // the test sequence. Read it on the UI thread between exchanges, or
+    // through Result().
+    TKelmorTestFileStructure TestResult;
+
+    // The UI-thread object callbacks are handed to.
+    QObject* context() const { return FContext.get(); }
+
+private:
+    friend class TWorkerThread;
+
+    void startOrder(TOrder order, int maxTimeOutMs, int maxRetry, bool waitEvent = true);
+    void track(const std::shared_ptr<TWorkerThread>& worker);
+    int runWorker(const std::shared_ptr<TWorkerThread>& worker, int sliceMs);
+    void writeLogged(const QByteArray& frame, const QString& prefix, bool stars);
+    bool UpdateParameters(eNature nature, const QString& sFile);
+
+    // Below: with FLock held.
+    const uint8_t* front() const;
+    int available() const;
+    void consume(int count);
+    void resync(const TCommand* extraHead);
+    TOrder detectLocked();
+    bool paramResponseLocked(uint8_t command, uint8_t length, int address, bool read, int minimum);
+    bool paramFixLocked(uint8_t valueId);
+
+    mutable QMutex FLock;
+    QByteArray FCurrentBuffer;
+    int FStart = 0; // bytes before FStart are consumed
+    TOrder FCurrentOrder = TOrder::IsInTestMode;
+    QByteArray FCurrentTrame;
+    TPumpLink* FBTClient = nullptr;
+    std::weak_ptr<TOrderThread> FThread;
+    std::vector<std::weak_ptr<TWorkerThread>> FWorkers;
+    int FCurrentDistributorIndex = 0;
+    double FCurrentPressure = 0.0;
+    QString FLastError;
+    std::unique_ptr<QObject> FContext;
+};

@@ -1,0 +1,152 @@
+#pragma once
+
+#include "KelmorOrders.h"
+
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class TKelmorTest;
+
+// A manual-reset event. Any thread; times are virtual milliseconds (TClock).
+class TWaitEvent
+{
+public:
+    void set();
+    void reset();
+    bool isSet() const;
+    // Blocks until set or `virtualMs` passed; true when set.
+    bool wait(int64_t virtualMs);
+
+private:
+    mutable std::mutex FLock;
+    std::condition_variable FChanged;
+    bool FSet = false;
+};
+
+// The process-wide event order workers reset when they start and every worker
+// sets when it ends; starters wait on it briefly for the end of the worker.
+TWaitEvent& WaitEvent();
+
+// One exchange with the pump on a thread of its own. The creator keeps a
+// shared handle; the thread keeps another while it runs, so a worker whose
+// creator let it go frees itself when it ends, and a handle (or a weak one)
+// never points to freed memory.
+//
+// Once a worker has returned from its callback it no longer touches its engine,
+// so an engine may be freed from inside one of its callbacks.
+class TWorkerThread : public std::enable_shared_from_this<TWorkerThread>
+{
+public:
+    explicit TWorkerThread(TKelmorTest* engine);
+    virtual ~TWorkerThread() = default;
+    TWorkerThread(const TWorkerThread&) = delete;
+    TWorkerThread& operator=(const TWorkerThread&) = delete;
+
+    // Starts the thread. Call once, after the worker is fully set up.
+    void start();
+
+    bool isAlive() const { return FAlive.load(); }
+    // Asks the worker to stop: it stops polling and makes no callback.
+    void requestStop() { FStop.store(true); }
+    bool stopRequested() const { return FStop.load(); }
+    // True while one of its callbacks runs on the UI thread.
+    bool inCallback() const { return FCallbackRunning.load(); }
+    // 0 success, 1 time-out (order, parameter, command workers); the reply
+    // byte or -1 (write worker). Read it after the worker has ended.
+    int returnValue() const { return FReturnValue.load(); }
+    QString errMessage() const;
+
+    // Waits on the calling thread until the worker has ended, with
+    // PassiveSleep slices of `sliceMs`, so callbacks keep running on the UI thread.
+    void waitForEnd(int sliceMs) const;
+
+protected:
+    virtual void execute() = 0;
+    // Runs `fn` on the engine's UI thread and waits for it; skipped when a stop
+    // was requested before it could run.
+    void handOver(const std::function<void()>& fn);
+    // The time-out report shared by the workers: the log lines, then OnTimeOut.
+    void reportTimeOut();
+    void setErrMessage(const QString& message);
+
+    TKelmorTest* FKelmorTest;
+    std::atomic<bool> FTimeOut{false};
+    std::atomic<int> FReturnValue{0};
+
+private:
+    void run();
+    std::atomic<bool> FAlive{true};
+    std::atomic<bool> FStop{false};
+    std::atomic<bool> FCallbackRunning{false};
+    mutable std::mutex FErrLock;
+    QString FErrMessage;
+};
+
+// Sends one test order and polls for its answer, resending on each time-out.
+class TOrderThread : public TWorkerThread
+{
+public:
+    // maxRetry below 1 becomes 999.
+    TOrderThread(TKelmorTest* engine, TOrder order, int maxTimeOutMs, int maxRetry);
+    TOrder order() const { return FOrder; }
+
+protected:
+    void execute() override;
+
+private:
+    void deliver();
+    TOrder FOrder;
+    int FMaxTimeOut;
+    int FMaxRetry;
+};
+
+// One parameter read or write, or a version read; no resend.
+class TParamThread : public TWorkerThread
+{
+public:
+    TParamThread(TKelmorTest* engine, const TParam& param, int maxTimeOutMs, eNature mode);
+    const TParam& param() const { return FParam; }
+
+protected:
+    void execute() override;
+
+private:
+    TParam FParam;
+    int FMaxTimeOut;
+    eNature FMode;
+};
+
+// One caller-built command, waiting for its fixed answer (checksum appended).
+class TSendCommandThread : public TWorkerThread
+{
+public:
+    TSendCommandThread(TKelmorTest* engine, const TCommand& command, const TCommand& expected, int maxTimeOutMs);
+
+protected:
+    void execute() override;
+
+private:
+    TCommand FCommandBuffer;
+    TCommand FExpectedCommandBuffer;
+    TParam FParam;
+    int FMaxTimeOut;
+};
+
+// Raw bytes written unchanged; the result is the first byte received.
+class TWriteThread : public TWorkerThread
+{
+public:
+    TWriteThread(TKelmorTest* engine, const QByteArray& bytes);
+
+protected:
+    void execute() override;
+
+private:
+    QByteArray FBuffer;
+};
