@@ -1,0 +1,374 @@
+#!/usr/bin/env python3
+"""Writes the language files lang/<code>/{main,login,Configuration,misc}.ini and lang/keys.txt.
+
+The texts live here, one row per key with its four languages, so that no language
+can miss a key. French holds the designed texts. Run from anywhere:
+    python3 resources/tools/make_lang.py
+The pictures named in the IMAGE sections are drawn by make_pictures.py.
+"""
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parents[2]
+LANGS = ["fr", "gb", "de", "es"]
+
+
+def t(fr, gb, de, es):
+    return {"fr": fr, "gb": gb, "de": de, "es": es}
+
+
+def same(text):
+    return t(text, text, text, text)
+
+
+def button_set(stem):
+    # normal, pressed, hover, shown at once, disabled
+    return same(",".join(f"{stem}_{state}.svg" for state in ["normal", "down", "hover", "normal", "disabled"]))
+
+
+# ---------------------------------------------------------------- messages
+ALARMS = [
+    ("StrAlarmNone", t("Aucune", "None", "Kein Alarm", "Ninguna")),
+    ("StrAlarmComSupport", t("Perte de communication avec le support", "Communication with the mattress lost",
+                             "Kommunikation mit der Matratze unterbrochen", "Comunicación con el colchón perdida")),
+    ("StrAlarmCRCSupport", t("Paramètres du support corrompus (CRC)", "Mattress parameters corrupted (CRC)",
+                             "Matratzenparameter fehlerhaft (CRC)", "Parámetros del colchón dañados (CRC)")),
+    ("StrAlarmNoSupport", t("Support non détecté", "No mattress detected", "Keine Matratze erkannt",
+                            "Colchón no detectado")),
+    ("StrAlarmFirstInflate", t("Défaut au premier gonflage", "First inflation fault", "Fehler bei der Erstbefüllung",
+                               "Fallo en el primer inflado")),
+    ("StrAlarmInflate", t("Défaut de gonflage", "Inflation fault", "Befüllungsfehler", "Fallo de inflado")),
+    ("StrAlarmFlow", t("Défaut de débit persistant", "Persistent airflow fault", "Anhaltender Luftstromfehler",
+                       "Fallo de caudal persistente")),
+    ("StrAlarmPressure", t("Surpression", "Overpressure", "Überdruck", "Sobrepresión")),
+    ("StrAlarmNoPressure", t("Pression nulle", "No pressure", "Kein Druck", "Presión nula")),
+    ("StrAlarmDistri", t("Défaut du distributeur", "Distributor fault", "Verteilerfehler", "Fallo del distribuidor")),
+    ("StrAlarmCRCComp", t("Paramètres du compresseur corrompus (CRC)", "Compressor parameters corrupted (CRC)",
+                          "Kompressorparameter fehlerhaft (CRC)", "Parámetros del compresor dañados (CRC)")),
+    ("StrAlarmCRCSoft", t("Logiciel corrompu (CRC)", "Software corrupted (CRC)", "Software fehlerhaft (CRC)",
+                          "Software dañado (CRC)")),
+    ("StrAlarmSector", t("Coupure secteur", "Mains power failure", "Netzausfall", "Corte de la red eléctrica")),
+    ("StrAlarmWire", t("Défaut pneumatique", "Pneumatic fault", "Pneumatikfehler", "Fallo neumático")),
+]
+
+MODES = [
+    t("Démarrage", "Start-up", "Anlauf", "Arranque"),
+    t("Dynamique", "Dynamic", "Dynamisch", "Dinámico"),
+    t("Statique", "Static", "Statisch", "Estático"),
+    t("Soins", "Care", "Pflege", "Cuidados"),
+    t("Mode inconnu", "Unknown mode", "Unbekannter Modus", "Modo desconocido"),
+    t("Mode test", "Test mode", "Testmodus", "Modo de prueba"),
+    t("Redémarrage matériel", "Hardware reset", "Hardware-Neustart", "Reinicio de hardware"),
+    t("Redémarrage par le chien de garde", "Watchdog reset", "Neustart durch Watchdog", "Reinicio por watchdog"),
+    t("Redémarrage (autre cause)", "Reset (other cause)", "Neustart (sonstige Ursache)", "Reinicio (otra causa)"),
+]
+
+TYPES = [
+    t("Alarme", "Alarm", "Alarm", "Alarma"),
+    t("Mode", "Mode", "Modus", "Modo"),
+    t("Angle", "Angle", "Winkel", "Ángulo"),
+    t("Régulation", "Regulation", "Regelung", "Regulación"),
+] + [
+    t(f"N° de série du support (octet {n})", f"Mattress serial no. (byte {n})", f"Matratzen-Seriennr. (Byte {n})",
+      f"N.º de serie del colchón (byte {n})") for n in range(1, 5)
+] + [
+    t("Référence du support", "Mattress reference", "Matratzenreferenz", "Referencia del colchón"),
+]
+
+REGULATIONS = [
+    t(f"Réglage de pression {n}", f"Pressure setting {n}", f"Druckeinstellung {n}", f"Ajuste de presión {n}")
+    for n in range(10)
+]
+
+# Mattress references that read differently in other languages (the others are product
+# names). The French reference is its own key and default, so French has no entry:
+# "Interne" and "interne" are one key (keys ignore case) and both keep their designed case.
+MATTRESS = [
+    ("Pas de support", t(None, "No mattress", "Keine Matratze", "Sin colchón")),
+    ("Interne", t(None, "Internal", "Intern", "Interno")),
+]
+
+REPORT = [
+    ("StrNoFile", t("Aucun fichier", "No file", "Keine Datei", "Ningún archivo")),
+    ("StrNoHistoricFile", t(
+        "Aucun historique n'est disponible pour ce compresseur : téléchargez l'historique avant de demander le rapport.",
+        "No history is available for this compressor: download the history before asking for the report.",
+        "Für diesen Kompressor liegt kein Verlauf vor: Laden Sie den Verlauf herunter, bevor Sie den Bericht anfordern.",
+        "No hay ningún historial de este compresor: descargue el historial antes de solicitar el informe.")),
+    ("StrNoTestFile", t(
+        "Aucun test n'est disponible pour ce compresseur : faites le test avant de demander le rapport.",
+        "No test is available for this compressor: run the test before asking for the report.",
+        "Für diesen Kompressor liegt kein Test vor: Führen Sie den Test durch, bevor Sie den Bericht anfordern.",
+        "No hay ninguna prueba de este compresor: realice la prueba antes de solicitar el informe.")),
+    ("StrErrPlace", t("Veuillez saisir le lieu de l'intervention.", "Please enter the place of the service visit.",
+                      "Bitte geben Sie den Einsatzort ein.", "Introduzca el lugar de la intervención.")),
+    ("StrErrAddress", t("Veuillez saisir l'adresse.", "Please enter the address.", "Bitte geben Sie die Adresse ein.",
+                        "Introduzca la dirección.")),
+    ("StrNoPhone", t("Veuillez saisir le numéro de téléphone.", "Please enter the telephone number.",
+                     "Bitte geben Sie die Telefonnummer ein.", "Introduzca el número de teléfono.")),
+    ("StrnoMail", t("Veuillez saisir l'adresse e-mail.", "Please enter the e-mail address.",
+                    "Bitte geben Sie die E-Mail-Adresse ein.", "Introduzca la dirección de correo electrónico.")),
+    ("StrNoConnection", t(
+        "Pas de connexion Internet : la demande de rapport est mise en attente et sera envoyée automatiquement.",
+        "No Internet connection: the report request is queued and will be sent automatically.",
+        "Keine Internetverbindung: Die Berichtsanforderung wird vorgemerkt und automatisch gesendet.",
+        "Sin conexión a Internet: la solicitud de informe queda en espera y se enviará automáticamente.")),
+    ("StrHistoricNotSent", t(
+        "L'historique n'a pas pu être envoyé : la demande de rapport est mise en attente et sera renvoyée automatiquement.",
+        "The history could not be sent: the report request is queued and will be sent again automatically.",
+        "Der Verlauf konnte nicht gesendet werden: Die Berichtsanforderung wird vorgemerkt und automatisch erneut gesendet.",
+        "No se ha podido enviar el historial: la solicitud de informe queda en espera y se reenviará automáticamente.")),
+    ("StrTestNotSent", t(
+        "Le test n'a pas pu être envoyé : la demande de rapport est mise en attente et sera renvoyée automatiquement.",
+        "The test could not be sent: the report request is queued and will be sent again automatically.",
+        "Der Test konnte nicht gesendet werden: Die Berichtsanforderung wird vorgemerkt und automatisch erneut gesendet.",
+        "No se ha podido enviar la prueba: la solicitud de informe queda en espera y se reenviará automáticamente.")),
+]
+
+MAIN_MESSAGES = [
+    ("StrNoDeviceFound", t(
+        "Aucun compresseur autorisé n'a été trouvé. Vérifiez que le compresseur est allumé et à proximité, puis relancez le programme.",
+        "No authorised compressor was found. Check that the compressor is switched on and nearby, then start the program again.",
+        "Es wurde kein zugelassener Kompressor gefunden. Prüfen Sie, ob der Kompressor eingeschaltet und in der Nähe ist, und starten Sie das Programm neu.",
+        "No se ha encontrado ningún compresor autorizado. Compruebe que el compresor está encendido y cerca, y vuelva a iniciar el programa.")),
+    ("StrConnectionLost", t(
+        "La connexion avec le compresseur a été perdue : le test est interrompu.",
+        "The connection to the compressor was lost: the test has been stopped.",
+        "Die Verbindung zum Kompressor wurde unterbrochen: Der Test wurde abgebrochen.",
+        "Se ha perdido la conexión con el compresor: la prueba se ha interrumpido.")),
+    ("StrTestFailed", t(
+        "Test terminé : le produit n'est pas conforme.",
+        "Test finished: the product is not compliant.",
+        "Test beendet: Das Produkt ist nicht konform.",
+        "Prueba terminada: el producto no es conforme.")),
+    ("StrDeviceNotResponding", t(
+        "Le compresseur ne répond pas : le test est interrompu.",
+        "The compressor is not responding: the test has been stopped.",
+        "Der Kompressor antwortet nicht: Der Test wurde abgebrochen.",
+        "El compresor no responde: la prueba se ha interrumpido.")),
+    ("StrCommError", t(
+        "Erreur de communication avec le compresseur : le test est interrompu.",
+        "Communication error with the compressor: the test has been stopped.",
+        "Kommunikationsfehler mit dem Kompressor: Der Test wurde abgebrochen.",
+        "Error de comunicación con el compresor: la prueba se ha interrumpido.")),
+    ("StrLockedDevice", t(
+        "Le compresseur ne répond plus depuis trop longtemps : le test est arrêté.",
+        "The compressor has not responded for too long: the test has been stopped.",
+        "Der Kompressor antwortet seit zu langer Zeit nicht mehr: Der Test wurde beendet.",
+        "El compresor lleva demasiado tiempo sin responder: la prueba se ha detenido.")),
+]
+
+CONFIG_MESSAGES = [
+    ("StrPleaseWait", t("Veuillez patienter, recherche en cours...", "Please wait, searching...",
+                        "Bitte warten, Suche läuft...", "Espere, búsqueda en curso...")),
+    ("StrNoBT", t(
+        "Aucun adaptateur Bluetooth n'a été trouvé sur cet ordinateur. Le programme va s'arrêter.",
+        "No Bluetooth adapter was found on this computer. The program will now close.",
+        "Auf diesem Computer wurde kein Bluetooth-Adapter gefunden. Das Programm wird beendet.",
+        "No se ha encontrado ningún adaptador Bluetooth en este ordenador. El programa se cerrará.")),
+    ("StrChooseDevice", t("Plusieurs compresseurs ont été trouvés : double-cliquez sur le vôtre.",
+                          "Several compressors were found: double-click yours.",
+                          "Mehrere Kompressoren gefunden: Doppelklicken Sie auf Ihren.",
+                          "Se han encontrado varios compresores: haga doble clic en el suyo.")),
+    ("StrInvalidSerial", t("Le numéro de série de ce compresseur n'est pas valide.",
+                           "This compressor's serial number is not valid.",
+                           "Die Seriennummer dieses Kompressors ist ungültig.",
+                           "El número de serie de este compresor no es válido.")),
+    ("StrImpossibleDappaire", t(
+        "Impossible d'appairer le compresseur. Vérifiez qu'il est allumé et à proximité.",
+        "The compressor could not be paired. Check that it is switched on and nearby.",
+        "Der Kompressor konnte nicht gekoppelt werden. Prüfen Sie, ob er eingeschaltet und in der Nähe ist.",
+        "No se ha podido emparejar el compresor. Compruebe que está encendido y cerca.")),
+    ("StrSelectDevice", t("Veuillez sélectionner un compresseur dans la liste.",
+                          "Please select a compressor in the list.",
+                          "Bitte wählen Sie einen Kompressor aus der Liste.",
+                          "Seleccione un compresor de la lista.")),
+]
+
+LOGIN_MESSAGES = [
+    ("StrLoginError", t("Identifiant ou mot de passe incorrect.", "Incorrect login or password.",
+                        "Benutzername oder Passwort falsch.", "Usuario o contraseña incorrectos.")),
+    ("StrNoInternet", t(
+        "Le serveur est injoignable et cet identifiant n'est pas connu sur ce poste : une première connexion en ligne est nécessaire.",
+        "The server cannot be reached and this login is not known on this computer: a first online login is required.",
+        "Der Server ist nicht erreichbar und dieser Benutzername ist auf diesem Rechner unbekannt: Eine erste Online-Anmeldung ist erforderlich.",
+        "No se puede acceder al servidor y este usuario no se conoce en este equipo: es necesario un primer inicio de sesión en línea.")),
+    ("StrUpdateFailed", t("Le téléchargement de la mise à jour a échoué.", "The update could not be downloaded.",
+                          "Das Update konnte nicht heruntergeladen werden.",
+                          "No se ha podido descargar la actualización.")),
+]
+
+TITLE = ("FormTitleTitle", same("Brevion® Connect"))
+
+# ---------------------------------------------------------------- windows
+MAIN_LANGUAGE = [
+    TITLE,
+    # device header
+    ("lblRefPump", t("REF", "REF", "REF", "REF")),
+    ("lblSNPump", t("SN", "SN", "SN", "N.º S.")),
+    ("lblRefMastress", t("REF", "REF", "REF", "REF")),
+    ("lblSNMastress", t("SN", "SN", "SN", "N.º S.")),
+    # section buttons
+    ("btnMonitoring", t("MONITORING", "MONITORING", "ÜBERWACHUNG", "MONITORIZACIÓN")),
+    ("btnHistoric", t("HISTORIQUE", "HISTORY", "VERLAUF", "HISTORIAL")),
+    # monitoring page
+    ("lblTitleMode", t("Mode", "Mode", "Modus", "Modo")),
+    ("lblTitleAlarm", t("Alarme", "Alarm", "Alarm", "Alarma")),
+    ("lblTitleRegulation", t("Régulation", "Regulation", "Regelung", "Regulación")),
+    ("lblTitleComponents", t("Composants", "Components", "Komponenten", "Componentes")),
+    ("lblTitleConsigne", t("Consigne", "Set point", "Sollwert", "Consigna")),
+    ("lblTitleMesure", t("Mesure", "Measured", "Messwert", "Medida")),
+    ("lblTitleAngle", t("Angle", "Angle", "Winkel", "Ángulo")),
+    ("lblTitlePump", t("Pompe", "Pump", "Pumpe", "Bomba")),
+    ("lblTitleDistributor", t("Distributeur", "Distributor", "Verteiler", "Distribuidor")),
+    ("lblTitlePosition", t("Position", "Position", "Stellung", "Posición")),
+    ("lblTitleCells", t("Cellules", "Cells", "Zellen", "Celdas")),
+    ("pnlAlarmType", t("Aucune", "None", "Kein Alarm", "Ninguna")),
+    # history pages
+    ("lblWaitHistoric", t("Veuillez patienter, téléchargement de l'historique en cours",
+                          "Please wait, downloading the history",
+                          "Bitte warten, der Verlauf wird heruntergeladen",
+                          "Espere, descargando el historial")),
+    ("lblCaptionTotalTime", t("Durée totale de fonctionnement", "Total operating time", "Gesamtbetriebszeit",
+                              "Tiempo total de funcionamiento")),
+    ("lblCaptionSinceMaintenance", t("Durée depuis maintenance", "Time since maintenance", "Zeit seit Wartung",
+                                     "Tiempo desde el mantenimiento")),
+    ("lblCaptionSinceReset", t("Durée depuis reset", "Time since reset", "Zeit seit Reset",
+                               "Tiempo desde el reinicio")),
+    ("lblCaptionRefresh", t("Actualiser", "Refresh", "Aktualisieren", "Actualizar")),
+    ("lblCaptionExport", t("Export", "Export", "Exportieren", "Exportar")),
+    ("lblCaptionReset", t("Reset", "Reset", "Reset", "Reinicio")),
+    # test pages
+    ("lblTestWarning1", t("Test en cours : veuillez rester à proximité du produit",
+                          "Test in progress: please stay close to the product",
+                          "Test läuft: Bitte bleiben Sie in der Nähe des Geräts",
+                          "Prueba en curso: permanezca cerca del producto")),
+    ("lblCompressorConformity", t("Compresseur", "Compressor", "Kompressor", "Compresor")),
+    ("lblSoftVersionTestConformity", t("Version logiciel", "Software version", "Softwareversion",
+                                       "Versión del software")),
+    ("lblCompParamVersionTestConformity", t("Paramètrage compresseur", "Compressor settings",
+                                            "Kompressorparameter", "Parámetros del compresor")),
+    ("lblDistributorTestConformity", t("Positionnement distributeur", "Distributor positioning",
+                                       "Verteilerstellung", "Posicionamiento del distribuidor")),
+    ("lblPumpTestConformity", t("Pompe", "Pump", "Pumpe", "Bomba")),
+    ("lblLeakConformity", t("Fuite compresseur", "Compressor leak", "Kompressor-Dichtheit", "Fuga del compresor")),
+    ("lblSupportConformity", t("Support", "Mattress", "Matratze", "Colchón")),
+    ("lblMatComTestConformity", t("Liaison support", "Mattress link", "Matratzenverbindung", "Conexión del colchón")),
+    ("lblMatParamVersionTestConformity", t("Paramètrage support", "Mattress settings", "Matratzenparameter",
+                                           "Parámetros del colchón")),
+    ("lblLeakSupportConformity", t("Fuite support", "Mattress leak", "Matratzen-Dichtheit", "Fuga del colchón")),
+    # report page
+    ("lblTitleInformations", t("Informations", "Details", "Angaben", "Datos")),
+    ("lblTitleReportHistoric", t("Historique", "History", "Verlauf", "Historial")),
+    ("lblTitleReportTest", t("Test", "Test", "Test", "Prueba")),
+    ("lblName", t("* Lieu :", "* Place:", "* Ort:", "* Lugar:")),
+    ("lblAdress", t("* Adresse :", "* Address:", "* Adresse:", "* Dirección:")),
+    ("lblPhone", t("* Téléphone :", "* Telephone:", "* Telefon:", "* Teléfono:")),
+    ("lblMail", t("* Mail :", "* E-mail:", "* E-Mail:", "* Correo:")),
+    ("cxTextEditName", t("Lieu", "Place", "Ort", "Lugar")),
+    ("cxTextEditAdress", t("Adresse", "Address", "Adresse", "Dirección")),
+    ("cxTextEditCP", t("CP", "Postcode", "PLZ", "C.P.")),
+    ("cxTextEditCity", t("Ville", "Town", "Ort", "Ciudad")),
+    ("cxTextEditPhone", t("Téléphone", "Telephone", "Telefon", "Teléfono")),
+    ("cxTextEditMail", t("Mail", "E-mail", "E-Mail", "Correo electrónico")),
+]
+
+MAIN_IMAGE = [
+    ("ImageButtonStartTest", button_set("btn_start_test")),
+    ("ImageButton2", button_set("btn_refresh")),
+    ("ImgButtonHistoricExport", button_set("btn_export")),
+    ("ImgButtonHistoricReset", button_set("btn_reset")),
+    ("ImgBtnHistoricRefresh", button_set("btn_refresh")),
+    ("ImgBtnTestRefresh", button_set("btn_refresh")),
+    ("ImageButtonGenerate", button_set("btn_generate")),
+    ("ImageButtonDownloadReport", button_set("btn_open_report")),
+    ("imgMain", same("welcome.svg")),
+    ("imgMonitoringWait", same("monitoring_wait.svg")),
+    ("imgHistoric", same("historic.svg")),
+    ("imgTestInstruction", same("test_instruction.svg")),
+    ("imgCaption", same("caption.svg")),
+    ("imgDynamicName", same("mode_dynamic.svg")),
+    ("imgCareName", same("mode_care.svg")),
+    ("imgStaticName", same("mode_static.svg")),
+]
+
+LOGIN_LANGUAGE = [
+    TITLE,
+    ("lblLogin", t("Identifiant :", "Login:", "Benutzername:", "Usuario:")),
+    ("lblPassword", t("Mot de passe :", "Password:", "Passwort:", "Contraseña:")),
+    ("cxTextEditLogin", t("Identifiant", "Login", "Benutzername", "Usuario")),
+    ("cxTextEditPassword", t("Mot de passe", "Password", "Passwort", "Contraseña")),
+    ("cxButtonAvailable", t("Se connecter", "Log in", "Anmelden", "Iniciar sesión")),
+    ("cxButtonCancel", t("Quitter", "Quit", "Beenden", "Salir")),
+]
+
+CONFIG_LANGUAGE = [
+    ("FormTitleTitle", t("Configuration", "Configuration", "Konfiguration", "Configuración")),
+    ("lblWaitHistoric", t("Veuillez patienter, recherche en cours...", "Please wait, searching...",
+                          "Bitte warten, Suche läuft...", "Espere, búsqueda en curso...")),
+]
+
+MISC_MESSAGES = (
+    ALARMS
+    + [(f"StrMode{n}", text) for n, text in enumerate(MODES)]
+    + [(f"StrType{n}", text) for n, text in enumerate(TYPES)]
+    + [(f"StrRegul{n}", text) for n, text in enumerate(REGULATIONS)]
+    + MATTRESS
+    + REPORT
+    # Texts that code outside the windows may show as well.
+    + LOGIN_MESSAGES
+    + MAIN_MESSAGES
+    + CONFIG_MESSAGES
+)
+
+FILES = {
+    "main.ini": [("LANGUAGE", MAIN_LANGUAGE), ("IMAGE", MAIN_IMAGE), ("MESSAGE", MAIN_MESSAGES + REPORT)],
+    "login.ini": [("LANGUAGE", LOGIN_LANGUAGE), ("MESSAGE", LOGIN_MESSAGES)],
+    "Configuration.ini": [("LANGUAGE", CONFIG_LANGUAGE), ("MESSAGE", CONFIG_MESSAGES)],
+    "misc.ini": [("MESSAGE", MISC_MESSAGES)],
+}
+
+HEADER = {
+    "fr": "Français",
+    "gb": "English",
+    "de": "Deutsch",
+    "es": "Español",
+}
+
+
+def main():
+    key_lines = [
+        "# Every key the program looks up, one per line: file, section, key.",
+        "# tests/ui/localisation checks that each stands in all four languages,",
+        "# and that every picture an IMAGE entry names exists.",
+        "# Written by resources/tools/make_lang.py; edit the texts there.",
+    ]
+    for name, sections in FILES.items():
+        for section, rows in sections:
+            seen = set()
+            for key, texts in rows:
+                if key.lower() in seen:
+                    raise SystemExit(f"{name} [{section}] {key} twice")
+                seen.add(key.lower())
+                if texts["fr"] is not None:
+                    key_lines.append(f"{name}\t{section}\t{key}")
+    for code in LANGS:
+        folder = ROOT / "lang" / code
+        folder.mkdir(parents=True, exist_ok=True)
+        for name, sections in FILES.items():
+            lines = [f"; Brevion Connect - {HEADER[code]} - {name}"]
+            for section, rows in sections:
+                lines.append("")
+                lines.append(f"[{section}]")
+                for key, texts in rows:
+                    value = texts[code]
+                    if value is None and code == "fr":
+                        continue
+                    if not value or "\n" in value:
+                        raise SystemExit(f"{code}/{name} {key}: bad text")
+                    lines.append(f"{key}={value}")
+            (folder / name).write_bytes(("\r\n".join(lines) + "\r\n").encode("utf-8"))
+    (ROOT / "lang" / "keys.txt").write_text("\n".join(key_lines) + "\n", encoding="utf-8")
+
+
+if __name__ == "__main__":
+    main()
