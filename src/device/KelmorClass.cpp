@@ -117,76 +117,72 @@ bool TKelmor::CheckCRC(const uint8_t* Data, size_t n, uint8_t Checksum)
 
 void TKelmor::EvalTrame()
 {
-    {
-        QMutexLocker lock(&FCS);
-        if (FEvaluating)
-            return;
-        FEvaluating = true;
-    }
+    QMutexLocker lock(&FCS);
+    if (FEvaluating)
+        return;
+    FEvaluating = true;
     try {
         for (;;) {
-            size_t frameSize = 0;
-            TPending pending = TPending::None;
-            TMonitorTrame monitor;
-            THistoryTrame history;
-            THistoryHeader header;
-            {
-                QMutexLocker lock(&FCS);
-                int type = -1;
-                try {
-                    type = checkHeaderLocked();
-                } catch (...) {
-                    type = -1;
-                }
-                if (type < 0) {
-                    FEvaluating = false;
-                    return;
-                }
-                const uint8_t* p = front();
-                frameSize = size_t(p[3]) + kFrameOverhead;
-                if (available() < frameSize) {
-                    FEvaluating = false;
-                    return;
-                }
-                FPending = TPending::None;
-                if (CheckCRC(p, frameSize, p[frameSize - 1])) {
-                    if (ProcessTrame(type) == -2)
-                        ++FNbErrTrame;
-                    else
-                        ++FNbTrame;
-                } else {
-                    ++FNbErrTrame;
-                }
-                pending = FPending;
-                monitor = FMonitorTrame;
-                history = FHistoryTrame;
-                header = FHistoryCounter;
+            int type = -1;
+            try {
+                type = checkHeaderLocked();
+            } catch (...) {
+                type = -1;
             }
-            // Callbacks run without the lock: they may push bytes or read the accessors.
-            switch (pending) {
+            if (type < 0)
+                break;
+            const uint8_t* p = front();
+            const size_t frameSize = size_t(p[3]) + kFrameOverhead;
+            if (available() < frameSize)
+                break;
+            FPending = TPending::None;
+            if (CheckCRC(p, frameSize, p[frameSize - 1])) {
+                if (ProcessTrame(type) == -2)
+                    ++FNbErrTrame;
+                else
+                    ++FNbTrame;
+            } else {
+                ++FNbErrTrame;
+            }
+            // Callbacks run without the lock (they may push bytes or read the
+            // accessors), on a copy of the record; the frame is removed after
+            // its callback returns.
+            switch (FPending) {
             case TPending::Monitor:
-                if (OnMonitorTrameReceived)
-                    OnMonitorTrameReceived(monitor);
+                if (OnMonitorTrameReceived) {
+                    const TMonitorTrame record = FMonitorTrame;
+                    lock.unlock();
+                    OnMonitorTrameReceived(record);
+                    lock.relock();
+                }
                 break;
             case TPending::History:
-                if (OnHistoryTrameReceived)
-                    OnHistoryTrameReceived(history);
+                if (OnHistoryTrameReceived) {
+                    const THistoryTrame record = FHistoryTrame;
+                    lock.unlock();
+                    OnHistoryTrameReceived(record);
+                    lock.relock();
+                }
                 break;
             case TPending::HistoryHeader:
-                if (OnHistoryHeaderReceived)
-                    OnHistoryHeaderReceived(header);
+                if (OnHistoryHeaderReceived) {
+                    const THistoryHeader record = FHistoryCounter;
+                    lock.unlock();
+                    OnHistoryHeaderReceived(record);
+                    lock.relock();
+                }
                 break;
             case TPending::None:
                 break;
             }
-            QMutexLocker lock(&FCS);
             consume(frameSize);
         }
     } catch (...) {
         // A failing callback ends this evaluation; its frame stays buffered.
-        QMutexLocker lock(&FCS);
-        FEvaluating = false;
+        if (!lock.isLocked())
+            lock.relock();
     }
+    FEvaluating = false;
 }
 
 int TKelmor::ProcessTrame(int type)

@@ -1,0 +1,288 @@
+// Throughput of the frame decoder on a synthetic pump stream (mixed frame types,
+// about 5 % damaged frames, runs of line noise), beside a plain decoder that
+// erases every consumed byte from the front of its vector.
+//
+// Two feeds: the whole stream in one block (a backlog, the case that shows the
+// plain decoder's quadratic cost) and 4 KiB blocks as a link delivers them.
+// After the runs, a table gives TKelmor's speed as a ratio of the plain one and
+// the cost per byte at each size relative to 1 MiB (1.0 is linear scaling).
+#include "Crc8.h"
+#include "KelmorClass.h"
+#include "KelmorFrames.h"
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr size_t MiB = size_t(1) << 20;
+constexpr size_t kBlock = 4096;
+
+std::vector<uint8_t> toVector(const QByteArray& bytes)
+{
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+std::vector<uint8_t> makeStream(size_t size)
+{
+    std::mt19937 rng(0xB7E5u);
+    std::vector<uint8_t> s;
+    s.reserve(size + 64);
+    int serial = 0;
+    while (s.size() < size) {
+        QByteArray frame;
+        const unsigned pick = rng() % 100;
+        if (pick < 55) {
+            TMonitorTrame m;
+            m.nTimer = int32_t(rng() % 256) * 10;
+            m.nSN = 21034567;
+            m.nMastressType = int32_t(rng() % 14);
+            m.nMastressSN = 1109876;
+            m.dPression = double(rng() % 600) / 10.0;
+            m.dpressureSet = 30.0;
+            m.nAngle = int32_t(rng() % 90);
+            m.nMode = TMode(rng() % 4);
+            m.nAlarm = TAlarm(rng() % 14);
+            m.nPompe = int32_t(rng() % 2);
+            m.nDistributeur = int32_t(rng() % 3);
+            frame = KelmorFrames::monitor(m, rng() % 50 == 0);
+        } else if (pick < 70) {
+            frame = KelmorFrames::historyCounter(uint8_t(serial++ % 10), uint16_t(rng()));
+        } else if (pick < 90) {
+            frame = KelmorFrames::historyEvent(uint32_t(rng()), uint8_t(rng() % 9), uint8_t(rng()));
+        } else if (pick < 95) {
+            frame = KelmorFrames::frame(0x70, 0x0B, uint8_t(0x50 + rng() % 16), QByteArray(10, '\x5A'));
+        } else {
+            // A run of line noise, with the odd escape byte in it.
+            const size_t run = 1 + rng() % 24;
+            for (size_t i = 0; i < run; ++i)
+                s.push_back(rng() % 8 == 0 ? uint8_t(0x1B) : uint8_t(rng()));
+            continue;
+        }
+        std::vector<uint8_t> bytes = toVector(frame);
+        if (rng() % 20 == 0) // about 5 % of the frames damaged in transit
+            bytes[4 + rng() % (bytes.size() - 4)] ^= uint8_t(1 + rng() % 255);
+        s.insert(s.end(), bytes.begin(), bytes.end());
+    }
+    s.resize(size);
+    return s;
+}
+
+const std::vector<uint8_t>& stream(size_t size)
+{
+    static std::map<size_t, std::vector<uint8_t>> cache;
+    auto it = cache.find(size);
+    if (it == cache.end())
+        it = cache.emplace(size, makeStream(size)).first;
+    return it->second;
+}
+
+// The plain decoder: the same hunt and checks, every consumed byte erased from
+// the front of the vector, so each removal moves everything behind it.
+class PlainDecoder
+{
+public:
+    size_t records = 0;
+    size_t frames = 0;
+    size_t errors = 0;
+
+    void push(const uint8_t* data, size_t size) { FBuffer.insert(FBuffer.end(), data, data + size); }
+
+    void eval()
+    {
+        for (;;) {
+            const int type = checkHeader();
+            if (type < 0)
+                return;
+            const size_t n = size_t(FBuffer[3]) + 5;
+            if (FBuffer.size() < n)
+                return;
+            if (Crc8::maxim(FBuffer.data(), n - 1) == FBuffer[n - 1]) {
+                ++frames;
+                decode(type);
+            } else {
+                ++errors;
+            }
+            FBuffer.erase(FBuffer.begin(), FBuffer.begin() + std::ptrdiff_t(n));
+        }
+    }
+
+private:
+    static bool isHeader(const uint8_t* p)
+    {
+        return p[0] == 0x1B && p[1] == 0xC0 &&
+               ((p[2] == 0x70 && (p[3] == 0x06 || p[3] == 0x07 || p[3] == 0x0B || p[3] == 0x14)) ||
+                (p[2] == 0x00 && p[3] == 0x08));
+    }
+
+    int checkHeader()
+    {
+        if (FBuffer.size() < 4)
+            return -1;
+        while (FBuffer.size() > 4) {
+            while (FBuffer[0] != 0x1B && FBuffer.size() > 4)
+                FBuffer.erase(FBuffer.begin());
+            if (FBuffer.size() <= 4)
+                break;
+            if (isHeader(FBuffer.data()))
+                break;
+            FBuffer.erase(FBuffer.begin(), FBuffer.begin() + 2);
+        }
+        if (FBuffer.size() < 5 || !isHeader(FBuffer.data()))
+            return -1;
+        return FBuffer[4];
+    }
+
+    void decode(int type)
+    {
+        const uint8_t* p = FBuffer.data();
+        const uint8_t length = p[3];
+        if ((type == 0x40 || type == 0x41) && length >= 20) {
+            FMonitor.nTimer = type == 0x41 ? 300 : p[5] * 10;
+            FMonitor.nSN = int32_t(p[6] | p[7] << 8 | p[8] << 16 | uint32_t(p[9]) << 24);
+            FMonitor.dPression = (p[15] | p[16] << 8) / 10.0;
+            FMonitor.nMode = p[20] <= 3 ? TMode(p[20]) : TMode::ModeErrorValue;
+            FMonitor.nAlarm = p[21] <= 13 ? TAlarm(p[21]) : TAlarm::AlarmErrorValue;
+            benchmark::DoNotOptimize(FMonitor);
+            ++records;
+        } else if (type == 0x22 && length >= 7) {
+            ++records;
+        } else if (type == 0x20 && p[5] == 9) {
+            ++records;
+        }
+    }
+
+    std::vector<uint8_t> FBuffer;
+    TMonitorTrame FMonitor;
+};
+
+void feed(benchmark::State& state, size_t size, size_t block, bool plain)
+{
+    const std::vector<uint8_t>& bytes = stream(size);
+    size_t records = 0;
+    for (auto _ : state) {
+        records = 0;
+        if (plain) {
+            PlainDecoder decoder;
+            for (size_t at = 0; at < bytes.size(); at += block) {
+                decoder.push(bytes.data() + at, std::min(block, bytes.size() - at));
+                decoder.eval();
+            }
+            records = decoder.frames;
+        } else {
+            TKelmor kelmor;
+            TMonitorTrame last;
+            kelmor.OnMonitorTrameReceived = [&last](const TMonitorTrame& m) { last = m; };
+            kelmor.OnHistoryTrameReceived = [&records](const THistoryTrame&) { ++records; };
+            kelmor.OnHistoryHeaderReceived = [&records](const THistoryHeader&) { ++records; };
+            for (size_t at = 0; at < bytes.size(); at += block) {
+                kelmor.PushData(bytes.data() + at, int(std::min(block, bytes.size() - at)));
+                kelmor.EvalTrame();
+            }
+            benchmark::DoNotOptimize(last);
+            records = size_t(kelmor.NbTrame());
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+    state.counters["frames"] = double(records);
+}
+
+void BM_TKelmor_Whole(benchmark::State& state)
+{
+    feed(state, size_t(state.range(0)) * 1024, size_t(state.range(0)) * 1024, false);
+}
+void BM_Plain_Whole(benchmark::State& state)
+{
+    feed(state, size_t(state.range(0)) * 1024, size_t(state.range(0)) * 1024, true);
+}
+void BM_TKelmor_Blocks4K(benchmark::State& state)
+{
+    feed(state, size_t(state.range(0)) * 1024, kBlock, false);
+}
+void BM_Plain_Blocks4K(benchmark::State& state)
+{
+    feed(state, size_t(state.range(0)) * 1024, kBlock, true);
+}
+
+// Sizes in KiB. The plain decoder fed the whole stream moves about size²/40
+// bytes (about a minute at 8 MiB): it runs once per size, and not at 64 MiB.
+BENCHMARK(BM_TKelmor_Whole)->Arg(256)->Arg(1024)->Arg(8 * 1024)->Arg(64 * 1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Plain_Whole)->Arg(256)->Arg(1024)->Arg(8 * 1024)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TKelmor_Blocks4K)->Arg(1024)->Arg(8 * 1024)->Arg(64 * 1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Plain_Blocks4K)->Arg(1024)->Arg(8 * 1024)->Arg(64 * 1024)->Unit(benchmark::kMillisecond);
+
+// Keeps the throughput of every run for the ratio table printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
+
+    std::map<std::string, double> bytesPerSecond;
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            const auto it = run.counters.find("bytes_per_second");
+            if (it != run.counters.end() && run.run_type == Run::RT_Iteration)
+                bytesPerSecond[run.benchmark_name().substr(0, run.benchmark_name().find("/iterations:"))] =
+                    double(it->second);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void printRatios() const
+    {
+        const auto mbps = [this](const std::string& name) {
+            const auto it = bytesPerSecond.find(name);
+            return it == bytesPerSecond.end() ? 0.0 : it->second / 1e6;
+        };
+        std::printf("\n%-34s %12s %12s %10s\n", "feed / size", "TKelmor MB/s", "plain MB/s", "ratio");
+        const char* feeds[] = {"Whole", "Blocks4K"};
+        for (const char* feedName : feeds) {
+            for (const int kib : {256, 1024, 8 * 1024, 64 * 1024}) {
+                const std::string suffix = std::string(feedName) + "/" + std::to_string(kib);
+                const double ours = mbps("BM_TKelmor_" + suffix);
+                const double plain = mbps("BM_Plain_" + suffix);
+                if (ours == 0.0)
+                    continue;
+                if (plain > 0.0)
+                    std::printf("%-34s %12.1f %12.2f %9.1fx\n", suffix.c_str(), ours, plain, ours / plain);
+                else
+                    std::printf("%-34s %12.1f %12s %10s\n", suffix.c_str(), ours, "-", "-");
+            }
+        }
+        std::printf("\ncost per byte relative to 1 MiB (1.0 = linear)\n");
+        for (const char* name : {"BM_TKelmor_Whole", "BM_TKelmor_Blocks4K", "BM_Plain_Whole", "BM_Plain_Blocks4K"}) {
+            const double base = mbps(std::string(name) + "/1024");
+            if (base == 0.0)
+                continue;
+            std::printf("%-22s", name);
+            for (const int kib : {256, 1024, 8 * 1024, 64 * 1024}) {
+                const double at = mbps(std::string(name) + "/" + std::to_string(kib));
+                if (at > 0.0)
+                    std::printf("  %d KiB: %.2f", kib, base / at);
+            }
+            std::printf("\n");
+        }
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatios();
+    benchmark::Shutdown();
+    return 0;
+}
