@@ -3,21 +3,91 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
+
+#include <chrono>
+#include <thread>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// Tries `attempt` until it succeeds or `timeoutMs` have passed, pausing a little
+// longer each time so a waiting process costs almost nothing.
+template <typename Attempt> bool retryUntil(int timeoutMs, Attempt&& attempt)
+{
+    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
+    auto pause = std::chrono::microseconds(50);
+    for (;;) {
+        if (attempt())
+            return true;
+        if (SteadyClock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::microseconds(2000));
+    }
+}
+
+} // namespace
+
+TAppendFile::TProcessLock::TProcessLock(const QString& lockFileName, int timeoutMs)
+{
+    QDir().mkpath(QFileInfo(lockFileName).absolutePath());
+#ifdef Q_OS_WIN
+    const HANDLE h = CreateFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(lockFileName).utf16()),
+                                 GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        FError = QStringLiteral("verrou %1 impossible à ouvrir (erreur %2)").arg(lockFileName).arg(GetLastError());
+        return;
+    }
+    FHandle = reinterpret_cast<intptr_t>(h);
+    FLocked = retryUntil(timeoutMs, [h] {
+        OVERLAPPED ov{};
+        return LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &ov) != 0;
+    });
+#else
+    const QByteArray path = QFile::encodeName(lockFileName);
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        FError = QStringLiteral("verrou %1 impossible à ouvrir : %2")
+                     .arg(lockFileName, QString::fromLocal8Bit(std::strerror(errno)));
+        return;
+    }
+    FHandle = fd;
+    FLocked = retryUntil(timeoutMs, [fd] { return ::flock(fd, LOCK_EX | LOCK_NB) == 0; });
+#endif
+    if (!FLocked)
+        FError = QStringLiteral("fichier %1 verrouillé par un autre programme").arg(lockFileName);
+}
+
+TAppendFile::TProcessLock::~TProcessLock()
+{
+    if (FHandle == -1)
+        return;
+#ifdef Q_OS_WIN
+    const HANDLE h = reinterpret_cast<HANDLE>(FHandle);
+    if (FLocked) {
+        OVERLAPPED ov{};
+        UnlockFileEx(h, 0, 1, 0, &ov);
+    }
+    CloseHandle(h);
+#else
+    // Closing the descriptor releases the lock.
+    ::close(static_cast<int>(FHandle));
+#endif
+}
 
 TAppendFile::TAppendFile(const QString& fileName) : FFileName(fileName) {}
-
-bool TAppendFile::lockFile(int lockTimeoutMs, QLockFile& lock, QString* error)
-{
-    QDir().mkpath(QFileInfo(FFileName).absolutePath());
-    if (lock.tryLock(lockTimeoutMs))
-        return true;
-    if (error != nullptr)
-        *error = lock.error() == QLockFile::LockFailedError
-                     ? QStringLiteral("fichier %1 verrouillé par un autre programme").arg(FFileName)
-                     : QStringLiteral("verrou du fichier %1 impossible à créer").arg(FFileName);
-    return false;
-}
 
 bool TAppendFile::append(const QByteArray& bytes, int lockTimeoutMs, QString* error)
 {
@@ -31,9 +101,12 @@ bool TAppendFile::appendLocked(const QByteArray& bytes, int lockTimeoutMs, QStri
     if (FPending.isEmpty())
         return true;
 
-    QLockFile lock(FFileName + QStringLiteral(".lock"));
-    if (!lockFile(lockTimeoutMs, lock, error))
+    TProcessLock lock(FFileName + QStringLiteral(".lock"), lockTimeoutMs);
+    if (!lock.locked()) {
+        if (error != nullptr)
+            *error = lock.error();
         return false;
+    }
 
     QFile file(FFileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {

@@ -1,16 +1,16 @@
 #pragma once
 
 #include <QByteArray>
-#include <QLockFile>
 #include <QMutex>
 #include <QString>
 
-// A file that grows line by line and is shared by several threads and several
+// A file that grows line by line and is shared by several threads and by the two
 // processes of the tool (logs, usage statistics). Each append takes the thread
-// lock, then a QLockFile beside the file ("<file>.lock") so that another process
-// appending at the same time never interleaves with it, and appends at the end:
-// what the other process wrote is never erased. Bytes that could not be written
-// stay pending in memory and go out, in order, before the next bytes.
+// lock, then an exclusive OS lock on "<file>.lock" beside it (flock / LockFileEx:
+// released by the system if the process dies, and cheap enough for one lock per
+// line), and appends at the end: the other process's lines are never erased and
+// never interleave with ours. Bytes that could not be written stay pending in
+// memory and go out, in order, before the next bytes.
 class TAppendFile
 {
 public:
@@ -26,37 +26,49 @@ public:
 
     // As append, with the bytes made by `makeBytes()` under the thread lock (so a
     // time stamp read there is in order with the other threads' lines).
-    template <typename Fn> bool appendWith(int lockTimeoutMs, Fn&& makeBytes, QString* error = nullptr);
+    template <typename Fn> bool appendWith(int lockTimeoutMs, Fn&& makeBytes, QString* error = nullptr)
+    {
+        QMutexLocker locker(&FMutex);
+        return appendLocked(makeBytes(), lockTimeoutMs, error);
+    }
 
     // Bytes waiting for the next successful append.
     qsizetype pendingSize() const;
 
-    // Runs `fn` while holding the cross-process lock of the file (for a rename
-    // that must not lose a line appended meanwhile). Returns false, without
-    // running it, when the lock could not be taken in time.
-    template <typename Fn> bool withFileLock(int lockTimeoutMs, Fn&& fn);
+    // Runs `fn` while holding the file's cross-process lock (for a rename that must
+    // not lose a line appended meanwhile). Returns false, without running it, when
+    // the lock could not be taken in time.
+    template <typename Fn> bool withFileLock(int lockTimeoutMs, Fn&& fn)
+    {
+        QMutexLocker locker(&FMutex);
+        TProcessLock lock(FFileName + QStringLiteral(".lock"), lockTimeoutMs);
+        if (!lock.locked())
+            return false;
+        fn();
+        return true;
+    }
 
 private:
-    bool lockFile(int lockTimeoutMs, QLockFile& lock, QString* error);
+    // An exclusive lock on a file shared between processes, held for its lifetime.
+    class TProcessLock
+    {
+    public:
+        TProcessLock(const QString& lockFileName, int timeoutMs);
+        ~TProcessLock();
+        TProcessLock(const TProcessLock&) = delete;
+        TProcessLock& operator=(const TProcessLock&) = delete;
+        bool locked() const { return FLocked; }
+        const QString& error() const { return FError; }
+
+    private:
+        intptr_t FHandle = -1;
+        bool FLocked = false;
+        QString FError;
+    };
+
     bool appendLocked(const QByteArray& bytes, int lockTimeoutMs, QString* error);
 
     const QString FFileName;
     mutable QMutex FMutex;
     QByteArray FPending;
 };
-
-template <typename Fn> bool TAppendFile::withFileLock(int lockTimeoutMs, Fn&& fn)
-{
-    QMutexLocker locker(&FMutex);
-    QLockFile lock(FFileName + QStringLiteral(".lock"));
-    if (!lockFile(lockTimeoutMs, lock, nullptr))
-        return false;
-    fn();
-    return true;
-}
-
-template <typename Fn> bool TAppendFile::appendWith(int lockTimeoutMs, Fn&& makeBytes, QString* error)
-{
-    QMutexLocker locker(&FMutex);
-    return appendLocked(makeBytes(), lockTimeoutMs, error);
-}

@@ -1,0 +1,383 @@
+#include "FileIo.h"
+#include "Installation.h"
+#include "PasswordHash.h"
+#include "Paths.h"
+#include "Settings.h"
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString kKey = QStringLiteral("QWERTY");
+
+QString readText(const QString& fileName)
+{
+    QFile f(fileName);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+void writeText(const QString& fileName, const QString& text)
+{
+    QDir().mkpath(QFileInfo(fileName).absolutePath());
+    QFile f(fileName);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text.toUtf8());
+}
+
+} // namespace
+
+class TestSettings : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir FDir;
+    QString FInstallation;
+
+    QString iniPath(const char* name) const { return FDir.filePath(QString::fromLatin1(name)); }
+
+    void useInstallation(const QString& text)
+    {
+        writeText(FInstallation, text);
+        ReloadInstallation(FInstallation);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(FDir.isValid());
+        FInstallation = FDir.filePath(QStringLiteral("installation.ini"));
+        useInstallation(QStringLiteral("[Security]\r\nScrambleKey=%1\r\n").arg(kKey));
+    }
+
+    void unwrapping_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("read");
+        QTest::newRow("six asterisks") << "******"
+                                       << "";
+        QTest::newRow("five asterisks") << "*****"
+                                        << "*****";
+        QTest::newRow("marker then letters") << "***abc"
+                                             << "***abc";
+        QTest::newRow("wrapped") << "***2***"
+                                 << "2";
+        QTest::newRow("blanks kept") << "***  a b ***"
+                                     << "  a b ";
+        QTest::newRow("hand written") << "plain"
+                                      << "plain";
+        QTest::newRow("inner markers") << "******x******"
+                                       << "***x***";
+    }
+    void unwrapping()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, read);
+        writeText(iniPath("wrap.ini"), QStringLiteral("[S]\r\nK=") + stored + QStringLiteral("\r\n"));
+        const TCustomMemIniFile ini(iniPath("wrap.ini"));
+        QCOMPARE(ini.ReadString("s", "k", "default"), read);
+    }
+
+    void typedReads_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("integer");
+        QTest::addColumn<bool>("boolean");
+        QTest::newRow("wrapped") << "***3***" << 3 << true;
+        QTest::newRow("hand written") << "3" << 3 << true;
+        QTest::newRow("hexadecimal") << "***0x1F***" << 31 << true;
+        QTest::newRow("negative") << "***-1***" << -1 << true;
+        QTest::newRow("zero") << "***0***" << 0 << false;
+        QTest::newRow("not a number") << "***abc***" << 77 << true;
+        QTest::newRow("empty") << "******" << 77 << true;
+    }
+    void typedReads()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, integer);
+        QFETCH(bool, boolean);
+        writeText(iniPath("typed.ini"), QStringLiteral("[S]\r\nK=") + stored + QStringLiteral("\r\n"));
+        const TCustomMemIniFile ini(iniPath("typed.ini"));
+        QCOMPARE(ini.ReadInteger("S", "K", 77), integer);
+        QCOMPARE(ini.ReadBool("S", "K", true), boolean);
+    }
+
+    void writesWrappedValuesAndKeepsBlanksAcrossReload()
+    {
+        const QString file = iniPath("blanks.ini");
+        TCustomMemIniFile ini(file);
+        ini.WriteString("Sec", "Text", "  padded  ");
+        ini.WriteInteger("Sec", "Int", -42);
+        ini.WriteBool("Sec", "Flag", true);
+        ini.UpdateFile();
+        const QString text = readText(file);
+        QVERIFY(text.contains("Text=***  padded  ***\r\n"));
+        QVERIFY(text.contains("Int=***-42***\r\n"));
+        QVERIFY(text.contains("Flag=***1***\r\n"));
+        const TCustomMemIniFile again(file);
+        QCOMPARE(again.ReadString("SEC", "TEXT", {}), QStringLiteral("  padded  "));
+        QCOMPARE(again.ReadInteger("sec", "int", 0), -42);
+        QVERIFY(again.ReadBool("sec", "flag", false));
+    }
+
+    void languageLineAndCaseInsensitiveSections()
+    {
+        const QString file = iniPath("lang.ini");
+        writeText(file, QStringLiteral("; comment\r\n[general]\r\nlanguage=3\r\n[Anne]\r\nx=1\r\n"));
+        TKelmorSettings settings(file);
+        QCOMPARE(settings.getLanguage(), 3);
+        settings.setLanguage(2);
+        const QString text = readText(file);
+        QVERIFY(text.contains("language=***2***"));
+        QVERIFY(!text.contains("comment"));
+        QVERIFY(text.indexOf("[general]") < text.indexOf("[Anne]"));
+        QCOMPARE(TKelmorSettings(file).getLanguage(), 2);
+    }
+
+    void defaultsOnMissingFile()
+    {
+        TKelmorSettings settings(iniPath("absent/never.ini"));
+        QCOMPARE(settings.getDefaultAddress(), QString());
+        QCOMPARE(settings.getDefaultName(), QString());
+        QCOMPARE(settings.getDefaultRadio(), QString());
+        QCOMPARE(settings.getLastTechnician(), QString());
+        QCOMPARE(settings.getLanguage(), 0);
+        QCOMPARE(settings.getTechnicianId("anne"), -1);
+        QCOMPARE(settings.getTechnicianAuthorizedDevices("anne"), QString());
+        QVERIFY(!settings.getKeepLogin("anne"));
+        QVERIFY(!settings.hasTechnicianPassword("anne"));
+        QCOMPARE(settings.UserID(), 0);
+        QVERIFY(!QFileInfo::exists(iniPath("absent/never.ini")));
+    }
+
+    void settersSaveAtOnce()
+    {
+        const QString file = iniPath("setters.ini");
+        TKelmorSettings settings(file);
+        settings.setDefaultDevice("KELMOR-0042", "(00:11:22:AA:BB:CC)");
+        settings.setDefaultRadio("Radio (BlueZ)");
+        settings.setKeepLogin("anne", true);
+        settings.setTechnicianId("anne", 1234);
+        settings.setTechnicianAuthorizedDevices("anne", "0042;0043;");
+        settings.WriteString("LAST_CLIENT", "NAME", "Clinique");
+        settings.setLastTechnician("anne");
+        QCOMPARE(settings.UserID(), 1234);
+
+        const TKelmorSettings again(file);
+        QCOMPARE(again.getDefaultName(), QStringLiteral("KELMOR-0042"));
+        QCOMPARE(again.getDefaultAddress(), QStringLiteral("(00:11:22:AA:BB:CC)"));
+        QCOMPARE(again.getDefaultRadio(), QStringLiteral("Radio (BlueZ)"));
+        QVERIFY(again.getKeepLogin("ANNE"));
+        QCOMPARE(again.getTechnicianId("anne"), 1234);
+        QCOMPARE(again.getTechnicianAuthorizedDevices("anne"), QStringLiteral("0042;0043;"));
+        QCOMPARE(again.ReadString("last_client", "name", {}), QStringLiteral("Clinique"));
+        QCOMPARE(again.getLastTechnician(), QStringLiteral("anne"));
+        // Scrambled, not in the clear.
+        QVERIFY(!readText(file).contains("0042;0043;"));
+        QVERIFY(!readText(file).contains("1234"));
+    }
+
+    void lastTechnicianWithoutIdGivesMinusOne()
+    {
+        TKelmorSettings settings(iniPath("noid.ini"));
+        settings.setTechnicianId("paul", 7);
+        settings.setLastTechnician("paul");
+        QCOMPARE(settings.UserID(), 7);
+        settings.setLastTechnician("nobody");
+        QCOMPARE(settings.UserID(), -1);
+    }
+
+    void failedSaveRaisesAndKeepsMemory()
+    {
+        const QString blocker = iniPath("blocker");
+        writeText(blocker, "a file where a folder should be");
+        TKelmorSettings settings(blocker + QStringLiteral("/sub/settings.ini"));
+        QVERIFY_THROWS_EXCEPTION(TFileError, settings.setLanguage(4));
+        QCOMPARE(settings.getLanguage(), 4);
+    }
+
+    void getUsers_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QString>("users");
+        QTest::newRow("others listed") << "[GENERAL]\n[ANNE]\n[paul]\n[LAST_CLIENT]\n"
+                                       << "anne"
+                                       << "paul;LAST_CLIENT;";
+        QTest::newRow("none left") << "[GENERAL]\n[anne]\n"
+                                   << "anne"
+                                   << "";
+        QTest::newRow("case of general") << "[general]\n[Paul]\n"
+                                         << "PAUL"
+                                         << "";
+        QTest::newRow("empty file") << ""
+                                    << "anne"
+                                    << "";
+    }
+    void getUsers()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, login);
+        QFETCH(QString, users);
+        writeText(iniPath("users.ini"), file);
+        QCOMPARE(TKelmorSettings(iniPath("users.ini")).getUsers(login), users);
+    }
+
+    void scrambling()
+    {
+        // Trans of 'A' with key 'B' scrambles below zero and wraps to code 255.
+        QCOMPARE(TKelmorSettings::Trans(u'A', u'B', -1), QChar(char16_t(255)));
+        QCOMPARE(TKelmorSettings::Trans(QChar(char16_t(255)), u'B', +1), QChar(u'A'));
+        QCOMPARE(TKelmorSettings::Code(QString(), kKey), QString());
+        QCOMPARE(TKelmorSettings::Decode(QString(), kKey), QString());
+        QCOMPARE(TKelmorSettings::Code("abc", QString()), QString());
+
+        // The seventh character uses the first key character again.
+        const QString seven = QStringLiteral("AAAAAAA");
+        const QString coded = TKelmorSettings::Code(seven, kKey);
+        QCOMPARE(coded.size(), 7);
+        QCOMPARE(coded[6], coded[0]);
+        QVERIFY(coded[1] != coded[0]);
+
+        QString all;
+        for (char16_t c = 32; c <= 255; ++c)
+            all += QChar(c);
+        QCOMPARE(TKelmorSettings::Decode(TKelmorSettings::Code(all, kKey), kKey), all);
+        // Above 255 only the low byte comes back; below 32 the character is lost.
+        QCOMPARE(TKelmorSettings::Decode(TKelmorSettings::Code(QString(QChar(char16_t(0x141))), kKey), kKey),
+                 QString(QChar(char16_t(0x41))));
+        QVERIFY(TKelmorSettings::Decode(TKelmorSettings::Code(QStringLiteral("\t"), kKey), kKey) != "\t");
+    }
+
+    void scrambledValuesSurviveTheFile()
+    {
+        // Every character 32..255 must read back from the file unchanged.
+        QString all;
+        for (char16_t c = 32; c <= 255; ++c)
+            all += QChar(c);
+        const QString file = iniPath("scrambled.ini");
+        TKelmorSettings settings(file);
+        settings.setTechnicianAuthorizedDevices("anne", all);
+        QCOMPARE(TKelmorSettings(file).getTechnicianAuthorizedDevices("anne"), all);
+    }
+
+    void passwordIsHashedAndChecked()
+    {
+        const QString file = iniPath("password.ini");
+        TKelmorSettings settings(file);
+        settings.setTechnicianPassword("anne", "s3cret é");
+        const QString text = readText(file);
+        QVERIFY(text.contains("PASSWORD=***$argon2id$"));
+        QVERIFY(!text.contains("s3cret"));
+
+        TKelmorSettings again(file);
+        QVERIFY(again.hasTechnicianPassword("ANNE"));
+        QVERIFY(again.checkTechnicianPassword("anne", "s3cret é"));
+        QVERIFY(!again.checkTechnicianPassword("anne", "s3cret"));
+        QVERIFY(!again.checkTechnicianPassword("anne", ""));
+        QVERIFY(!again.checkTechnicianPassword("paul", "s3cret é"));
+    }
+
+    void olderScrambledPasswordIsUpgraded()
+    {
+        const QString file = iniPath("legacy.ini");
+        writeText(file, QStringLiteral("[anne]\r\nPASSWORD=***%1***\r\n").arg(TKelmorSettings::Code("old pw", kKey)));
+        TKelmorSettings settings(file);
+        QVERIFY(!settings.checkTechnicianPassword("anne", "wrong"));
+        QVERIFY(!readText(file).contains("$argon2id$"));
+        QVERIFY(settings.checkTechnicianPassword("anne", "old pw"));
+        QVERIFY(readText(file).contains("PASSWORD=***$argon2id$"));
+        QVERIFY(TKelmorSettings(file).checkTechnicianPassword("anne", "old pw"));
+    }
+
+    void installationFile()
+    {
+        const QString hash = HashPassword("power pw");
+        useInstallation(QStringLiteral("[BackOffice]\r\nProductionHost=https://bo.example:8443\r\n"
+                                       "DevelopmentHost=127.0.0.1:8080\r\n[Bluetooth]\r\nPairingPin=1234\r\n"
+                                       "Simulate=127.0.0.1:5000; 127.0.0.1:5001;\r\n[Security]\r\nScrambleKey=%1\r\n"
+                                       "[PowerUsers]\r\nBoss=%2\r\nbroken=plaintext\r\n")
+                            .arg(kKey, hash));
+        const TInstallation& inst = Installation();
+        QVERIFY(inst.isLoaded());
+        QCOMPARE(inst.productionHost(), QStringLiteral("https://bo.example:8443"));
+        QCOMPARE(inst.developmentHost(), QStringLiteral("127.0.0.1:8080"));
+        QCOMPARE(inst.updateHost(), inst.productionHost());
+        QCOMPARE(inst.pairingPin(), QStringLiteral("1234"));
+        QCOMPARE(inst.simulateList(), (QStringList{"127.0.0.1:5000", "127.0.0.1:5001"}));
+        QCOMPARE(inst.scrambleKey(), kKey);
+        QCOMPARE(inst.powerUserLogins(), QStringList{"Boss"});
+        QCOMPARE(inst.problems().size(), 1);
+
+        TKelmorSettings settings(iniPath("power.ini"));
+        QVERIFY(settings.IsPowerUser("boss", "power pw"));
+        QVERIFY(!settings.IsPowerUser("Boss", "wrong"));
+        QCOMPARE(settings.CurrentUser(), QStringLiteral("Boss"));
+        QCOMPARE(settings.CurrentPassword(), QStringLiteral("wrong"));
+        QVERIFY(!settings.IsPowerUser("broken", "plaintext"));
+        QVERIFY(!readText(iniPath("power.ini")).contains("wrong"));
+
+        useInstallation(QStringLiteral("[Bluetooth]\r\nPairingPin=12a4\r\n[Security]\r\nScrambleKey=qwerty\r\n"));
+        QCOMPARE(Installation().pairingPin(), QString());
+        QCOMPARE(Installation().scrambleKey(), QString());
+        QCOMPARE(Installation().problems().size(), 2);
+        QVERIFY(!settings.IsPowerUser("boss", "power pw"));
+
+        // Nothing installed: no power users, and the scrambled fields read as absent.
+        ReloadInstallation(iniPath("no-such-installation.ini"));
+        QVERIFY(!Installation().isLoaded());
+        TKelmorSettings bare(iniPath("setters.ini"));
+        QCOMPARE(bare.getTechnicianId("anne"), -1);
+        useInstallation(QStringLiteral("[Security]\r\nScrambleKey=%1\r\n").arg(kKey));
+    }
+
+    void rememberedPasswordNeedsAStore()
+    {
+        // Without an OS credential store nothing is remembered (and nothing hangs);
+        // with one, the password comes back.
+        TKelmorSettings settings(iniPath("keychain.ini"));
+        if (settings.rememberPassword("anne-test", "kept pw")) {
+            QCOMPARE(settings.rememberedPassword("anne-test"), QStringLiteral("kept pw"));
+            QVERIFY(settings.forgetRememberedPassword("anne-test"));
+        }
+        QCOMPARE(settings.rememberedPassword("anne-test"), QString());
+        QVERIFY(!readText(iniPath("keychain.ini")).contains("kept pw"));
+    }
+
+    void applicationVersion()
+    {
+        const QString longForm = ApplicationVersion("long");
+        QCOMPARE(ApplicationVersion("LONG"), longForm);
+        QCOMPARE(longForm.split(u'.').size(), 4);
+        QVERIFY(longForm.startsWith(ApplicationVersion("Short") + u'.'));
+        QCOMPARE(ApplicationVersion("short").split(u'.').size(), 2);
+        QVERIFY(longForm.endsWith(u'.' + ApplicationVersion("build")));
+        QCOMPARE(ApplicationVersion("other"), longForm.section(u'.', 0, 0));
+    }
+
+    void paths()
+    {
+        const QString base = QDir::fromNativeSeparators(TestSupport::dataDir());
+        QVERIFY(GetKelmorAppDataDirectory().startsWith(base));
+        QVERIFY(GetKelmorAppDataDirectory().endsWith("/Kelmor/"));
+        const QStringList made = {GetUpdateAppDataDirectory(), GetDataAppDataDirectory(), GetDataWaitAppDataDirectory(),
+                                  GetStatsAppDataDirectory(), GetLogsDirectory()};
+        const QStringList tails = {"Kelmor/Update/", "Kelmor/Data/", "Kelmor/Data/Wait/", "Kelmor/Data/Stats/",
+                                   "Kelmor/Logs/"};
+        for (int i = 0; i < made.size(); ++i) {
+            QVERIFY2(made[i].endsWith(tails[i]), qPrintable(made[i]));
+            QVERIFY(QFileInfo(made[i]).isDir());
+        }
+        QVERIFY(GetKelmorAppLangDirectory().endsWith("/lang/"));
+        QVERIFY(GetSettingsFileName().startsWith(GetKelmorAppDataDirectory()));
+    }
+
+    void cleanupTestCase() { ReloadInstallation(); }
+};
+
+QTEST_GUILESS_MAIN(TestSettings)
+#include "tst_settings.moc"
