@@ -1,0 +1,223 @@
+#include "Clock.h"
+#include "EngineLog.h"
+#include "FakeLink.h"
+#include "KelmorTest.h"
+#include "PumpLink.h"
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QTest>
+#include <QThread>
+
+#include <memory>
+
+using TestSupport::fromHex;
+
+// Runs at BREVION_TIME_SCALE 20: every worker schedule is in virtual ms.
+class TstWorkers : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        lines.clear();
+        EngineLog::setTap([this](EngineLog::Channel, const QString& line) {
+            QMutexLocker locker(&linesLock);
+            lines.append(line);
+        });
+        link = std::make_unique<TPumpLink>();
+        fake = new TFakeLink;
+        link->connectWith(fake);
+        QTRY_VERIFY(link->isConnected());
+        engine = std::make_unique<TKelmorTest>();
+        engine->setBTClient(link.get());
+        connect(link.get(), &TPumpLink::dataReceived, this, [this](const QByteArray& bytes) {
+            if (engine)
+                engine->PushData(bytes);
+        });
+    }
+    void cleanup()
+    {
+        engine.reset();
+        link.reset();
+        EngineLog::setTap({});
+    }
+
+    void silentPumpTestModeDetection()
+    {
+        int timeOuts = 0;
+        engine->OnTimeOut = [&] { ++timeOuts; };
+        engine->OnTestMode = [](bool) { QFAIL("no answer was sent"); };
+        engine->DetectTestMode();
+        QTRY_VERIFY_WITH_TIMEOUT(!engine->OrderThreadAlive(), 60000);
+        QCOMPARE(fake->count(fromHex("1B 40 80 00 B2")), 31);
+        QCOMPARE(timeOuts, 1);
+        QVERIFY(snapshot().contains(QStringLiteral("TIME OUT pour l'ordre IsInTestMode")));
+        QVERIFY(snapshot().contains(QStringLiteral("Callback sur timeout appellée.")));
+        QTRY_VERIFY(!engine->OrderThread()); // an order worker frees itself when it ends
+    }
+
+    void answerAfter200ms()
+    {
+        fake->delayMs = TClock::realInterval(200);
+        fake->responder = [](const QByteArray&) { return fromHex("1B C0 12 03 03 2C 01 77"); };
+        double pressure = -1;
+        bool onUiThread = false;
+        engine->OnPressure = [&](double value) {
+            pressure = value;
+            onUiThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+        };
+        engine->StartPressure();
+        QTRY_COMPARE_WITH_TIMEOUT(pressure, 30.0, 20000);
+        QVERIFY(onUiThread);
+        QTRY_VERIFY(!engine->OrderThreadAlive());
+        QCOMPARE(fake->writes.size(), 1); // no resend
+        QVERIFY(snapshot().count(QStringLiteral("Tentative 1/1 - TimeOut : 30000")) >= 2);
+        QVERIFY(!snapshot().contains(QStringLiteral("Renvoi l'ordre : Pressure")));
+    }
+
+    void pumpOnRetrySchedule()
+    {
+        // Answers only the fourth send: the worker resends on each 1000 ms time-out.
+        int sends = 0;
+        fake->responder = [&](const QByteArray&) {
+            return ++sends == 4 ? fromHex("1B C0 0F 02 01 01 00") : QByteArray();
+        };
+        QList<TOrder> states;
+        engine->OnPumpState = [&](TOrder order, bool ok) {
+            QVERIFY(ok);
+            states.append(order);
+        };
+        engine->StartPumpOn();
+        QTRY_COMPARE_WITH_TIMEOUT(states, QList<TOrder>{TOrder::PumpOn}, 30000);
+        QCOMPARE(fake->count(fromHex("1B 40 8F 02 01 01 DC")), 4);
+        QCOMPARE(snapshot().count(QStringLiteral("Renvoi l'ordre : PumpOn")), 3);
+        QVERIFY(snapshot().contains(QStringLiteral("StartPumpOn")));
+    }
+
+    void silentPumpTenAttempts()
+    {
+        int timeOuts = 0;
+        engine->OnTimeOut = [&] { ++timeOuts; };
+        engine->StartPumpOff();
+        QTRY_COMPARE_WITH_TIMEOUT(timeOuts, 1, 30000);
+        QCOMPARE(fake->count(fromHex("1B 40 8F 02 01 00 82")), 11);
+    }
+
+    void stopSuppressesCallbacks()
+    {
+        bool called = false;
+        engine->OnTimeOut = [&] { called = true; };
+        engine->OnTestMode = [&](bool) { called = true; };
+        auto worker = std::make_shared<TOrderThread>(engine.get(), TOrder::IsInTestMode, 1000, 0);
+        worker->start();
+        QTRY_VERIFY(snapshot().contains(QStringLiteral("Tentative 1/999 - TimeOut : 1000")));
+        worker->requestStop();
+        QTRY_VERIFY_WITH_TIMEOUT(!worker->isAlive(), 10000);
+        engine->StartSoftwareConformity();
+        QTRY_VERIFY(snapshot().contains(QStringLiteral("Tentative 1/1 - TimeOut : 30000")));
+        engine->StopThread();
+        QVERIFY(!engine->OrderThreadAlive());
+        // A late answer changes nothing once stopped.
+        engine->PushData(fromHex("1B C0 00 08 4D 44 30 39 5F 30 30 30 13"));
+        QTest::qWait(50);
+        QVERIFY(!called);
+        QVERIFY(!snapshot().join('\n').contains(QStringLiteral("TIME OUT")));
+    }
+
+    void parameterTimeOut()
+    {
+        int timeOuts = 0;
+        engine->OnTimeOut = [&] { ++timeOuts; };
+        TParam param;
+        param.ParamName = QStringLiteral("Consigne");
+        param.Address = 0x20;
+        engine->Mode = eRead;
+        QCOMPARE(engine->ReadParamComp(0, param), -1);
+        QCOMPARE(engine->ParamResult, -1);
+        QCOMPARE(timeOuts, 1);
+        QVERIFY(snapshot().contains(QStringLiteral("TIME OUT pour le paramètre Consigne")));
+    }
+
+    void parameterReadAnswered()
+    {
+        fake->responder = [](const QByteArray& frame) {
+            return frame.startsWith(fromHex("1B 40 90")) ? fromHex("1B C0 10 04 69 00 F4 01 00") : QByteArray();
+        };
+        TParam updated;
+        engine->OnParamUpdated = [&](const TParam& p) { updated = p; };
+        TParam param;
+        param.Address = 0x69;
+        engine->Mode = eRead;
+        QCOMPARE(engine->ReadParamComp(0, param), 500);
+        QCOMPARE(param.Default, 500);
+        QCOMPARE(updated.Address, 0x69);
+    }
+
+    void writeFailureEndsAtOnce()
+    {
+        link->disconnectFromPump(); // writes fail with WriteNotConnected
+        WaitEvent().reset();
+        QCOMPARE(engine->WriteDirect(fromHex("00 01 DD")), -1);
+        QVERIFY(!WaitEvent().isSet());
+    }
+
+    void writeDirectReply()
+    {
+        fake->responder = [](const QByteArray&) { return fromHex("11"); };
+        bool received = false;
+        engine->OnResponseReceived = [&] { received = true; };
+        QCOMPARE(engine->WriteDirect(fromHex("00 01 DD")), 0x11);
+        QVERIFY(received);
+        QVERIFY(WaitEvent().isSet());
+    }
+
+    void engineFreedInsideItsCallback()
+    {
+        fake->responder = [](const QByteArray&) { return fromHex("1B C0 12 03 03 2C 01 77"); };
+        bool done = false;
+        engine->OnPressure = [&](double) {
+            engine.reset();
+            done = true;
+        };
+        engine->StartPressure();
+        QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
+        QTest::qWait(100);
+    }
+
+    void leakSequence()
+    {
+        fake->responder = [](const QByteArray& frame) {
+            if (frame == fromHex("1B 40 8F 02 01 00 82"))
+                return fromHex("1B C0 0F 02 01 00 00");
+            if (frame == fromHex("1B 40 8F 02 02 00 D7"))
+                return fromHex("1B C0 0F 02 02 00 00");
+            return fromHex("1B C0 12 03 03 58 02 00");
+        };
+        double pressure = 0;
+        engine->OnPressure = [&](double value) { pressure = value; };
+        engine->StartLeakTest();
+        QCOMPARE(engine->LeakStep, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(pressure, 60.0, 20000);
+        QCOMPARE(fake->writes.size(), 3);
+        QCOMPARE(fake->writes.at(0), fromHex("1B 40 8F 02 01 00 82"));
+        QCOMPARE(fake->writes.at(1), fromHex("1B 40 8F 02 02 00 D7"));
+        QCOMPARE(fake->writes.at(2), fromHex("1B 40 92 01 03 AD"));
+    }
+
+private:
+    QStringList snapshot()
+    {
+        QMutexLocker locker(&linesLock);
+        return lines;
+    }
+
+    QMutex linesLock;
+    QStringList lines;
+    std::unique_ptr<TPumpLink> link;
+    TFakeLink* fake = nullptr;
+    std::unique_ptr<TKelmorTest> engine;
+};
+
+QTEST_GUILESS_MAIN(TstWorkers)
+#include "tst_workers.moc"
