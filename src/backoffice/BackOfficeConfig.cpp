@@ -1,0 +1,58 @@
+#include "BackOfficeConfig.h"
+
+#include "Installation.h"
+#include "kelmorWS.h"
+
+#include <QNetworkInformation>
+
+namespace {
+std::optional<bool> gNetworkOverride;
+}
+
+QString HostBase(const QString& host)
+{
+    QString h = host.trimmed();
+    if (h.isEmpty())
+        return h;
+    if (!h.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) &&
+        !h.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+        h.prepend(QLatin1String("http://"));
+    while (h.endsWith(u'/'))
+        h.chop(1);
+    return h;
+}
+
+void ConfigureBackOffice(bool localServer)
+{
+    const TInstallation& installation = Installation();
+    setBackOfficeHosts(HostBase(installation.productionHost()), HostBase(installation.developmentHost()));
+    URLWS = localServer ? developmentEndpoint() : productionEndpoint();
+}
+
+QString UpdatePageAddress()
+{
+    return HostBase(Installation().updateHost()) + QStringLiteral("/brevionUpdate/setupBrevion.htm");
+}
+
+void setNetworkStateOverride(std::optional<bool> connected)
+{
+    gNetworkOverride = connected;
+}
+
+bool isConnectToNetwork()
+{
+    if (gNetworkOverride)
+        return *gNetworkOverride;
+    const QByteArray forced = qgetenv("BREVION_OFFLINE");
+    if (forced == "1")
+        return false;
+    if (forced == "0")
+        return true;
+    if (!QNetworkInformation::instance())
+        QNetworkInformation::loadDefaultBackend();
+    const QNetworkInformation* info = QNetworkInformation::instance();
+    if (!info || !info->supports(QNetworkInformation::Feature::Reachability))
+        return true;
+    const auto reachability = info->reachability();
+    return reachability != QNetworkInformation::Reachability::Disconnected;
+}

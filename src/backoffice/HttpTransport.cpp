@@ -1,0 +1,161 @@
+#include "HttpTransport.h"
+
+#include "Clock.h"
+#include "SoapCodec.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+
+#include <memory>
+
+using Soap::TSoapError;
+
+namespace {
+
+void checkScheme(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty())
+        throw TSoapError(TSoapError::Transport, QStringLiteral("Adresse invalide : \"%1\"").arg(url.toDisplayString()));
+}
+
+// What one transfer ended with, read once the reply has finished.
+struct TOutcome
+{
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    QString errorText;
+    int status = 0;
+    bool tooLarge = false;
+};
+
+// Runs `reply` to its end on a local event loop. Every chunk goes to `sink`;
+// a body beyond `maxBytes` aborts the transfer.
+TOutcome runReply(QNetworkReply* reply, qint64 maxBytes, const std::function<void(const QByteArray&)>& sink,
+                  const THttpTransport::Progress& progress)
+{
+    TOutcome outcome;
+    qint64 received = 0;
+    QEventLoop loop;
+    auto drain = [&] {
+        if (outcome.tooLarge)
+            return;
+        const QByteArray chunk = reply->readAll();
+        received += chunk.size();
+        if (received > maxBytes) {
+            outcome.tooLarge = true;
+            reply->abort();
+            return;
+        }
+        if (sink)
+            sink(chunk);
+    };
+    QObject::connect(reply, &QNetworkReply::readyRead, &loop, drain);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 got, qint64 total) {
+        if (total > maxBytes && !outcome.tooLarge) {
+            outcome.tooLarge = true;
+            reply->abort();
+            return;
+        }
+        if (progress)
+            progress(got, total);
+    });
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    drain();
+    outcome.error = reply->error();
+    outcome.errorText = reply->errorString();
+    outcome.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    return outcome;
+}
+
+QNetworkRequest makeRequest(const QUrl& url, int64_t timeoutMs, bool followRedirects)
+{
+    QNetworkRequest request(url);
+    request.setTransferTimeout(TClock::realInterval(timeoutMs));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, followRedirects
+                                                                       ? QNetworkRequest::NoLessSafeRedirectPolicy
+                                                                       : QNetworkRequest::ManualRedirectPolicy);
+    request.setMaximumRedirectsAllowed(5);
+    return request;
+}
+
+[[noreturn]] void raise(const TOutcome& o, const QUrl& url, qint64 maxBytes)
+{
+    if (o.tooLarge)
+        throw TSoapError(TSoapError::TooLarge, QStringLiteral("Réponse trop grande (plus de %1 octets) de %2")
+                                                   .arg(maxBytes)
+                                                   .arg(url.toDisplayString(QUrl::RemoveUserInfo)));
+    if (o.error == QNetworkReply::OperationCanceledError || o.error == QNetworkReply::TimeoutError)
+        throw TSoapError(TSoapError::Timeout,
+                         QStringLiteral("Délai dépassé : %1").arg(url.toDisplayString(QUrl::RemoveUserInfo)));
+    if (o.status != 0)
+        throw TSoapError(
+            TSoapError::Http,
+            QStringLiteral("Erreur HTTP %1 : %2").arg(o.status).arg(url.toDisplayString(QUrl::RemoveUserInfo)));
+    throw TSoapError(TSoapError::Transport, o.errorText);
+}
+
+} // namespace
+
+QByteArray THttpTransport::postSoap(const QUrl& url, const QString& soapAction, const QByteArray& envelope) const
+{
+    checkScheme(url);
+    QNetworkAccessManager manager;
+    QNetworkRequest request = makeRequest(url, FTimeoutMs, false);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/xml; charset=utf-8"));
+    request.setRawHeader("SOAPAction", '"' + soapAction.toUtf8() + '"');
+    std::unique_ptr<QNetworkReply> reply(manager.post(request, envelope));
+    QByteArray body;
+    const TOutcome o = runReply(
+        reply.get(), FMaxBytes, [&](const QByteArray& c) { body += c; }, Progress());
+    if (o.tooLarge)
+        raise(o, url, FMaxBytes);
+    // A fault travels with status 500 and a body; the codec raises it.
+    if ((o.status >= 200 && o.status < 300 && o.error == QNetworkReply::NoError) ||
+        (o.status == 500 && !body.isEmpty()))
+        return body;
+    raise(o, url, FMaxBytes);
+}
+
+QByteArray THttpTransport::get(const QUrl& url, const Progress& progress) const
+{
+    checkScheme(url);
+    QNetworkAccessManager manager;
+    std::unique_ptr<QNetworkReply> reply(manager.get(makeRequest(url, FTimeoutMs, true)));
+    QByteArray body;
+    const TOutcome o = runReply(
+        reply.get(), FMaxBytes, [&](const QByteArray& c) { body += c; }, progress);
+    if (!o.tooLarge && o.error == QNetworkReply::NoError && o.status >= 200 && o.status < 300)
+        return body;
+    raise(o, url, FMaxBytes);
+}
+
+void THttpTransport::download(const QUrl& url, const QString& destination, const Progress& progress) const
+{
+    checkScheme(url);
+    QSaveFile file(destination);
+    if (!file.open(QIODevice::WriteOnly))
+        throw TSoapError(TSoapError::Transport,
+                         QStringLiteral("Impossible d'écrire \"%1\" : %2").arg(destination, file.errorString()));
+    QNetworkAccessManager manager;
+    std::unique_ptr<QNetworkReply> reply(manager.get(makeRequest(url, FTimeoutMs, true)));
+    bool writeFailed = false;
+    const TOutcome o = runReply(
+        reply.get(), FMaxBytes,
+        [&](const QByteArray& c) {
+            if (!writeFailed && file.write(c) != c.size())
+                writeFailed = true;
+        },
+        progress);
+    if (o.tooLarge || o.error != QNetworkReply::NoError || o.status < 200 || o.status >= 300) {
+        file.cancelWriting();
+        raise(o, url, FMaxBytes);
+    }
+    if (writeFailed || !file.commit())
+        throw TSoapError(TSoapError::Transport,
+                         QStringLiteral("Impossible d'écrire \"%1\" : %2").arg(destination, file.errorString()));
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+#include <cstdint>
+#include <functional>
+
+// Blocking HTTP for the back office: one POST of a SOAP envelope, one GET into
+// memory, one GET into a file written only once complete. Each call runs a local
+// event loop on the calling thread (normally the UI thread, whose windows keep
+// painting meanwhile) and raises Soap::TSoapError on failure. http:// and
+// https:// addresses; no redirects are followed for SOAP calls.
+class THttpTransport
+{
+public:
+    // Progress of a transfer: bytes received so far and the total (-1 when unknown).
+    using Progress = std::function<void(qint64 received, qint64 total)>;
+
+    // Default limits. Time-outs are virtual milliseconds (see TClock) without
+    // any byte arriving; sizes are bytes.
+    static constexpr int64_t kDefaultTimeoutMs = 30000;
+    static constexpr qint64 kSoapMaxBytes = 8 * 1024 * 1024;
+    static constexpr qint64 kDownloadMaxBytes = 64 * 1024 * 1024;
+
+    void setTimeoutMs(int64_t ms) { FTimeoutMs = ms; }
+    int64_t timeoutMs() const { return FTimeoutMs; }
+    void setMaxBytes(qint64 bytes) { FMaxBytes = bytes; }
+    qint64 maxBytes() const { return FMaxBytes; }
+
+    // POSTs `envelope` with the SOAPAction header. Answers the body of a 2xx
+    // answer and also of a 500 answer that carries a body (a SOAP fault, for the
+    // codec to read). Other statuses raise Http; no answer raises Transport or
+    // Timeout; a body beyond maxBytes raises TooLarge.
+    QByteArray postSoap(const QUrl& url, const QString& soapAction, const QByteArray& envelope) const;
+
+    // GETs `url` into memory (redirects followed within the same scheme). Any
+    // status other than 2xx raises Http.
+    QByteArray get(const QUrl& url, const Progress& progress = Progress()) const;
+
+    // GETs `url` into `destination`, replacing it only when the whole body came
+    // in with a 2xx status; on any failure the previous file (or none) stays.
+    void download(const QUrl& url, const QString& destination, const Progress& progress = Progress()) const;
+
+private:
+    int64_t FTimeoutMs = kDefaultTimeoutMs;
+    qint64 FMaxBytes = kSoapMaxBytes;
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// Deferred sending, run by the background instance's timer (and by
+// `brevion-cli send-pass`): the queued reports of the waiting folder and the
+// usage statistics go to the back office. UI thread; blocking.
+
+// Uploads a statistics file with the settings store's UserID. True when it was
+// sent (code 200) or holds only blanks. Errors of the call are raised.
+bool SendStatFile(const QString& sFile);
+
+// One sending pass.
+class TSendingPass
+{
+public:
+    // Asked before each queued report; true stops the pass (the program closes).
+    std::function<bool()> IsClosing;
+
+    // Runs the pass: nothing without network; then every queued report (produced
+    // ones are deleted with their history and test files; a report whose history
+    // or test file is gone is dropped with the other file); then the statistics
+    // (the file is renamed before its upload, so a line appended meanwhile starts
+    // a new file and is never lost, and deleted only after a 200). A second pass
+    // started while one runs (the other process) does nothing. Answers true when
+    // everything due went out. Errors of a statistics upload end the pass and are
+    // raised.
+    bool Run();
+
+    // What the last Run did, for the log and the command-line tool.
+    int ReportsSent = 0;
+    int ReportsDropped = 0;
+    int ReportsKept = 0;
+    int StatFilesSent = 0;
+    bool Offline = false;
+    bool Busy = false; // another pass was running
+};

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// The tool's own update. The update information page carries "mx..." tags:
+// mxVersion, mxDownload (the setup's address), mxClientSideName (its file name),
+// mxRunParameters, mxSignature (the setup's Ed25519 signature, hexadecimal),
+// mxProduct, mxAuthor, mxEmail, mxRedirection. When the page names a newer
+// version and the window accepts, the setup is downloaded into a fresh private
+// folder, its signature checked against the public key built into the program,
+// and only then run; the program then ends. A missing or bad signature, a
+// version that is not newer, or any download error runs nothing, deletes the
+// download and is logged with its reason. UI thread; blocking.
+
+struct TUpdateInfo
+{
+    QString Product;
+    QString Version;
+    QString Download;
+    QString ClientSideName;
+    QString RunParameters;
+    QString Signature; // hexadecimal
+    QString Redirection;
+    QString Author;
+    QString Email;
+};
+
+// Reads the tags of an update page (text between <mxTag> and </mxTag>, HTML
+// entities &lt; &gt; &amp; &quot; &#39; decoded, surrounding blanks trimmed).
+TUpdateInfo ParseUpdatePage(const QByteArray& page);
+
+// Compares dotted versions number by number ("1.10" > "1.9"; missing parts are
+// 0). Answers <0, 0 or >0; a part that is not a number compares as invalid:
+// `ok` (when given) is then false and the answer 0.
+int CompareVersions(const QString& a, const QString& b, bool* ok = nullptr);
+
+// The public key self-updates are checked against (32 bytes), fixed at build time.
+QByteArray BuiltInUpdatePublicKey();
+
+// Whether `signature` (64 bytes) is a valid Ed25519 signature of the file's
+// whole content for `publicKey` (32 bytes).
+bool VerifyFileSignature(const QString& fileName, const QByteArray& signature, const QByteArray& publicKey);
+
+class TSelfUpdate
+{
+public:
+    // The four events of the window. `mayUpdate` starts true; leaving it true
+    // accepts the update.
+    std::function<void(const QString& currentVersion, const QString& newVersion, bool& mayUpdate)> OnUpdateAvailable;
+    std::function<void(qint64 total, qint64 downloaded)> OnDownloadProgress;
+    std::function<void(const QString& reason)> OnDownloadError;
+    std::function<void(const QString& fileName)> OnAfterDownload;
+
+    // Starts the verified setup; the default starts it detached. False when it
+    // could not be started.
+    std::function<bool(const QString& program, const QStringList& arguments)> OnRunSetup;
+    // Ends the program once the setup runs; the default quits the application.
+    std::function<void()> OnTerminate;
+
+    QString ProductURL; // the update page
+    QString Version;    // the running version ("short" form)
+    QByteArray PublicKey = BuiltInUpdatePublicKey();
+
+    // Fetches the page and, when it offers a newer version, raises
+    // OnUpdateAvailable. Answers true when a newer version was found and offered
+    // (whatever followed), false otherwise (also when the page cannot be read).
+    bool CheckForUpdate();
+
+    // Why the last check did not run a setup (empty when it did or none was due).
+    QString LastError;
+    // The setup that ran (the file in its private folder), empty otherwise.
+    QString LastSetup;
+
+private:
+    void failDownload(const QString& reason, const QString& folder);
+};

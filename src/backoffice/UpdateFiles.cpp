@@ -1,0 +1,226 @@
+#include "UpdateFiles.h"
+
+#include "HttpTransport.h"
+#include "Log.h"
+#include "Paths.h"
+#include "Settings.h"
+#include "kelmorWS.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+
+const char* const kMattressPrefixes[] = {"VKLM6_MA_AUTO_V", "VKLM6_MA_MAXDV_V", "VKLM6_MA_MAX_V", "VKLM6_MA_DEMO_V",
+                                         "VKLM6_CO_AUTO_V"};
+
+void log(const QString& line)
+{
+    if (gLog)
+        gLog->LogD(line);
+}
+
+QString baseName(const QString& sFile)
+{
+    const QString name = QFileInfo(sFile).fileName();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    // The extension is what follows the last dot; versions carry dots of their own.
+    return (dot > 0 ? name.left(dot) : name).toUpper();
+}
+
+bool readVersion(const QString& text, double& value)
+{
+    bool ok = false;
+    value = text.trimmed().toDouble(&ok); // QString::toDouble always reads "." as decimal separator
+    return ok;
+}
+
+// The shared decision: the destination is new and no file of the mask has a
+// greater version.
+bool decide(const QString& sFile, const QString& mask, const std::function<QString(const QString&)>& version)
+{
+    try {
+        if (QFileInfo::exists(sFile))
+            return false;
+        const QString newVersionText = version(sFile);
+        QStringList files;
+        getFileList(files, QFileInfo(sFile).absolutePath() + u'/' + mask);
+        if (files.isEmpty())
+            return true;
+        double newVersion = 0;
+        if (!readVersion(newVersionText, newVersion))
+            return false;
+        for (const QString& f : files) {
+            double listed = 0;
+            if (!readVersion(version(f), listed) || listed > newVersion)
+                return false;
+        }
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+QString ExtractUrlFileName(const QString& AUrl)
+{
+    const qsizetype slash = AUrl.lastIndexOf(u'/');
+    return slash < 0 ? AUrl : AUrl.mid(slash + 1);
+}
+
+QString SafeUpdateFileName(const QString& name)
+{
+    if (name.isEmpty() || name.size() > 255 || name == QLatin1String(".") || name == QLatin1String(".."))
+        return QString();
+    for (const QChar c : name)
+        if (c.unicode() < 32 || c == u'/' || c == u'\\' || c == u':' || c == u'*' || c == u'?' || c == u'"' ||
+            c == u'<' || c == u'>' || c == u'|' || c.unicode() == 127)
+            return QString();
+    if (name.startsWith(u'.') || name.endsWith(u'.') || name.endsWith(u' ') || name.contains(QLatin1String("..")))
+        return QString();
+    static const QRegularExpression reserved(QStringLiteral("^(CON|PRN|AUX|NUL|COM[0-9]|LPT[0-9])(\\..*)?$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    if (reserved.match(name.trimmed()).hasMatch())
+        return QString();
+    return name;
+}
+
+QString getUpdateFileVersion(const QString& sFile)
+{
+    return baseName(sFile).remove(QStringLiteral("KELMOR6_V"));
+}
+
+QString getParamFileVersion(const QString& sFile)
+{
+    return baseName(sFile).remove(QStringLiteral("VKLM6_POMPE_AUTO_V"));
+}
+
+QString getMastressFileVersion(const QString& sFile, QString& sType)
+{
+    const QString name = baseName(sFile);
+    for (const char* prefix : kMattressPrefixes) {
+        const QString p = QString::fromLatin1(prefix);
+        if (name.contains(p)) {
+            sType = p;
+            return QString(name).remove(p);
+        }
+    }
+    return QString();
+}
+
+QString getUpdateFileCRC(const QString& sFile)
+{
+    const QString name = baseName(sFile);
+    const qsizetype at = name.indexOf(QLatin1String("KELMOR6_V"));
+    const QString rest = at < 0 ? name : name.mid(at + 9);
+    const qsizetype underscore = rest.indexOf(u'_');
+    return (underscore < 0 ? rest : rest.mid(underscore + 1)).left(255);
+}
+
+void getFileList(QStringList& iList, const QString& sMask)
+{
+    iList.clear();
+    const QFileInfo mask(sMask);
+    QDir dir(mask.absolutePath());
+    iList = dir.entryList({mask.fileName()}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+bool CheckNewUpdateFile(const QString& sFile)
+{
+    return decide(sFile, QStringLiteral("*.enc"), getUpdateFileVersion);
+}
+
+bool CheckNewCompressorUpdateFile(const QString& sFile)
+{
+    return decide(sFile, QStringLiteral("VKLM6_POMPE*.csv"), getParamFileVersion);
+}
+
+bool CheckNewMastressUpdateFile(const QString& sFile)
+{
+    QString type;
+    getMastressFileVersion(sFile, type);
+    if (type.isEmpty())
+        return false;
+    return decide(sFile, type + QStringLiteral("*.csv"), [type](const QString& f) {
+        QString t;
+        const QString v = getMastressFileVersion(f, t);
+        return t == type ? v : QString();
+    });
+}
+
+void DownloadFile(const QString& sUrl, const QString& sDestinationFile)
+{
+    THttpTransport http;
+    http.setMaxBytes(THttpTransport::kDownloadMaxBytes);
+    http.download(QUrl(sUrl), sDestinationFile);
+}
+
+bool TUpdateFiles::Run(const QString& aLogin, const QString& aPassword, qint32 nUserId)
+{
+    Downloaded.clear();
+    Skipped.clear();
+    CreateKelmorSettings();
+    TWS_GetUpdateFileRequest request;
+    request.Header = MakeHeader(nUserId);
+    request.Login = aLogin + u';' + KelmorSettings->getUsers(aLogin);
+    request.Password = aPassword;
+    const TWS_GetUpdateFileResponse answer = GetServiceWebPort(false, URLWS)->WS_GetUpdateFile(request);
+    if (answer.Status.Code != 200) {
+        if (OnMessage)
+            OnMessage(answer.Status.Message_);
+        return false;
+    }
+    QString urls = answer.URLs;
+    urls.replace(u'|', u'\n');
+    QStringList addresses;
+    for (const QString& line : urls.split(u'\n'))
+        if (!line.trimmed().isEmpty())
+            addresses << line.trimmed();
+
+    if (OnProgress)
+        OnProgress(true);
+    struct THide
+    {
+        const std::function<void(bool)>& fn;
+        ~THide()
+        {
+            if (fn)
+                fn(false);
+        }
+    } hide{OnProgress};
+
+    const QString folder = GetUpdateAppDataDirectory();
+    for (QString address : addresses) {
+        // An address without a scheme is an http:// one; an https:// one stays as it is.
+        if (!address.contains(QLatin1String("://")))
+            address.prepend(QLatin1String("http://"));
+        const QString name = SafeUpdateFileName(ExtractUrlFileName(address));
+        if (name.isEmpty()) {
+            log(QStringLiteral("Fichier de mise à jour ignoré (nom refusé) : %1").arg(address));
+            Skipped << address;
+            continue;
+        }
+        const QString destination = folder + name;
+        const QString upper = address.toUpper();
+        bool wanted = false;
+        if (upper.contains(QLatin1String("KELMOR6_")))
+            wanted = CheckNewUpdateFile(destination);
+        else if (upper.contains(QLatin1String("VKLM6_POMPE")))
+            wanted = CheckNewCompressorUpdateFile(destination);
+        else if (upper.contains(QLatin1String("VKLM6_MA_")) || upper.contains(QLatin1String("VKLM6_CO_")))
+            wanted = CheckNewMastressUpdateFile(destination);
+        else {
+            log(QStringLiteral("Fichier de mise à jour ignoré (type inconnu) : %1").arg(address));
+            Skipped << address;
+            continue;
+        }
+        if (!wanted)
+            continue;
+        log(QStringLiteral("Téléchargement de %1").arg(address));
+        DownloadFile(address, destination);
+        Downloaded << name;
+    }
+    return true;
+}
