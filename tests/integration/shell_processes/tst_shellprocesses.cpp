@@ -1,0 +1,158 @@
+// Two processes of the tool writing the same files at the same time. The test
+// binary re-invokes itself with a "child-..." argument to play the other process.
+#include "Log.h"
+#include "Paths.h"
+#include "Settings.h"
+#include "TextCodec.h"
+#include "UsageStats.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QTest>
+#include <QThread>
+
+#include <csignal>
+#include <cstring>
+
+namespace {
+
+constexpr int kLines = 5000;
+
+QStringList fileLines(const QString& fileName, bool ansi)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = f.readAll();
+    QStringList lines = (ansi ? TextCodec::fromAnsi(bytes) : QString::fromUtf8(bytes)).split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// A settings document of a few megabytes, so that writing dominates the writer's
+// loop and a kill often lands during a save. `generation` marks every value.
+void fillSettings(TCustomMemIniFile& ini, int generation)
+{
+    for (int s = 0; s < 40; ++s)
+        for (int k = 0; k < 200; ++k)
+            ini.WriteString(QStringLiteral("tech%1").arg(s), QStringLiteral("KEY%1").arg(k),
+                            QStringLiteral("generation %1 %2").arg(generation).arg(QString(500, u'v')));
+    ini.WriteInteger(QStringLiteral("GENERAL"), QStringLiteral("GENERATION"), generation);
+}
+
+int childAppend(const QString& tag)
+{
+    CreateLogs();
+    for (int i = 0; i < kLines; ++i) {
+        const QString text = QStringLiteral("%1 %2 %3").arg(tag).arg(i).arg(QString(30, u'é'));
+        AddStat(tag, QStringLiteral("TEST"), text);
+        gLog->LogD(text);
+    }
+    return 0;
+}
+
+int childSaveForever()
+{
+    TCustomMemIniFile ini(GetSettingsFileName());
+    for (int generation = 1;; ++generation) {
+        fillSettings(ini, generation);
+        ini.UpdateFile();
+    }
+}
+
+} // namespace
+
+class TestShellProcesses : public QObject
+{
+    Q_OBJECT
+
+    QProcess* startChild(const QStringList& args)
+    {
+        auto* child = new QProcess(this);
+        child->setProcessChannelMode(QProcess::ForwardedChannels);
+        child->start(QCoreApplication::applicationFilePath(), args);
+        return child;
+    }
+
+private slots:
+    void twoProcessesAppendTheSameFiles()
+    {
+        CreateLogs();
+        QFile::remove(StatFileName());
+        QFile::remove(gLog->FileName());
+        QProcess* a = startChild({"child-append", "1001"});
+        QProcess* b = startChild({"child-append", "1002"});
+        QVERIFY(a->waitForStarted(30000));
+        QVERIFY(b->waitForStarted(30000));
+        QVERIFY(a->waitForFinished(300000));
+        QVERIFY(b->waitForFinished(300000));
+        QCOMPARE(a->exitCode(), 0);
+        QCOMPARE(b->exitCode(), 0);
+
+        const QStringList stats = fileLines(StatFileName(), true);
+        const QStringList logs = fileLines(gLog->FileName(), false);
+        QCOMPARE(stats.size(), 2 * kLines);
+        QCOMPARE(logs.size(), 2 * kLines);
+
+        const QRegularExpression statShape(QStringLiteral("^(100[12]);TEST;[^;]+;\\1 (\\d+) é{30}$"));
+        const QRegularExpression logShape(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d:\\d\\d\\d\\t(100[12]) (\\d+) é{30}$"));
+        for (const auto& [lines, shape] : {std::pair{stats, statShape}, std::pair{logs, logShape}}) {
+            QSet<QString> seen;
+            QHash<QString, int> next;
+            for (const QString& line : lines) {
+                const auto m = shape.match(line);
+                QVERIFY2(m.hasMatch(), qPrintable(line));
+                const QString key = m.captured(1) + u' ' + m.captured(2);
+                QVERIFY2(!seen.contains(key), qPrintable(line));
+                seen.insert(key);
+                // Each process's own lines stay in its order.
+                QCOMPARE(m.captured(2).toInt(), next[m.captured(1)]++);
+            }
+            QCOMPARE(seen.size(), 2 * kLines);
+        }
+    }
+
+    void killedSaveLeavesOldOrNewFile()
+    {
+        const QString file = GetSettingsFileName();
+        QFile::remove(file);
+        for (int round = 0; round < 16; ++round) {
+            QProcess* writer = startChild({"child-save"});
+            QVERIFY(writer->waitForStarted(30000));
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(file), 60000);
+            QThread::msleep(20 + QRandomGenerator::global()->bounded(300));
+            ::kill(static_cast<pid_t>(writer->processId()), SIGKILL);
+            QVERIFY(writer->waitForFinished(30000));
+
+            // Whatever the moment of the kill, the file is one whole generation.
+            const TCustomMemIniFile ini(file);
+            const int generation = ini.ReadInteger("GENERAL", "GENERATION", -1);
+            QVERIFY2(generation >= 1, qPrintable(QStringLiteral("round %1").arg(round)));
+            TCustomMemIniFile expected(QStringLiteral("/nonexistent/expected.ini"));
+            fillSettings(expected, generation);
+            QCOMPARE(ini.ToText(), expected.ToText());
+            delete writer;
+        }
+    }
+};
+
+int main(int argc, char** argv)
+{
+    if (argc >= 2 && std::strncmp(argv[1], "child-", 6) == 0) {
+        QCoreApplication app(argc, argv);
+        if (std::strcmp(argv[1], "child-append") == 0 && argc >= 3)
+            return childAppend(QString::fromLatin1(argv[2]));
+        if (std::strcmp(argv[1], "child-save") == 0)
+            return childSaveForever();
+        return 2;
+    }
+    QCoreApplication app(argc, argv);
+    TestShellProcesses test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_shellprocesses.moc"
