@@ -1,0 +1,70 @@
+#include "LanguageBar.h"
+
+#include "Image.h"
+#include "Picture.h"
+
+#include <QPainter>
+
+namespace {
+
+constexpr int kFlagWidth = 32;
+constexpr int kFlagHeight = 26;
+constexpr int kGap = 10;
+constexpr int kBarWidth = 180;
+constexpr int kBarHeight = 34;
+
+struct FlagInfo
+{
+    const char* code;
+    const char* name; // the language's own name, shown as a tool tip
+};
+
+const FlagInfo kFlags[4] = {
+    {"fr", "Français"},
+    {"gb", "English"},
+    {"de", "Deutsch"},
+    {"es", "Español"},
+};
+
+} // namespace
+
+TLanguageBar::TLanguageBar(QWidget* parent) : TPanel(parent)
+{
+    setObjectName(QStringLiteral("pnlLanguage"));
+    setColor(QColor(0xC0, 0xC0, 0xC0));
+    setFixedSize(kBarWidth, kBarHeight);
+    const int left = (kBarWidth - (4 * kFlagWidth + 3 * kGap)) / 2;
+    const int top = (kBarHeight - kFlagHeight) / 2;
+    for (int i = 0; i < 4; ++i) {
+        auto* flag = new TImage(this);
+        flag->setObjectName(QStringLiteral("imgLanguage") + QString::fromLatin1(kFlags[i].code).toUpper());
+        flag->setTag(i);
+        flag->setGeometry(left + i * (kFlagWidth + kGap), top, kFlagWidth, kFlagHeight);
+        flag->setStretch(true);
+        flag->setCursor(Qt::PointingHandCursor);
+        flag->setToolTip(QString::fromUtf8(kFlags[i].name));
+        flag->setPicture(Picture::load(QStringLiteral(":/flags/%1.svg").arg(QLatin1String(kFlags[i].code)),
+                                       qMax<qreal>(2.0, devicePixelRatioF())));
+        connect(flag, &TImage::clicked, this, [this, flag] { emit languageClicked(flag->Tag()); });
+        FFlags[std::size_t(i)] = flag;
+    }
+}
+
+void TLanguageBar::setCurrent(int index)
+{
+    FCurrent = index;
+    update();
+}
+
+void TLanguageBar::paintEvent(QPaintEvent* event)
+{
+    TPanel::paintEvent(event);
+    if (FCurrent < 0 || FCurrent > 3)
+        return;
+    const QRect flag = FFlags[std::size_t(FCurrent)]->geometry();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::white, 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(flag).adjusted(-3, -3, 3, 3), 3, 3);
+}

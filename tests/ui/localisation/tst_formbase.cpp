@@ -1,0 +1,355 @@
+#include "FormBase.h"
+#include "Image.h"
+#include "ImageButton.h"
+#include "LanguageBar.h"
+#include "Log.h"
+#include "MiscCatalog.h"
+#include "Panel.h"
+#include "Settings.h"
+#include "TestSupport.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const char* const kCodes[4] = {"fr", "gb", "de", "es"};
+
+void writeText(const QString& path, const QString& text)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text.toUtf8());
+}
+
+void writeSolid(const QString& path, const QColor& colour)
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(colour);
+    QVERIFY(image.save(path));
+}
+
+QColor colourOf(const QPixmap& pixmap)
+{
+    return pixmap.isNull() ? QColor() : pixmap.toImage().pixelColor(0, 0);
+}
+
+// A window as the application builds them: controls owned by the window.
+class TTestWindow : public TfBase
+{
+public:
+    TTestWindow()
+    {
+        setWindowTitle(QStringLiteral("Designed"));
+        lblTitle = new QLabel(QStringLiteral("Titre"), this);
+        lblTitle->setObjectName(QStringLiteral("lblTitle"));
+        btnGo = new QPushButton(QStringLiteral("Aller"), this);
+        btnGo->setObjectName(QStringLiteral("btnGo"));
+        pnlAlarm = new TPanel(this);
+        pnlAlarm->setObjectName(QStringLiteral("pnlAlarm"));
+        pnlAlarm->setCaption(QStringLiteral("Aucune"));
+        grpInfo = new QGroupBox(QStringLiteral("Informations"), this);
+        grpInfo->setObjectName(QStringLiteral("grpInfo"));
+        edtName = new QLineEdit(grpInfo); // nested: still translated
+        edtName->setObjectName(QStringLiteral("edtName"));
+        edtName->setPlaceholderText(QStringLiteral("Lieu"));
+        cbKeep = new QCheckBox(QStringLiteral("Mémoriser"), this);
+        cbKeep->setObjectName(QStringLiteral("cbKeep"));
+        btnBroken = new TImageButton(this);
+        btnBroken->setObjectName(QStringLiteral("btnBroken"));
+        btnShort = new TImageButton(this);
+        btnShort->setObjectName(QStringLiteral("btnShort"));
+        btnStart = new TImageButton(this);
+        btnStart->setObjectName(QStringLiteral("btnStart"));
+        imgMain = new TImage(this);
+        imgMain->setObjectName(QStringLiteral("imgMain"));
+        imgMissing = new TImage(this);
+        imgMissing->setObjectName(QStringLiteral("imgMissing"));
+        imgBoth = new TImage(this);
+        imgBoth->setObjectName(QStringLiteral("imgBoth"));
+        lblLast = new QLabel(QStringLiteral("Dernier"), this);
+        lblLast->setObjectName(QStringLiteral("lblLast"));
+        setLanguageFile(QStringLiteral("win.ini"));
+    }
+
+    QLabel* lblTitle;
+    QPushButton* btnGo;
+    TPanel* pnlAlarm;
+    QGroupBox* grpInfo;
+    QLineEdit* edtName;
+    QCheckBox* cbKeep;
+    TImageButton* btnBroken;
+    TImageButton* btnShort;
+    TImageButton* btnStart;
+    TImage* imgMain;
+    TImage* imgMissing;
+    TImage* imgBoth;
+    QLabel* lblLast;
+};
+
+} // namespace
+
+class TstFormBase : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir root;
+    QPixmap designed;
+
+    // One language folder per code; each language's texts carry its code so a
+    // test sees which folder was read.
+    void writeLanguage(const QString& code, int index)
+    {
+        const QString folder = root.filePath(code);
+        QVERIFY(QDir().mkpath(folder));
+        const QColor base(10 * index, 100, 200);
+        writeSolid(folder + "/n.png", QColor(1, 1, index));
+        writeSolid(folder + "/d.png", QColor(2, 2, index));
+        writeSolid(folder + "/h.png", QColor(3, 3, index));
+        writeSolid(folder + "/s.png", QColor(4, 4, index));
+        writeSolid(folder + "/x.png", QColor(5, 5, index));
+        writeSolid(folder + "/main.png", base);
+        writeText(folder + "/win.ini", QStringLiteral("[LANGUAGE]\r\n"
+                                                      "FormTitleTitle=Essai %1\r\n"
+                                                      "LBLTITLE=Titre %1\r\n" // the key differs in case only
+                                                      "btnGo=Aller %1\r\n"
+                                                      "pnlAlarm=Aucune %1\r\n"
+                                                      "grpInfo=Infos %1\r\n"
+                                                      "edtName=Lieu %1\r\n"
+                                                      "cbKeep=Garder %1\r\n"
+                                                      "imgBoth=Texte %1\r\n"
+                                                      "lblLast=Dernier %1\r\n"
+                                                      "[IMAGE]\r\n"
+                                                      "btnBroken=n.png,d.png,absent.png,s.png,x.png\r\n"
+                                                      "btnShort=n.png,d.png,h.png,s.png\r\n"
+                                                      "btnStart=n.png, d.png,h.png,s.png,x.png\r\n"
+                                                      "imgMain=main.png\r\n"
+                                                      "imgMissing=absent.png\r\n"
+                                                      "imgBoth=main.png\r\n"
+                                                      "[MESSAGE]\r\n"
+                                                      "StrHello=Bonjour %1\r\n")
+                                           .arg(code));
+        writeText(folder + "/misc.ini", QStringLiteral("[MESSAGE]\r\nStrShared=Commun %1\r\n").arg(code));
+    }
+
+    void setStoredLanguage(int index) { KelmorSettings->setLanguage(index); }
+
+    QString logText() const
+    {
+        QFile file(gLog->FileName());
+        if (!file.open(QIODevice::ReadOnly))
+            return QString();
+        return QString::fromUtf8(file.readAll());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(root.isValid());
+        for (int i = 0; i < 4; ++i)
+            writeLanguage(QString::fromLatin1(kCodes[i]), i);
+        TfBase::setLanguageRoot(root.path());
+        CreateKelmorSettings();
+        CreateLogs();
+        QVERIFY(KelmorSettings);
+        designed = QPixmap(8, 8);
+        designed.fill(QColor(7, 7, 7));
+    }
+
+    void init() { MiscCatalog::unload(); }
+
+    void strTranslateAnswersDefaultBeforeAnyWindow()
+    {
+        QCOMPARE(StrTranslate(QStringLiteral("StrShared"), QStringLiteral("défaut")), QStringLiteral("défaut"));
+    }
+
+    void languageIndexChoosesTheFolder_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("0 French") << 0 << "fr";
+        QTest::newRow("1 English") << 1 << "gb";
+        QTest::newRow("2 German") << 2 << "de";
+        QTest::newRow("3 Spanish") << 3 << "es";
+        QTest::newRow("4 falls back to French") << 4 << "fr";
+        QTest::newRow("-1 falls back to French") << -1 << "fr";
+    }
+
+    void languageIndexChoosesTheFolder()
+    {
+        QFETCH(int, stored);
+        QFETCH(QString, code);
+        setStoredLanguage(stored);
+        TTestWindow window;
+        window.FormCreate();
+        QCOMPARE(window.CodeLangueToString(), code);
+        QVERIFY(window.Language() >= 0 && window.Language() <= 3);
+        QCOMPARE(window.LanguageFolder(), root.path() + "/" + code + "/");
+        QCOMPARE(StrTranslate(QStringLiteral("StrShared"), QString()), "Commun " + code);
+        window.InitForm();
+        QCOMPARE(window.lblTitle->text(), "Titre " + code);
+        QCOMPARE(window.Translate(QStringLiteral("strhello")), "Bonjour " + code);
+        QCOMPARE(window.GetLanguageStr(), QString());
+        setStoredLanguage(0);
+    }
+
+    void captionHintOrPictureByKind()
+    {
+        setStoredLanguage(1);
+        TTestWindow window;
+        window.imgBoth->setPicture(designed);
+        window.imgMissing->setPicture(designed);
+        window.FormCreate();
+        window.InitForm();
+
+        QCOMPARE(window.windowTitle(), "Essai gb - " + ApplicationVersion(QStringLiteral("short")));
+        QCOMPARE(window.lblTitle->text(), QStringLiteral("Titre gb"));
+        QCOMPARE(window.btnGo->text(), QStringLiteral("Aller gb"));
+        QCOMPARE(window.pnlAlarm->Caption(), QStringLiteral("Aucune gb"));
+        QCOMPARE(window.grpInfo->title(), QStringLiteral("Infos gb"));
+        QCOMPARE(window.edtName->placeholderText(), QStringLiteral("Lieu gb"));
+        QCOMPARE(window.edtName->text(), QString());
+        // Check boxes are not among the kinds that take a caption.
+        QCOMPARE(window.cbKeep->text(), QStringLiteral("Mémoriser"));
+        // A "LANGUAGE" entry wins: no picture for a component that has both.
+        QCOMPARE(colourOf(window.imgBoth->Picture()), QColor(7, 7, 7));
+        // A plain image whose file exists gets it; a missing one keeps its designed picture.
+        QCOMPARE(colourOf(window.imgMain->Picture()), QColor(10, 100, 200));
+        QCOMPARE(colourOf(window.imgMissing->Picture()), QColor(7, 7, 7));
+        setStoredLanguage(0);
+    }
+
+    void pictureButtonTakesFivePicturesInOrder()
+    {
+        setStoredLanguage(2);
+        TTestWindow window;
+        window.FormCreate();
+        window.InitForm();
+        TImageButton* button = window.btnStart;
+        QCOMPARE(colourOf(button->PicNormal()), QColor(1, 1, 2));
+        QCOMPARE(colourOf(button->PicDown()), QColor(2, 2, 2));
+        QCOMPARE(colourOf(button->PicEnter()), QColor(3, 3, 2));
+        QCOMPARE(colourOf(button->Picture()), QColor(4, 4, 2)); // the one shown at once
+        QCOMPARE(colourOf(button->PicDisable()), QColor(5, 5, 2));
+        setStoredLanguage(0);
+    }
+
+    void brokenPictureButtonsAreLoggedAndTheRestTranslated()
+    {
+        TTestWindow window;
+        QPixmap mark(8, 8);
+        mark.fill(QColor(9, 9, 9));
+        window.btnBroken->setPicNormal(mark);
+        window.btnShort->setPicNormal(mark);
+        window.FormCreate();
+        window.InitForm();
+        // Both faulty buttons keep their pictures...
+        QCOMPARE(colourOf(window.btnBroken->PicNormal()), QColor(9, 9, 9));
+        QCOMPARE(colourOf(window.btnShort->PicNormal()), QColor(9, 9, 9));
+        QVERIFY(window.btnBroken->PicDown().isNull());
+        // ...the controls made after them are translated...
+        QCOMPARE(window.btnStart->PicNormal().isNull(), false);
+        QCOMPARE(window.lblLast->text(), QStringLiteral("Dernier fr"));
+        // ...and the log says why.
+        const QString log = logText();
+        QVERIFY2(log.contains(QStringLiteral("btnBroken")) && log.contains(QStringLiteral("absent.png")),
+                 qPrintable(log));
+        QVERIFY(log.contains(QStringLiteral("btnShort")));
+    }
+
+    void emptyTitleLeavesTheTitle()
+    {
+        const QString folder = root.filePath(QStringLiteral("fr"));
+        writeText(folder + "/blank.ini", QStringLiteral("[LANGUAGE]\r\nFormTitleTitle=\r\n"));
+        TTestWindow window;
+        window.setLanguageFile(QStringLiteral("blank.ini"));
+        window.FormCreate();
+        window.InitForm();
+        QCOMPARE(window.windowTitle(), QStringLiteral("Designed"));
+        QCOMPARE(window.lblTitle->text(), QStringLiteral("Titre")); // missing key: unchanged
+        QCOMPARE(window.Translate(QStringLiteral("StrHello")), QString());
+    }
+
+    void missingLanguageFileReadsAsEmpty()
+    {
+        TTestWindow window;
+        window.setLanguageFile(QStringLiteral("nowhere.ini"));
+        window.FormCreate();
+        window.InitForm();
+        QCOMPARE(window.lblTitle->text(), QStringLiteral("Titre"));
+        QCOMPARE(window.Translate(QStringLiteral("StrHello")), QString());
+    }
+
+    void translateLoadsTheFileWithoutInitForm()
+    {
+        setStoredLanguage(3);
+        TTestWindow window;
+        window.FormCreate();
+        QCOMPARE(window.Translate(QStringLiteral("StrHello")), QStringLiteral("Bonjour es"));
+        QCOMPARE(window.lblTitle->text(), QStringLiteral("Titre")); // nothing applied
+        setStoredLanguage(0);
+    }
+
+    void windowWithoutCreationStepsStartsInFrench()
+    {
+        setStoredLanguage(2);
+        TTestWindow window; // like the login window: no FormCreate
+        QCOMPARE(window.Language(), 0);
+        QCOMPARE(window.Translate(QStringLiteral("StrHello")), QStringLiteral("Bonjour fr"));
+        setStoredLanguage(0);
+    }
+
+    void languageBarClickStoresAndRetranslates()
+    {
+        setStoredLanguage(1);
+        TTestWindow window;
+        window.FormCreate();
+        window.InitForm();
+        QCOMPARE(StrTranslate(QStringLiteral("StrShared"), QString()), QStringLiteral("Commun gb"));
+        QVERIFY(window.ViewLanguageBar());
+        TLanguageBar* bar = window.LanguageBar();
+        QCOMPARE(bar->size(), QSize(180, 34));
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(bar->Flag(i)->Tag(), i);
+            QCOMPARE(bar->Flag(i)->size(), QSize(32, 26));
+            QVERIFY(!bar->Flag(i)->Picture().isNull());
+        }
+        QCOMPARE(bar->Flag(1)->x() - bar->Flag(0)->x(), 42); // 32 wide, 10 apart
+
+        QSignalSpy changed(&window, &TfBase::languageChanged);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::mouseClick(bar->Flag(2), Qt::LeftButton);
+
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(window.Language(), 2);
+        QCOMPARE(KelmorSettings->getLanguage(), 2);
+        // Stored at once: a fresh store on the same file reads it back.
+        QCOMPARE(TKelmorSettings(GetSettingsFileName()).getLanguage(), 2);
+        QCOMPARE(window.lblTitle->text(), QStringLiteral("Titre de"));
+        QCOMPARE(window.windowTitle(), "Essai de - " + ApplicationVersion(QStringLiteral("short")));
+        QCOMPARE(window.Translate(QStringLiteral("StrHello")), QStringLiteral("Bonjour de"));
+        // The shared catalogue keeps the earlier language until a window runs its creation steps.
+        QCOMPARE(StrTranslate(QStringLiteral("StrShared"), QString()), QStringLiteral("Commun gb"));
+        QCOMPARE(bar->Current(), 2);
+
+        window.setViewLanguageBar(false);
+        QVERIFY(!window.ViewLanguageBar());
+        QVERIFY(!bar->isVisible());
+        setStoredLanguage(0);
+    }
+};
+
+QTEST_MAIN(TstFormBase)
+#include "tst_formbase.moc"
