@@ -238,14 +238,24 @@ void TKelmorTest::consume(int count)
 // byte that is not 1B, or a start that disagrees with every known answer head
 // (and with `extraHead`). It only ever drops up to the next 1B, and stops at
 // any position where a recognised answer could begin, so no valid answer is
-// lost; an answer still arriving agrees with its head and is kept.
-void TKelmorTest::resync(const TCommand* extraHead)
+// lost; an answer still arriving agrees with its head and is kept. The
+// parameter and command recognisers, which cannot take the pump's unsolicited
+// frame 1B 40 08 01 02 xx, also drop it once it is whole.
+void TKelmorTest::resync(const TCommand* extraHead, bool dropUnsolicited)
 {
     for (;;) {
         const int size = available();
         if (size == 0)
             return;
         const uint8_t* data = front();
+        const TAnswerPattern& unsolicited = patternOf(TOrder::IgnoreTrame);
+        if (dropUnsolicited && size >= unsolicited.needs &&
+            std::memcmp(data, unsolicited.bytes, static_cast<size_t>(unsolicited.size)) == 0) {
+            if (EngineLog::active())
+                EngineLog::trame(QStringLiteral("Ignoring : ") + String2Hex(data, unsolicited.needs - 1));
+            consume(unsolicited.needs);
+            continue;
+        }
         if (extraHead && !extraHead->isEmpty() &&
             agrees(data, size, reinterpret_cast<const uint8_t*>(extraHead->constData()),
                    static_cast<int>(extraHead->size())))
@@ -292,7 +302,7 @@ bool TKelmorTest::TrameOk(TOrder AOrder)
     // more bytes follow it: an answer taken out of the buffer must not be lost.
     bool awaitedSeen = false;
     for (;;) {
-        resync(nullptr);
+        resync(nullptr, false);
         const int size = available();
         if (size < 5) {
             EngineLog::trame(QStringLiteral("Pas assez de données. Longueur buffer : ") + QString::number(size));
@@ -366,7 +376,7 @@ bool TKelmorTest::TrameOk(TOrder AOrder)
 
 bool TKelmorTest::paramResponseLocked(uint8_t command, uint8_t length, int address, bool read, int minimum)
 {
-    resync(nullptr);
+    resync(nullptr, true);
     const int size = available();
     if (size < minimum) {
         EngineLog::trame(QStringLiteral("Pas assez de données. Longueur buffer : ") + QString::number(size));
@@ -404,7 +414,7 @@ bool TKelmorTest::ParamSupportResponseOk(const TParam& iParam)
 
 bool TKelmorTest::paramFixLocked(uint8_t valueId)
 {
-    resync(nullptr);
+    resync(nullptr, true);
     const int size = available();
     if (size < 8) {
         EngineLog::trame(QStringLiteral("Pas assez de données. Longueur buffer : ") + QString::number(size));
@@ -433,7 +443,7 @@ bool TKelmorTest::ParamFixSupportResponseOk(const TParam&)
 bool TKelmorTest::CommandResponseOk(const TCommand& ExpectedAnswer)
 {
     QMutexLocker locker(&FLock);
-    resync(&ExpectedAnswer);
+    resync(&ExpectedAnswer, true);
     const int size = available();
     if (size < ExpectedAnswer.size()) {
         EngineLog::trame(QStringLiteral("Pas assez de données. Longueur buffer : ") + QString::number(size));

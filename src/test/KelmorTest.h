@@ -193,7 +193,7 @@ private:
     const uint8_t* front() const;
     int available() const;
     void consume(int count);
-    void resync(const TCommand* extraHead);
+    void resync(const TCommand* extraHead, bool dropUnsolicited);
     TOrder detectLocked();
     bool paramResponseLocked(uint8_t command, uint8_t length, int address, bool read, int minimum);
     bool paramFixLocked(uint8_t valueId);

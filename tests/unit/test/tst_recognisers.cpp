@@ -185,6 +185,8 @@ private slots:
             << 3 << int(eRead) << 0 << fromHex("1B C0 12 03 11 E2 00") << false << -5 << 7;
         QTest::newRow("fix support after garbage")
             << 3 << int(eRead) << 0 << fromHex("FF 1B C0 12 03 11 E2 00 00") << true << 226 << 0;
+        QTest::newRow("comp ack after unsolicited frame")
+            << 0 << int(eWrite) << 0x67 << fromHex("1B 40 08 01 02 07 1B C0 11 02 67 00 00") << true << -5 << 0;
     }
     void parameterRecognisers()
     {

@@ -1,0 +1,470 @@
+#include "VirtualPump.h"
+
+#include "Clock.h"
+#include "Crc8.h"
+#include "KelmorClass.h"
+#include "KelmorFrames.h"
+#include "PtyServer.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <cmath>
+
+namespace {
+
+// Mattress parameter-set versions the conformity test accepts, by type, and
+// one it does not.
+int conformMattressVersion(int type)
+{
+    switch (type) {
+    case 1:
+        return 9;
+    case 2:
+        return 226;
+    case 3:
+        return 22;
+    case 4:
+        return 182;
+    case 6:
+        return 104;
+    case 7:
+        return 127;
+    case 8:
+        return 110;
+    case 9:
+        return 217;
+    case 10:
+        return 181;
+    case 12:
+        return 224;
+    case 13:
+        return 214;
+    default:
+        return 1;
+    }
+}
+
+QByteArray bytes(std::initializer_list<int> values)
+{
+    QByteArray result;
+    for (const int value : values)
+        result.append(static_cast<char>(value & 0xFF));
+    return result;
+}
+
+} // namespace
+
+TVirtualPump::TVirtualPump(const Settings& settings, QObject* parent)
+    : QObject(parent), FSettings(settings), FMonitorTimer(new QTimer(this))
+{
+    TPumpPhysics::Settings physics;
+    if (settings.faults.badDistributor)
+        physics.indexZeroPhaseMs = 30000;
+    if (settings.faults.weakPump)
+        physics.pumpRate = 1.0;
+    if (settings.faults.leak)
+        physics.leakRate = 0.8;
+    if (settings.faults.noDeflate)
+        physics.deflateRate = 0.0;
+    FPhysics = TPumpPhysics(physics);
+    FPhysics.advance(now());
+    // Parameter tables: believable values, the counters at 103-106 start at 0.
+    for (int address = 0; address <= 100; ++address)
+        FCompressor[address] = (address * 53 + 17) % 900;
+    for (int address = 103; address <= 106; ++address)
+        FCompressor[address] = 0;
+    for (int address = 0; address <= 54; ++address)
+        FMattress[address] = (address * 29 + 5) % 400;
+    FMattress[3] = settings.mattressType;
+    FMonitorTimer->setInterval(TClock::realInterval(1000));
+    connect(FMonitorTimer, &QTimer::timeout, this, &TVirtualPump::sendMonitor);
+}
+
+TVirtualPump::~TVirtualPump() = default;
+
+int64_t TVirtualPump::now() const
+{
+    return TClock::now();
+}
+
+bool TVirtualPump::listen(const QHostAddress& address, quint16 port)
+{
+    FServer = new QTcpServer(this);
+    if (!FServer->listen(address, port)) {
+        FError = FServer->errorString();
+        return false;
+    }
+    connect(FServer, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket* socket = FServer->nextPendingConnection())
+            attachSocket(socket);
+    });
+    return true;
+}
+
+quint16 TVirtualPump::serverPort() const
+{
+    return FServer ? FServer->serverPort() : 0;
+}
+
+bool TVirtualPump::openPty()
+{
+    FPty = new TPtyServer(this);
+    if (!FPty->open()) {
+        FError = FPty->errorString();
+        return false;
+    }
+    connect(FPty, &TPtyServer::dataReceived, this, &TVirtualPump::received);
+    startSession();
+    return true;
+}
+
+QString TVirtualPump::slavePath() const
+{
+    return FPty ? FPty->slavePath() : QString();
+}
+
+void TVirtualPump::attachSocket(QTcpSocket* socket)
+{
+    // One client at a time, as a Bluetooth serial module: a new one replaces the old.
+    if (FSocket) {
+        FSocket->disconnect(this);
+        FSocket->abort();
+        FSocket->deleteLater();
+    }
+    FSocket = socket;
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { received(socket->readAll()); });
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+        if (socket == FSocket)
+            onClientGone();
+        socket->deleteLater();
+    });
+    startSession();
+    emit clientConnected();
+    emit note(QStringLiteral("client connected"));
+}
+
+void TVirtualPump::onClientGone()
+{
+    FSocket = nullptr;
+    FMonitorTimer->stop();
+    FBuffer.clear();
+    emit clientDisconnected();
+    emit note(QStringLiteral("client disconnected"));
+}
+
+bool TVirtualPump::hasClient() const
+{
+    return FSocket || FPty;
+}
+
+void TVirtualPump::disconnectClient()
+{
+    if (FSocket) {
+        QTcpSocket* socket = FSocket;
+        socket->disconnectFromHost();
+        if (socket->state() != QAbstractSocket::UnconnectedState)
+            socket->abort();
+    }
+}
+
+void TVirtualPump::startSession()
+{
+    FBuffer.clear();
+    FFirstMonitor = true;
+    FCountdown = 300;
+    if (!FTestMode) {
+        sendMonitor();
+        FMonitorTimer->start();
+    }
+}
+
+void TVirtualPump::sendMonitor()
+{
+    if (!hasClient() || FTestMode || FCountdown < 0) {
+        FMonitorTimer->stop();
+        return;
+    }
+    FPhysics.advance(now());
+    TMonitorTrame trame;
+    trame.nTimer = FCountdown;
+    trame.nSN = static_cast<int32_t>(FSettings.serial);
+    trame.nMastressType = FSettings.mattressType;
+    trame.nMastressSN = static_cast<int32_t>(FSettings.mattressSerial);
+    trame.dPression = std::round(FPhysics.pressure() * 10.0) / 10.0;
+    trame.dpressureSet = 25.0;
+    trame.nAngle = 15;
+    trame.nMode = TMode::Dynamic;
+    trame.nAlarm = TAlarm::Ok;
+    trame.nPompe = FPhysics.pump() ? 1 : 0;
+    trame.nDistributeur = FPhysics.distributor() ? 2 - FPhysics.distributorIndex() : 1;
+    sendRaw(KelmorFrames::monitor(trame, FFirstMonitor));
+    FFirstMonitor = false;
+    FCountdown -= 1;
+}
+
+void TVirtualPump::enterTestMode()
+{
+    FTestMode = true;
+    FMonitorTimer->stop();
+    emit note(QStringLiteral("test mode"));
+}
+
+void TVirtualPump::reboot()
+{
+    FTestMode = false;
+    FPhysics.setPump(false, now());
+    FPhysics.setDistributor(false, now());
+    emit note(QStringLiteral("reboot"));
+    QTimer::singleShot(TClock::realInterval(1000), this, [this] {
+        if (hasClient() && !FTestMode)
+            startSession();
+    });
+}
+
+void TVirtualPump::uploadHistory()
+{
+    if (!hasClient()) {
+        emit note(QStringLiteral("no client: history not sent"));
+        return;
+    }
+    FMonitorTimer->stop();
+    const uint16_t counters[10] = {12345, 456, 78, 3, 0, 0, 0, 0, 0, HistoryEventCount};
+    int64_t delay = 0;
+    for (int index = 0; index < 10; ++index) {
+        sendRaw(KelmorFrames::historyCounter(static_cast<uint8_t>(index), counters[index]), delay);
+        delay += 20;
+    }
+    // Two events of each type, oldest first, inside the operating hours above.
+    const uint8_t subKinds[3] = {0, 1, 9};
+    for (int i = 0; i < HistoryEventCount; ++i) {
+        const int type = i % 9;
+        const int hour = 12000 + i * 19; // EventTime
+        int value = 0;
+        switch (type) {
+        case 0:
+            value = 1 + (i % 13);
+            break;
+        case 1:
+            value = i % 4;
+            break;
+        case 2:
+            value = 10 + i;
+            break;
+        case 8:
+            value = FSettings.mattressType;
+            break;
+        default:
+            value = i;
+        }
+        // The event time's low byte shares its byte with the sub-kind's value.
+        const uint16_t subValue = static_cast<uint16_t>(((hour & 0xFF) << 8) | (i & 0xFF));
+        const uint32_t id = KelmorFrames::eventId(subKinds[i % 3], subValue, static_cast<uint8_t>(hour >> 8));
+        sendRaw(KelmorFrames::historyEvent(id, static_cast<uint8_t>(type), static_cast<uint8_t>(value)), delay);
+        delay += 20;
+    }
+    emit note(QStringLiteral("history sent"));
+}
+
+QString TVirtualPump::status() const
+{
+    QStringList counts;
+    for (auto it = FCommandCounts.cbegin(); it != FCommandCounts.cend(); ++it)
+        counts.append(QStringLiteral("%1:%2").arg(it.key(), 2, 16, QLatin1Char('0')).arg(it.value()));
+    return QStringLiteral("name=%1 client=%2 testmode=%3 pressure=%4 pump=%5 distributor=%6 index=%7 firmware=%8 "
+                          "orders=%9")
+        .arg(bluetoothName(), hasClient() ? QStringLiteral("yes") : QStringLiteral("no"),
+             FTestMode ? QStringLiteral("yes") : QStringLiteral("no"))
+        .arg(FPhysics.pressure(), 0, 'f', 1)
+        .arg(FPhysics.pump() ? QStringLiteral("on") : QStringLiteral("off"),
+             FPhysics.distributor() ? QStringLiteral("on") : QStringLiteral("off"))
+        .arg(FPhysics.distributorIndex())
+        .arg(FFirmwareFrames)
+        .arg(counts.isEmpty() ? QStringLiteral("-") : counts.join(QLatin1Char(',')));
+}
+
+void TVirtualPump::received(const QByteArray& data)
+{
+    FBuffer.append(data);
+    processBuffer();
+}
+
+void TVirtualPump::processBuffer()
+{
+    while (!FBuffer.isEmpty()) {
+        const auto* b = reinterpret_cast<const uint8_t*>(FBuffer.constData());
+        const qsizetype size = FBuffer.size();
+        if (size >= 2 && b[0] == 0x1B && b[1] == 0x40) {
+            if (size < 4)
+                return;
+            const qsizetype total = b[3] + 5;
+            if (size < total)
+                return;
+            const QByteArray frame = FBuffer.left(total);
+            FBuffer.remove(0, total);
+            if (Crc8::maxim(reinterpret_cast<const uint8_t*>(frame.constData()), size_t(total - 1)) ==
+                uint8_t(frame.at(total - 1)))
+                handleRequest(frame);
+            continue;
+        }
+        if (size < 2)
+            return;
+        // Anything else is a firmware frame: two length bytes (high first), then the data.
+        const qsizetype total = b[0] * 256 + b[1] + 2;
+        if (size < total)
+            return;
+        const QByteArray frame = FBuffer.left(total);
+        FBuffer.remove(0, total);
+        handleFirmwareFrame(frame);
+    }
+}
+
+bool TVirtualPump::handleRequest(const QByteArray& frame)
+{
+    const auto* b = reinterpret_cast<const uint8_t*>(frame.constData());
+    const uint8_t command = b[2];
+    const int n = b[3];
+    FCommandCounts[command] += 1;
+    const int sends = ++FFrameCounts[frame];
+    const Faults& faults = FSettings.faults;
+    if (faults.noAnswer || (faults.answerOnRetry && sends == 1))
+        return false;
+    const int64_t t = now();
+    FPhysics.advance(t);
+    auto arg = [&](int i) { return i < n ? int(b[4 + i]) : 0; };
+    switch (command) {
+    case 0x80:
+        if (!FTestMode)
+            return false; // the pump answers only once put into test mode by hand
+        answer(0x00, QByteArrayLiteral("MD09_000"));
+        return true;
+    case 0x81: {
+        const int version = softwareVersion();
+        answer(0x01, bytes({'M', 'D', '0', '9', version, version >> 8}));
+        return true;
+    }
+    case 0x8F:
+        if (arg(0) == 0x01)
+            FPhysics.setPump(arg(1) == 0x01, t);
+        else if (arg(0) == 0x02)
+            FPhysics.setDistributor(arg(1) == 0x01, t);
+        answer(0x0F, bytes({arg(0), arg(1)}));
+        return true;
+    case 0x90: {
+        const int value = FCompressor.value(arg(0));
+        answer(0x10, bytes({arg(0), 0, value, value >> 8}));
+        return true;
+    }
+    case 0x91:
+        FCompressor[arg(0)] = arg(2) + 256 * arg(3);
+        answer(0x11, bytes({arg(0), 0}));
+        return true;
+    case 0x92: {
+        int value = 0;
+        switch (arg(0)) {
+        case 0x03:
+            value = static_cast<int>(std::lround(FPhysics.pressure() * 10.0));
+            break;
+        case 0x06:
+            answer(0x12, bytes({0x06, 0, faults.comErrors}));
+            return true;
+        case 0x0E:
+            value = FPhysics.distributorIndex();
+            break;
+        case 0x10:
+            value = compressorVersion();
+            break;
+        case 0x11:
+            value = mattressVersion();
+            break;
+        default:
+            break;
+        }
+        answer(0x12, bytes({arg(0), value, value >> 8}));
+        return true;
+    }
+    case 0x93: {
+        const int value = FMattress.value(arg(0));
+        answer(0x13, bytes({arg(0), 0, value, value >> 8}));
+        return true;
+    }
+    case 0x94:
+        FMattress[arg(0)] = arg(2) + 256 * arg(3);
+        answer(0x14, bytes({arg(0), 0}));
+        return true;
+    case 0x96:
+        if (arg(0) == 0x88)
+            reboot();
+        return false;
+    default:
+        return false;
+    }
+}
+
+void TVirtualPump::handleFirmwareFrame(const QByteArray& frame)
+{
+    ++FFirmwareFrames;
+    const Faults& faults = FSettings.faults;
+    if (faults.disconnectAfterFirmwareFrames > 0 && FFirmwareFrames >= faults.disconnectAfterFirmwareFrames) {
+        emit note(QStringLiteral("disconnecting in the middle of the firmware transfer"));
+        disconnectClient();
+        return;
+    }
+    if (faults.noAnswer)
+        return;
+    if (faults.refuseFirmware) {
+        sendRaw(QByteArray(1, '\x06'), faults.slowMs);
+        return;
+    }
+    FFirmware.append(frame.mid(2));
+    sendRaw(QByteArray(1, '\x11'), faults.slowMs);
+}
+
+void TVirtualPump::answer(uint8_t command, const QByteArray& payload)
+{
+    const Faults& faults = FSettings.faults;
+    ++FAnswers;
+    if (faults.dropFrame > 0 && FAnswers == faults.dropFrame)
+        return;
+    QByteArray frame = bytes({0x1B, 0xC0, command, static_cast<int>(payload.size())}) + payload;
+    uint8_t crc = Crc8::maxim(reinterpret_cast<const uint8_t*>(frame.constData()), size_t(frame.size()));
+    if (faults.wrongChecksum)
+        crc ^= 0x5A;
+    frame.append(static_cast<char>(crc));
+    if (faults.garbage) {
+        // Line noise, then the unsolicited frame the pump may put between answers.
+        frame.prepend(bytes({0x55, 0x00, 0xFE, 0x7E, 0x1B, 0x33, 0x1B, 0x40, 0x08, 0x01, 0x02, FAnswers}));
+    }
+    sendRaw(frame, faults.slowMs);
+}
+
+void TVirtualPump::sendRaw(const QByteArray& data, int64_t delayMs)
+{
+    auto write = [this, data] {
+        if (FSocket)
+            FSocket->write(data);
+        else if (FPty)
+            FPty->write(data);
+    };
+    if (delayMs <= 0)
+        write();
+    else
+        QTimer::singleShot(TClock::realInterval(delayMs), this, write);
+}
+
+int TVirtualPump::softwareVersion() const
+{
+    return FSettings.faults.badSoftware ? 62 : 41387;
+}
+
+int TVirtualPump::compressorVersion() const
+{
+    return FSettings.faults.badCompressorParams ? 100 : 168;
+}
+
+int TVirtualPump::mattressVersion() const
+{
+    return FSettings.faults.badMattressParams ? 1 : conformMattressVersion(FSettings.mattressType);
+}

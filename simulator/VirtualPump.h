@@ -1,0 +1,147 @@
+#pragma once
+
+#include "PumpPhysics.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QHostAddress>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QTcpServer;
+class QTcpSocket;
+class QTimer;
+class TPtyServer;
+
+// The fault knobs: each makes the pump misbehave in one named way.
+struct TPumpFaults
+{
+    bool noAnswer = false;                 // answers nothing
+    bool answerOnRetry = false;            // ignores the first send of each request
+    bool wrongChecksum = false;            // every answer carries a wrong checksum
+    bool garbage = false;                  // stray bytes and unsolicited frames before every answer
+    int dropFrame = 0;                     // the Nth answer (1-based) is never sent
+    int slowMs = 0;                        // every answer comes this late
+    int disconnectAfterFirmwareFrames = 0; // closes the link on this firmware frame
+    bool refuseFirmware = false;           // answers 0x06 to firmware frames
+    // Non-conform values, one per check of the conformity test.
+    bool badSoftware = false;         // software version 62
+    bool badCompressorParams = false; // compressor parameter-set version 100
+    int comErrors = 0;                // mattress link error count (above 3 fails)
+    bool badMattressParams = false;   // mattress parameter-set version not accepted
+    bool badDistributor = false;      // distributor index-0 phase of 30 s
+    bool weakPump = false;            // pump rises 1 mbar/s
+    bool leak = false;                // leaks 0.8 mbar/s
+    bool noDeflate = false;           // the distributor lets out no air
+};
+
+struct TVirtualPumpSettings
+{
+    quint32 serial = 42;
+    int mattressType = 2;
+    quint32 mattressSerial = 7001;
+    TPumpFaults faults;
+};
+
+// A pump in software, for tests, demos and training. It speaks the pump's
+// serial protocol to one client at a time, over loopback TCP or a
+// pseudo-terminal: it streams monitoring frames, uploads a history on command,
+// answers every test order once put into test mode, keeps two parameter tables,
+// and accepts firmware frames. Fault knobs make it misbehave in one named way
+// each. All its times are virtual milliseconds (TClock), so BREVION_TIME_SCALE
+// speeds it up like the tool. Lives on the thread that created it.
+class TVirtualPump : public QObject
+{
+    Q_OBJECT
+public:
+    using Faults = TPumpFaults;
+    using Settings = TVirtualPumpSettings;
+
+    explicit TVirtualPump(QObject* parent = nullptr) : TVirtualPump(Settings(), parent) {}
+    explicit TVirtualPump(const Settings& settings, QObject* parent = nullptr);
+    ~TVirtualPump() override;
+
+    // Listens for the tool on TCP; port 0 picks a free one. False with
+    // errorString() when the address cannot be bound.
+    bool listen(const QHostAddress& address = QHostAddress::LocalHost, quint16 port = 0);
+    quint16 serverPort() const;
+    // Serves a pseudo-terminal instead; slavePath() is the device to open.
+    bool openPty();
+    QString slavePath() const;
+    QString errorString() const { return FError; }
+
+    QString bluetoothName() const { return QStringLiteral("KELMOR-") + QString::number(FSettings.serial); }
+
+    // The technician's manipulation on the pump: from now on it answers orders.
+    void enterTestMode();
+    bool inTestMode() const { return FTestMode; }
+    // Sends the ten history counters, then the events.
+    void uploadHistory();
+    // Drops the current client.
+    void disconnectClient();
+    bool hasClient() const;
+    // A one-line summary: connection, mode, pressure, order counts.
+    QString status() const;
+
+    // Requests received, by command code (0x80 ...), and by whole frame.
+    int orderCount(uint8_t command) const { return FCommandCounts.value(command); }
+    int frameCount(const QByteArray& frame) const { return FFrameCounts.value(frame); }
+    int firmwareFrames() const { return FFirmwareFrames; }
+    QByteArray firmwareImage() const { return FFirmware; }
+
+    // Parameter tables, by address.
+    int compressorParameter(int address) const { return FCompressor.value(address); }
+    int mattressParameter(int address) const { return FMattress.value(address); }
+    void setCompressorParameter(int address, int value) { FCompressor[address] = value; }
+    void setMattressParameter(int address, int value) { FMattress[address] = value; }
+
+    TPumpPhysics& physics() { return FPhysics; }
+    Faults& faults() { return FSettings.faults; }
+
+    // The ten history counters and the events the upload sends.
+    static constexpr int HistoryEventCount = 18;
+
+signals:
+    void clientConnected();
+    void clientDisconnected();
+    // A line for the operator (the program prints it).
+    void note(const QString& line);
+
+private:
+    void attachSocket(QTcpSocket* socket);
+    void onClientGone();
+    void startSession();
+    void received(const QByteArray& bytes);
+    void processBuffer();
+    bool handleRequest(const QByteArray& frame);
+    void handleFirmwareFrame(const QByteArray& frame);
+    void answer(uint8_t command, const QByteArray& payload);
+    void sendRaw(const QByteArray& bytes, int64_t delayMs = 0);
+    void sendMonitor();
+    void reboot();
+    int softwareVersion() const;
+    int compressorVersion() const;
+    int mattressVersion() const;
+    int64_t now() const;
+
+    Settings FSettings;
+    TPumpPhysics FPhysics;
+    QTcpServer* FServer = nullptr;
+    TPtyServer* FPty = nullptr;
+    QPointer<QTcpSocket> FSocket;
+    QTimer* FMonitorTimer;
+    QString FError;
+    QByteArray FBuffer;
+    bool FTestMode = false;
+    bool FFirstMonitor = true;
+    int FCountdown = 300;
+    int FAnswers = 0;
+    int FFirmwareFrames = 0;
+    QByteArray FFirmware;
+    QMap<uint8_t, int> FCommandCounts;
+    QHash<QByteArray, int> FFrameCounts;
+    QMap<int, int> FCompressor;
+    QMap<int, int> FMattress;
+};

@@ -1,0 +1,76 @@
+#include "TestSupport.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTcpSocket>
+#include <QTest>
+
+using TestSupport::fromHex;
+
+// brevion-pump-sim as an operator runs it: flags, the printed address, and
+// the commands read on standard input.
+class TstPumpSimProgram : public QObject
+{
+    Q_OBJECT
+private:
+    static bool waitForLine(QProcess& process, QString& output, const QString& pattern, QString* captured = nullptr)
+    {
+        const QRegularExpression expression(pattern);
+        for (int i = 0; i < 200; ++i) {
+            output += QString::fromUtf8(process.readAllStandardOutput());
+            const auto match = expression.match(output);
+            if (match.hasMatch()) {
+                if (captured)
+                    *captured = match.captured(1);
+                return true;
+            }
+            process.waitForReadyRead(100);
+        }
+        return false;
+    }
+
+private slots:
+    void commandsAndFlags()
+    {
+        QProcess process;
+        process.start(TestSupport::binaryPath(QStringLiteral("bin/brevion-pump-sim")),
+                      {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--serial"),
+                       QStringLiteral("77"), QStringLiteral("--mattress"), QStringLiteral("3")});
+        QVERIFY2(process.waitForStarted(10000), qPrintable(process.errorString()));
+        QString output;
+        QString port;
+        QVERIFY2(waitForLine(process, output, QStringLiteral("listening 127\\.0\\.0\\.1:(\\d+)"), &port),
+                 qPrintable(output));
+        QVERIFY(waitForLine(process, output, QStringLiteral("name KELMOR-77")));
+
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, port.toUShort());
+        QVERIFY(socket.waitForConnected(10000));
+        QByteArray received;
+        connect(&socket, &QTcpSocket::readyRead, this, [&] { received += socket.readAll(); });
+        process.write("test-mode\n");
+        QVERIFY(waitForLine(process, output, QStringLiteral("test mode")));
+        received.clear();
+        socket.write(fromHex("1B 40 93 02 03 00 39")); // the mattress type
+        QTRY_VERIFY_WITH_TIMEOUT(received.contains(fromHex("1B C0 13 04 03 00 03 00")), 10000);
+        process.write("status\n");
+        QVERIFY2(waitForLine(process, output, QStringLiteral("testmode=yes .*orders=93:1")), qPrintable(output));
+        process.write("disconnect\n");
+        QTRY_COMPARE_WITH_TIMEOUT(socket.state(), QAbstractSocket::UnconnectedState, 10000);
+        process.write("quit\n");
+        QVERIFY(process.waitForFinished(10000));
+        QCOMPARE(process.exitCode(), 0);
+    }
+
+    void badArguments()
+    {
+        QProcess process;
+        process.start(TestSupport::binaryPath(QStringLiteral("bin/brevion-pump-sim")),
+                      {QStringLiteral("--listen"), QStringLiteral("nowhere")});
+        QVERIFY(process.waitForFinished(10000));
+        QCOMPARE(process.exitCode(), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstPumpSimProgram)
+#include "tst_pumpsim_program.moc"

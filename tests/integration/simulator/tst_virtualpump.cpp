@@ -1,0 +1,110 @@
+#include "Clock.h"
+#include "KelmorClass.h"
+#include "TestSupport.h"
+#include "VirtualPump.h"
+
+#include <QSerialPort>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QTest>
+
+using TestSupport::fromHex;
+
+// The virtual pump spoken to with raw bytes, and decoded with the tool's own
+// frame decoder. Runs at BREVION_TIME_SCALE 20.
+class TstVirtualPump : public QObject
+{
+    Q_OBJECT
+private slots:
+    void monitoringStream()
+    {
+        TVirtualPump pump;
+        QVERIFY(pump.listen());
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, pump.serverPort());
+        QVERIFY(socket.waitForConnected(10000));
+        TKelmor decoder;
+        QList<TMonitorTrame> frames;
+        decoder.OnMonitorTrameReceived = [&](const TMonitorTrame& t) { frames.append(t); };
+        connect(&socket, &QTcpSocket::readyRead, this, [&] {
+            decoder.PushData(socket.readAll());
+            decoder.EvalTrame();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(frames.size() >= 3, 20000);
+        QCOMPARE(frames.at(0).nTimer, 300); // first frame type 0x41
+        QCOMPARE(frames.at(0).nSN, 42);
+        QCOMPARE(frames.at(0).nMastressType, 2);
+        QVERIFY(frames.at(2).nTimer < 300); // the countdown runs
+        QCOMPARE(decoder.NbErrTrame(), 0);
+    }
+
+    void historyUpload()
+    {
+        TVirtualPump pump;
+        QVERIFY(pump.listen());
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, pump.serverPort());
+        QVERIFY(socket.waitForConnected(10000));
+        TKelmor decoder;
+        THistoryHeader header{};
+        QList<THistoryTrame> events;
+        decoder.OnHistoryHeaderReceived = [&](const THistoryHeader& h) { header = h; };
+        decoder.OnHistoryTrameReceived = [&](const THistoryTrame& e) { events.append(e); };
+        connect(&socket, &QTcpSocket::readyRead, this, [&] {
+            decoder.PushData(socket.readAll());
+            decoder.EvalTrame();
+        });
+        QTRY_VERIFY(pump.hasClient());
+        pump.uploadHistory();
+        QTRY_COMPARE_WITH_TIMEOUT(events.size(), TVirtualPump::HistoryEventCount, 20000);
+        QCOMPARE(int(header[9]), TVirtualPump::HistoryEventCount);
+        QSet<int> types;
+        for (const THistoryTrame& event : events) {
+            types.insert(event.EventType);
+            QVERIFY(event.EventTime <= int(header[0])); // inside the operating hours
+        }
+        QCOMPARE(types.size(), 9);
+    }
+
+    void ordersAnsweredOnlyInTestMode()
+    {
+        TVirtualPump pump;
+        QVERIFY(pump.listen());
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, pump.serverPort());
+        QVERIFY(socket.waitForConnected(10000));
+        QByteArray received;
+        connect(&socket, &QTcpSocket::readyRead, this, [&] { received += socket.readAll(); });
+        QTRY_VERIFY(!received.isEmpty()); // the monitoring stream
+        pump.enterTestMode();
+        QTest::qWait(TClock::realInterval(1500));
+        received.clear();
+        const QByteArray query = fromHex("1B 40 80 00 B2");
+        socket.write(query);
+        QTRY_COMPARE(pump.orderCount(0x80), 1);
+        QTRY_COMPARE(received, fromHex("1B C0 00 08 4D 44 30 39 5F 30 30 30 13"));
+        QCOMPARE(pump.frameCount(query), 1);
+        // A request with a bad checksum is not an order.
+        socket.write(fromHex("1B 40 81 00 00"));
+        socket.write(fromHex("1B 40 81 00 76"));
+        QTRY_COMPARE(pump.orderCount(0x81), 1);
+    }
+
+    void pseudoTerminal()
+    {
+        TVirtualPump pump;
+        QVERIFY2(pump.openPty(), qPrintable(pump.errorString()));
+        pump.enterTestMode();
+        QSerialPort port;
+        port.setPortName(pump.slavePath());
+        QVERIFY2(port.open(QIODevice::ReadWrite), qPrintable(port.errorString()));
+        QByteArray received;
+        connect(&port, &QSerialPort::readyRead, this, [&] { received += port.readAll(); });
+        port.write(fromHex("1B 40 92 01 11 8C"));
+        QTRY_VERIFY_WITH_TIMEOUT(received.contains(fromHex("1B C0 12 03 11 E2 00")), 10000);
+        QCOMPARE(pump.orderCount(0x92), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstVirtualPump)
+#include "tst_virtualpump.moc"
