@@ -29,8 +29,9 @@ public:
     int Tag() const { return FTag; }
     void setTag(int value) { FTag = value; }
 
-    // Shows `frames` one after the other every `intervalMs` milliseconds, looping,
-    // until a picture is set or the animation is stopped. An empty list stops it.
+    // Shows `frames` one after the other, looping, every `intervalMs` milliseconds
+    // (used as given: callers scale it through TClock), until a picture is set or
+    // the animation is stopped. An empty list stops it.
     void setAnimation(const QList<QPixmap>& frames, int intervalMs);
     void stopAnimation();
     bool isAnimated() const { return FAnimationTimer.isActive(); }

@@ -253,6 +253,20 @@ private slots:
         QCOMPARE(entered, 1);
     }
 
+    void animationLoopsUntilAPictureIsSet()
+    {
+        TImage image;
+        image.setAnimation({solid(kNormal), solid(kDown)}, 10);
+        QVERIFY(image.isAnimated());
+        QCOMPARE(image.Picture().toImage().pixelColor(0, 0), kNormal);
+        QTRY_COMPARE_WITH_TIMEOUT(image.Picture().toImage().pixelColor(0, 0), kDown, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(image.Picture().toImage().pixelColor(0, 0), kNormal, 5000);
+        image.setPicture(solid(kShown));
+        QVERIFY(!image.isAnimated());
+        QTest::qWait(50);
+        QCOMPARE(image.Picture().toImage().pixelColor(0, 0), kShown);
+    }
+
     void paintsItsPictureSharpAtDoubleScale()
     {
         QPixmap hiDpi(QSize(80, 80));
