@@ -116,7 +116,9 @@ void TfBase::InitForm()
     // Depth first, each level in creation order: the order in which the controls were made.
     const QList<QWidget*> components = findChildren<QWidget*>();
     for (QWidget* component : components) {
-        if (!component->objectName().isEmpty())
+        // Unnamed controls and Qt's own inner parts ("qt_...") have no entries.
+        const QString name = component->objectName();
+        if (!name.isEmpty() && !name.startsWith(QLatin1String("qt_")))
             ApplyComponent(component);
     }
 }
