@@ -15,6 +15,8 @@ using Soap::TSoapError;
 
 namespace {
 
+int64_t gDefaultTimeoutMs = THttpTransport::kDefaultTimeoutMs;
+
 void checkScheme(const QUrl& url)
 {
     const QString scheme = url.scheme().toLower();
@@ -100,6 +102,15 @@ QNetworkRequest makeRequest(const QUrl& url, int64_t timeoutMs, bool followRedir
 }
 
 } // namespace
+
+void THttpTransport::setDefaultTimeoutMs(int64_t ms)
+{
+    gDefaultTimeoutMs = ms;
+}
+int64_t THttpTransport::defaultTimeoutMs()
+{
+    return gDefaultTimeoutMs;
+}
 
 QByteArray THttpTransport::postSoap(const QUrl& url, const QString& soapAction, const QByteArray& envelope) const
 {

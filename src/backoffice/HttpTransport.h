@@ -24,6 +24,10 @@ public:
     static constexpr qint64 kSoapMaxBytes = 8 * 1024 * 1024;
     static constexpr qint64 kDownloadMaxBytes = 64 * 1024 * 1024;
 
+    // The time-out new transports start with (kDefaultTimeoutMs unless changed). UI thread.
+    static void setDefaultTimeoutMs(int64_t ms);
+    static int64_t defaultTimeoutMs();
+
     void setTimeoutMs(int64_t ms) { FTimeoutMs = ms; }
     int64_t timeoutMs() const { return FTimeoutMs; }
     void setMaxBytes(qint64 bytes) { FMaxBytes = bytes; }
@@ -44,6 +48,6 @@ public:
     void download(const QUrl& url, const QString& destination, const Progress& progress = Progress()) const;
 
 private:
-    int64_t FTimeoutMs = kDefaultTimeoutMs;
+    int64_t FTimeoutMs = defaultTimeoutMs();
     qint64 FMaxBytes = kSoapMaxBytes;
 };

@@ -120,6 +120,19 @@ private:
 
     QString qname(const QString& uri, const QString& local) const { return FPrefixes.value(uri) + u':' + local; }
 
+    // A raw CR would reach the peer as LF (XML end-of-line handling), so it goes
+    // out as a character reference and data files keep their CR LF.
+    void writeText(const QString& text)
+    {
+        qsizetype start = 0;
+        for (qsizetype cr = text.indexOf(u'\r'); cr >= 0; cr = text.indexOf(u'\r', start)) {
+            FXml.writeCharacters(text.mid(start, cr - start));
+            FXml.writeEntityReference(QStringLiteral("#13"));
+            start = cr + 1;
+        }
+        FXml.writeCharacters(text.mid(start));
+    }
+
     void writeValue(const TSoapValue& v)
     {
         // RPC/encoded parts and record members are unqualified.
@@ -132,7 +145,7 @@ private:
         if (v.isNil) {
             FXml.writeAttribute(QLatin1String(kXsiNs), QStringLiteral("nil"), QStringLiteral("true"));
         } else if (v.members.isEmpty()) {
-            FXml.writeCharacters(v.text);
+            writeText(v.text);
         } else {
             for (const TSoapValue& m : v.members)
                 writeValue(m);

@@ -1,0 +1,159 @@
+#include "SelfUpdate.h"
+#include "UpdateFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sodium.h>
+
+namespace {
+
+void touch(const QString& path, const QByteArray& content = "x")
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+} // namespace
+
+class TestUpdateFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void extractName()
+    {
+        QCOMPARE(ExtractUrlFileName(QStringLiteral("http://h/a/b/KELMOR6_V1.4.enc")),
+                 QStringLiteral("KELMOR6_V1.4.enc"));
+        QCOMPARE(ExtractUrlFileName(QStringLiteral("KELMOR6_V1.4.enc")), QStringLiteral("KELMOR6_V1.4.enc"));
+        QCOMPARE(ExtractUrlFileName(QStringLiteral("http://h/dir/")), QString());
+    }
+
+    void safeNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("safe");
+        QTest::newRow("firmware") << QStringLiteral("KELMOR6_V1.4.enc") << true;
+        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("dot dot") << QStringLiteral("..") << false;
+        QTest::newRow("dots inside") << QStringLiteral("a..b.csv") << false;
+        QTest::newRow("backslash") << QStringLiteral("..\\..\\evil.exe") << false;
+        QTest::newRow("drive") << QStringLiteral("C:evil.enc") << false;
+        QTest::newRow("device") << QStringLiteral("CON") << false;
+        QTest::newRow("device with extension") << QStringLiteral("nul.csv") << false;
+        QTest::newRow("com port") << QStringLiteral("COM1.enc") << false;
+        QTest::newRow("hidden") << QStringLiteral(".profile") << false;
+        QTest::newRow("trailing dot") << QStringLiteral("x.enc.") << false;
+        QTest::newRow("control") << QStringLiteral("a\nb.csv") << false;
+        QTest::newRow("console-like but longer") << QStringLiteral("CONSOLE.csv") << true;
+    }
+    void safeNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, safe);
+        QCOMPARE(SafeUpdateFileName(name).isEmpty(), !safe);
+    }
+
+    void versionReaders()
+    {
+        QCOMPARE(getUpdateFileVersion(QStringLiteral("/x/kelmor6_v1.4.enc")), QStringLiteral("1.4"));
+        QCOMPARE(getParamFileVersion(QStringLiteral("VKLM6_POMPE_AUTO_V2.1.csv")), QStringLiteral("2.1"));
+        QString type = QStringLiteral("unchanged");
+        QCOMPARE(getMastressFileVersion(QStringLiteral("VKLM6_MA_MAXDV_V1.05.csv"), type), QStringLiteral("1.05"));
+        QCOMPARE(type, QStringLiteral("VKLM6_MA_MAXDV_V"));
+        QCOMPARE(getMastressFileVersion(QStringLiteral("VKLM6_MA_MAX_V1.2.csv"), type), QStringLiteral("1.2"));
+        QCOMPARE(type, QStringLiteral("VKLM6_MA_MAX_V"));
+        type = QStringLiteral("unchanged");
+        QCOMPARE(getMastressFileVersion(QStringLiteral("OTHER_V1.csv"), type), QString());
+        QCOMPARE(type, QStringLiteral("unchanged"));
+        QCOMPARE(getUpdateFileCRC(QStringLiteral("KELMOR6_V1.4_A1B2.enc")), QStringLiteral("A1B2"));
+    }
+
+    void decisions_data()
+    {
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QString>("candidate");
+        QTest::addColumn<bool>("download");
+        QTest::newRow("newer firmware") << QStringList{"KELMOR6_V1.3.enc"} << "KELMOR6_V1.4.enc" << true;
+        QTest::newRow("older firmware") << QStringList{"KELMOR6_V1.5.enc"} << "KELMOR6_V1.4.enc" << false;
+        QTest::newRow("decimal compare") << QStringList{"KELMOR6_V1.9.enc"} << "KELMOR6_V1.10.enc" << false;
+        QTest::newRow("already there") << QStringList{"KELMOR6_V1.4.enc"} << "KELMOR6_V1.4.enc" << false;
+        QTest::newRow("empty folder, odd name") << QStringList{} << "KELMOR6_Vbeta.enc" << true;
+        QTest::newRow("not a number") << QStringList{"KELMOR6_V1.0.enc"} << "KELMOR6_Vbeta.enc" << false;
+        QTest::newRow("pump newer") << QStringList{"VKLM6_POMPE_AUTO_V2.0.csv"} << "VKLM6_POMPE_AUTO_V2.1.csv" << true;
+        QTest::newRow("mattress ignores other kind")
+            << QStringList{"VKLM6_MA_MAXDV_V9.0.csv"} << "VKLM6_MA_MAX_V1.2.csv" << true;
+        QTest::newRow("mattress same kind older")
+            << QStringList{"VKLM6_MA_MAX_V1.3.csv"} << "VKLM6_MA_MAX_V1.2.csv" << false;
+        QTest::newRow("mattress without kind") << QStringList{} << "VKLM6_MA_OTHER_V1.csv" << false;
+    }
+    void decisions()
+    {
+        QFETCH(QStringList, present);
+        QFETCH(QString, candidate);
+        QFETCH(bool, download);
+        QTemporaryDir dir;
+        for (const QString& f : present)
+            touch(dir.filePath(f));
+        const QString dest = dir.filePath(candidate);
+        const QString upper = candidate.toUpper();
+        bool answer = false;
+        if (upper.contains(QLatin1String("KELMOR6_")))
+            answer = CheckNewUpdateFile(dest);
+        else if (upper.contains(QLatin1String("VKLM6_POMPE")))
+            answer = CheckNewCompressorUpdateFile(dest);
+        else
+            answer = CheckNewMastressUpdateFile(dest);
+        QCOMPARE(answer, download);
+    }
+
+    void updatePage()
+    {
+        const TUpdateInfo info =
+            ParseUpdatePage("<html><mxVersion> 1.2 </mxVersion>\n<mxDownload>http://h/s.exe?a=1&amp;b=2</mxDownload>"
+                            "<MXSIGNATURE>ab01</MXSIGNATURE><mxRunParameters>/S</mxRunParameters></html>");
+        QCOMPARE(info.Version, QStringLiteral("1.2"));
+        QCOMPARE(info.Download, QStringLiteral("http://h/s.exe?a=1&b=2"));
+        QCOMPARE(info.Signature, QStringLiteral("ab01"));
+        QCOMPARE(info.RunParameters, QStringLiteral("/S"));
+        QVERIFY(ParseUpdatePage("nothing").Version.isEmpty());
+    }
+
+    void versions()
+    {
+        QVERIFY(CompareVersions(QStringLiteral("1.10"), QStringLiteral("1.9")) > 0);
+        QVERIFY(CompareVersions(QStringLiteral("1.0"), QStringLiteral("1")) == 0);
+        QVERIFY(CompareVersions(QStringLiteral("0.9"), QStringLiteral("1.0")) < 0);
+        bool ok = true;
+        CompareVersions(QStringLiteral("1.x"), QStringLiteral("1.0"), &ok);
+        QVERIFY(!ok);
+    }
+
+    void signatures()
+    {
+        QVERIFY(sodium_init() >= 0);
+        unsigned char pk[crypto_sign_PUBLICKEYBYTES], sk[crypto_sign_SECRETKEYBYTES];
+        crypto_sign_keypair(pk, sk);
+        const QByteArray publicKey(reinterpret_cast<const char*>(pk), sizeof pk);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("setup.bin"));
+        const QByteArray content = QByteArray(100000, 'a') + "end";
+        touch(file, content);
+        unsigned char sig[crypto_sign_BYTES];
+        crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char*>(content.constData()),
+                             static_cast<unsigned long long>(content.size()), sk);
+        QByteArray signature(reinterpret_cast<const char*>(sig), sizeof sig);
+        QVERIFY(VerifyFileSignature(file, signature, publicKey));
+        QVERIFY(!VerifyFileSignature(file, signature, BuiltInUpdatePublicKey()));
+        QVERIFY(!VerifyFileSignature(file, signature.left(63), publicKey));
+        signature[5] = char(signature[5] ^ 1);
+        QVERIFY(!VerifyFileSignature(file, signature, publicKey));
+        QCOMPARE(BuiltInUpdatePublicKey().size(), 32);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUpdateFiles)
+#include "tst_updatefiles.moc"
