@@ -47,8 +47,10 @@ QRect TFlatGauge::WhiteRect() const
 {
     const QRect inner = InnerRect();
     const int innerHeight = inner.height();
-    // The product is taken in 32-bit integers, then divided as a real and truncated.
-    const int white = int(double(innerHeight * FPosition) / 100.0);
+    // The product is taken as a 32-bit integer (wrapping, never undefined), then
+    // divided as a real and truncated toward zero.
+    const auto product = static_cast<qint32>(static_cast<quint32>(qint64(innerHeight) * qint64(FPosition)));
+    const int white = int(double(product) / 100.0);
     if (white <= 0)
         return QRect(inner.left(), inner.top() + innerHeight, inner.width(), 0);
     return QRect(inner.left(), inner.top() + innerHeight - white, inner.width(), white);
