@@ -42,7 +42,7 @@ TOutcome runReply(QNetworkReply* reply, qint64 maxBytes, const std::function<voi
     qint64 received = 0;
     QEventLoop loop;
     auto drain = [&] {
-        if (outcome.tooLarge)
+        if (outcome.tooLarge || !reply->isOpen())
             return;
         const QByteArray chunk = reply->readAll();
         received += chunk.size();

@@ -1,0 +1,87 @@
+#include "StubServer.h"
+
+#include "HttpTransport.h"
+#include "SoapCodec.h"
+#include "TestSupport.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+TStubServer::TStubServer() = default;
+
+TStubServer::~TStubServer()
+{
+    stop();
+}
+
+int TStubServer::closedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const int port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+bool TStubServer::start(QString* error)
+{
+    const QString stub = TestSupport::sourcePath(QStringLiteral("backoffice-stub"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("BREVION_STUB_STATE"), FState.path());
+    env.insert(QStringLiteral("PHP_CLI_SERVER_WORKERS"), QStringLiteral("3"));
+    FProcess.setProcessEnvironment(env);
+    FProcess.setProcessChannelMode(QProcess::MergedChannels);
+    // A port just seen free may be taken by someone else before php binds it: retry.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        FPort = closedPort();
+        FProcess.start(QStringLiteral("php"),
+                       {QStringLiteral("-S"), QStringLiteral("127.0.0.1:%1").arg(FPort), QStringLiteral("-t"),
+                        stub + QStringLiteral("/www"), stub + QStringLiteral("/router.php")});
+        if (!FProcess.waitForStarted(10000)) {
+            *error = FProcess.errorString();
+            return false;
+        }
+        const QDeadlineTimer deadline(20000);
+        while (!deadline.hasExpired() && FProcess.state() == QProcess::Running) {
+            QTcpSocket socket;
+            socket.connectToHost(QHostAddress::LocalHost, quint16(FPort));
+            if (socket.waitForConnected(500))
+                return true;
+            QThread::msleep(50);
+        }
+        *error = QString::fromLocal8Bit(FProcess.readAll());
+        stop();
+    }
+    return false;
+}
+
+void TStubServer::stop()
+{
+    if (FProcess.state() != QProcess::NotRunning) {
+        FProcess.terminate();
+        if (!FProcess.waitForFinished(5000)) {
+            FProcess.kill();
+            FProcess.waitForFinished(5000);
+        }
+    }
+}
+
+void TStubServer::setSwitches(const QByteArray& json) const
+{
+    QFile f(FState.filePath(QStringLiteral("switches.json")));
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(json);
+}
+
+QByteArray TStubServer::get(const QString& path) const
+{
+    try {
+        return THttpTransport().get(QUrl(base() + path));
+    } catch (const Soap::TSoapError&) {
+        return QByteArray();
+    }
+}

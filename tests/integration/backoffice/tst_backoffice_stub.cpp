@@ -1,0 +1,437 @@
+#include "BackOfficeConfig.h"
+#include "FileIo.h"
+#include "HttpTransport.h"
+#include "Installation.h"
+#include "KelmorReport.h"
+#include "KelmorStat.h"
+#include "Log.h"
+#include "Login.h"
+#include "Paths.h"
+#include "SelfUpdate.h"
+#include "Settings.h"
+#include "StubServer.h"
+#include "TestSupport.h"
+#include "UpdateFiles.h"
+#include "UsageStats.h"
+#include "kelmorWS.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+void writeText(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
+    f.write(content);
+}
+
+QByteArray readText(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+const QByteArray kTest = "softVersionTestConformity;matComTestConformity;leakTestConformity\r\n1;1;0\r\n";
+const QByteArray kHistory = "1234;20;5;0;0;0;0;0;0;1\r\n1;2;Mise en marche;0;x;1;y\r\n";
+
+} // namespace
+
+class TestBackOfficeStub : public QObject
+{
+    Q_OBJECT
+
+    TStubServer FStub;
+
+    void resetStore()
+    {
+        // A fresh settings file for each scenario that needs one.
+        CreateKelmorSettings();
+        for (const QString& section : KelmorSettings->ReadSections())
+            for (const QString& key : {QStringLiteral("PASSWORD"), QStringLiteral("ID"),
+                                       QStringLiteral("AUTHORIZED_DEVICE"), QStringLiteral("LAST_LOGIN")})
+                KelmorSettings->DeleteKey(section, key);
+        KelmorSettings->UpdateFile();
+    }
+
+    void writeReportFiles()
+    {
+        const QString data = GetDataAppDataDirectory();
+        writeText(data + QStringLiteral("History-KELMOR-12345-20261215-101010.csv"), kHistory);
+        writeText(data + QStringLiteral("Test-KELMOR-12345-20261215-101111.csv"), kTest);
+    }
+
+    void fillReport(TKelmorReport& r)
+    {
+        r.KelmorRef = QStringLiteral("KLM6");
+        r.KelmorSN = QStringLiteral("12345");
+        r.MastressRef = QStringLiteral("MAX");
+        r.MastressSN = QStringLiteral("777");
+        r.UserId = QStringLiteral("42");
+        r.UserName = QStringLiteral("demo");
+        r.InfosClient = {QStringLiteral("Clinique <Saint-Éloi>"),
+                         QStringLiteral("1 rue A"),
+                         QString(),
+                         QStringLiteral("Lyon"),
+                         QString(),
+                         QStringLiteral("soin@example.invalid"),
+                         QStringLiteral("0102030405")};
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(FStub.start(&error), qPrintable(error));
+        const QString installation = TestSupport::dataDir() + QStringLiteral("/installation.ini");
+        writeText(installation, QStringLiteral("[BackOffice]\r\nProductionHost=127.0.0.1:%1\r\n"
+                                               "DevelopmentHost=127.0.0.1:%2\r\n[Security]\r\nScrambleKey=QWERTY\r\n")
+                                    .arg(FStub.port())
+                                    .arg(TStubServer::closedPort())
+                                    .toUtf8());
+        qputenv("BREVION_INSTALLATION_FILE", installation.toUtf8());
+        ReloadInstallation(installation);
+        ConfigureBackOffice(false);
+        setNetworkStateOverride(true);
+        CreateLogs();
+        CreateKelmorSettings();
+        KelmorSettings->setDefaultName(QStringLiteral("KELMOR-12345"));
+    }
+
+    void init()
+    {
+        FStub.setSwitches("{}");
+        ConfigureBackOffice(false);
+        setNetworkStateOverride(true);
+        THttpTransport::setDefaultTimeoutMs(THttpTransport::kDefaultTimeoutMs);
+    }
+
+    void onlineLogin()
+    {
+        resetStore();
+        QFile::remove(StatFileName());
+        TLoginService login;
+        QStringList messages;
+        login.OnMessage = [&](auto, const QString&, const QString& text) { messages << text; };
+        QCOMPARE(login.Login(QStringLiteral("demo"), QStringLiteral("brevion-demo"), false),
+                 TLoginService::TOutcome::LoggedIn);
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
+        QCOMPARE(login.UserId, 42);
+        QCOMPARE(KelmorSettings->getTechnicianAuthorizedDevices(QStringLiteral("demo")), QStringLiteral("12345"));
+        QCOMPARE(KelmorSettings->getTechnicianId(QStringLiteral("demo")), 42);
+        QCOMPARE(KelmorSettings->getLastTechnician(), QStringLiteral("demo"));
+        QCOMPARE(KelmorSettings->UserID(), 42);
+        QVERIFY(KelmorSettings->checkTechnicianPassword(QStringLiteral("demo"), QStringLiteral("brevion-demo")));
+        const QByteArray stats = readText(StatFileName());
+        QVERIFY2(stats.startsWith("42;CONNECTION;") && stats.endsWith(";NETWORK DETECTED\r\n"), stats.constData());
+    }
+
+    void refusedLogin_data()
+    {
+        QTest::addColumn<QByteArray>("switches");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("wrong password") << QByteArray("{}") << "nope"
+                                        << "Identifiant ou mot de passe incorrect";
+        QTest::newRow("refused by switch")
+            << QByteArray("{\"refuse\":\"Compte bloqué par l'administrateur\"}") << "brevion-demo"
+            << "Compte bloqué par l'administrateur";
+    }
+    void refusedLogin()
+    {
+        QFETCH(QByteArray, switches);
+        QFETCH(QString, password);
+        QFETCH(QString, message);
+        resetStore();
+        FStub.setSwitches(switches);
+        TLoginService login;
+        QStringList messages;
+        login.OnMessage = [&](TLoginService::TMessageKind kind, const QString& key, const QString& text) {
+            QCOMPARE(kind, TLoginService::TMessageKind::Error);
+            QVERIFY(key.isEmpty());
+            messages << text;
+        };
+        QCOMPARE(login.Login(QStringLiteral("demo"), password, false), TLoginService::TOutcome::StayOpen);
+        QCOMPARE(messages, QStringList{message});
+        QVERIFY(!KelmorSettings->hasTechnicianPassword(QStringLiteral("demo")));
+        QVERIFY(KelmorSettings->getLastTechnician().isEmpty());
+    }
+
+    // Unreachable, faulty, malformed or too slow: all count as "no back office".
+    void unreachable_data()
+    {
+        QTest::addColumn<QByteArray>("switches");
+        QTest::addColumn<bool>("closedPort");
+        QTest::newRow("closed port") << QByteArray("{}") << true;
+        QTest::newRow("fault") << QByteArray("{\"fault\":\"Base indisponible\"}") << false;
+        QTest::newRow("malformed") << QByteArray("{\"malformed\":true}") << false;
+        QTest::newRow("http 503") << QByteArray("{\"httpError\":503}") << false;
+        QTest::newRow("too slow") << QByteArray("{\"slowMs\":4000}") << false;
+    }
+    void unreachable()
+    {
+        QFETCH(QByteArray, switches);
+        QFETCH(bool, closedPort);
+        FStub.setSwitches(switches);
+        if (closedPort)
+            ConfigureBackOffice(true); // the development host: nothing listens there
+        THttpTransport::setDefaultTimeoutMs(1000);
+        TLoginService login;
+        qint32 id = 0;
+        QCOMPARE(login.WS_GetAllUserAvailableDevice(QStringLiteral("demo"), QStringLiteral("brevion-demo"), id), -2);
+    }
+
+    void offlineLoginAfterOnline()
+    {
+        resetStore();
+        TLoginService online;
+        QCOMPARE(online.Login(QStringLiteral("demo"), QStringLiteral("brevion-demo"), false),
+                 TLoginService::TOutcome::LoggedIn);
+
+        ConfigureBackOffice(true); // the server is now out of reach
+        QFile::remove(StatFileName());
+        QStringList keys;
+        TLoginService offline;
+        offline.OnMessage = [&](auto, const QString& key, const QString&) { keys << key; };
+        QCOMPARE(offline.Login(QStringLiteral("demo"), QStringLiteral("brevion-demo"), false),
+                 TLoginService::TOutcome::LoggedIn);
+        QCOMPARE(offline.LastDetail, QStringLiteral("NO NETWORK"));
+        QVERIFY(readText(StatFileName()).startsWith("0;CONNECTION;"));
+        QCOMPARE(offline.Login(QStringLiteral("demo"), QStringLiteral("Brevion-demo"), false),
+                 TLoginService::TOutcome::StayOpen);
+        setNetworkStateOverride(false);
+        QCOMPARE(offline.Login(QStringLiteral("stranger"), QStringLiteral("x"), false),
+                 TLoginService::TOutcome::StayOpen);
+        QCOMPARE(keys, (QStringList{"StrLoginError", "StrNoInternet"}));
+    }
+
+    void updateFilesOnce()
+    {
+        const QString served = FStub.state() + QStringLiteral("/update/");
+        writeText(served + QStringLiteral("KELMOR6_V1.4.enc"), "firmware 1.4");
+        writeText(served + QStringLiteral("VKLM6_POMPE_AUTO_V2.1.csv"), "pump 2.1");
+        writeText(served + QStringLiteral("VKLM6_MA_MAX_V1.2.csv"), "mattress");
+        writeText(served + QStringLiteral("README.txt"), "not an update");
+        QDir(GetUpdateAppDataDirectory()).removeRecursively();
+
+        TUpdateFiles first;
+        QVERIFY(first.Run(QStringLiteral("demo"), QStringLiteral("brevion-demo"), 42));
+        QCOMPARE(first.Downloaded.size(), 3);
+        QCOMPARE(readText(GetUpdateAppDataDirectory() + QStringLiteral("KELMOR6_V1.4.enc")),
+                 QByteArray("firmware 1.4"));
+        QCOMPARE(first.Skipped.size(), 1);
+
+        TUpdateFiles second;
+        QVERIFY(second.Run(QStringLiteral("demo"), QStringLiteral("brevion-demo"), 42));
+        QVERIFY(second.Downloaded.isEmpty());
+
+        TUpdateFiles refused;
+        QStringList messages;
+        refused.OnMessage = [&](const QString& text) { messages << text; };
+        QVERIFY(!refused.Run(QStringLiteral("demo"), QStringLiteral("wrong"), 42));
+        QCOMPARE(messages.size(), 1);
+    }
+
+    // Hostile names are skipped; an HTTP error leaves no file and stops the step.
+    void updateFilesUnsafeAndFailed()
+    {
+        const QString served = FStub.state() + QStringLiteral("/update/");
+        QDir(served).removeRecursively();
+        QDir(GetUpdateAppDataDirectory()).removeRecursively();
+        writeText(served + QStringLiteral("KELMOR6_V5.0.enc"), "five");
+        writeText(served + QStringLiteral("urls.txt"), "{base}/update/..\\..\\KELMOR6_V9.enc\n"
+                                                       "{base}/update/KELMOR6_V9.1.enc.\n"
+                                                       "{base}/update/..\n"
+                                                       "{base}/update/KELMOR6_V5.0.enc\n"
+                                                       "{base}/update/KELMOR6_V5.0.enc\n"
+                                                       "{base}/update/VKLM6_POMPE_AUTO_V7.0.csv\n");
+        TUpdateFiles updater;
+        QVERIFY_THROWS_EXCEPTION(Soap::TSoapError,
+                                 updater.Run(QStringLiteral("demo"), QStringLiteral("brevion-demo"), 42));
+        QCOMPARE(updater.Skipped.size(), 3);
+        QCOMPARE(updater.Downloaded, QStringList{"KELMOR6_V5.0.enc"});
+        QStringList left = QDir(GetUpdateAppDataDirectory()).entryList(QDir::Files);
+        QCOMPARE(left, QStringList{"KELMOR6_V5.0.enc"});
+        QVERIFY(QDir(QDir::tempPath()).entryList({QStringLiteral("*KELMOR6_V9*")}).isEmpty());
+        QFile::remove(served + QStringLiteral("urls.txt"));
+    }
+
+    void selfUpdate_data()
+    {
+        QTest::addColumn<QByteArray>("switches");
+        QTest::addColumn<QString>("running");
+        QTest::addColumn<bool>("offered");
+        QTest::addColumn<bool>("runs");
+        QTest::newRow("signed and newer") << QByteArray("{}") << "1.0" << true << true;
+        QTest::newRow("bad signature") << QByteArray("{\"badSignature\":true}") << "1.0" << true << false;
+        QTest::newRow("downgrade") << QByteArray("{}") << "3.0" << false << false;
+    }
+    void selfUpdate()
+    {
+        QFETCH(QByteArray, switches);
+        QFETCH(QString, running);
+        QFETCH(bool, offered);
+        QFETCH(bool, runs);
+        FStub.setSwitches(switches);
+        writeText(FStub.state() + QStringLiteral("/brevionUpdate/setupBrevion-2.1.sh"), "#!/bin/sh\nexit 0\n");
+        TSelfUpdate update;
+        update.ProductURL = UpdatePageAddress();
+        update.Version = running;
+        bool available = false, terminated = false;
+        QString ran, error;
+        update.OnUpdateAvailable = [&](const QString& current, const QString& next, bool& may) {
+            available = true;
+            QCOMPARE(current, running);
+            QCOMPARE(next, QStringLiteral("2.1"));
+            QVERIFY(may);
+        };
+        update.OnDownloadError = [&](const QString& reason) { error = reason; };
+        update.OnRunSetup = [&](const QString& program, const QStringList&) {
+            ran = program;
+            return true;
+        };
+        update.OnTerminate = [&] { terminated = true; };
+        QCOMPARE(update.CheckForUpdate(), offered);
+        QCOMPARE(available, offered);
+        QCOMPARE(!ran.isEmpty(), runs);
+        QCOMPARE(terminated, runs);
+        if (runs) {
+            QCOMPARE(readText(ran), QByteArray("#!/bin/sh\nexit 0\n"));
+            QVERIFY(QFileInfo(ran).isExecutable());
+            QDir(QFileInfo(ran).absolutePath()).removeRecursively();
+        } else if (offered) {
+            QVERIFY(error.contains(QLatin1String("signature")));
+            QVERIFY(QDir(QDir::tempPath()).entryList({QStringLiteral("brevion-update-*")}).isEmpty());
+        }
+    }
+
+    void reportProduced()
+    {
+        resetStore();
+        TLoginService login;
+        QCOMPARE(login.Login(QStringLiteral("demo"), QStringLiteral("brevion-demo"), false),
+                 TLoginService::TOutcome::LoggedIn);
+        writeReportFiles();
+        TKelmorReport report;
+        QCOMPARE(report.HistoricFilename, QStringLiteral("History-KELMOR-12345-20261215-101010.csv"));
+        fillReport(report);
+        int maxPosition = -1;
+        bool hidden = false, enabled = false;
+        report.OnProgress = [&](bool visible, int position, int) {
+            if (visible)
+                maxPosition = qMax(maxPosition, position);
+            hidden = !visible;
+        };
+        report.OnDownloadEnabled = [&](bool on) { enabled = on; };
+        QVERIFY2(report.GenerateReport(), qPrintable(report.ErrorDescription));
+        QCOMPARE(maxPosition, 9);
+        QVERIFY(hidden);
+        QVERIFY(enabled);
+        QVERIFY(report.HistoricId > 0 && report.TestId > report.HistoricId);
+        QVERIFY(report.ReportDownloadUrl.startsWith(FStub.base() + QStringLiteral("/reports/")));
+        const QString page = QString::fromUtf8(FStub.get(QUrl(report.ReportDownloadUrl).path()));
+        QVERIFY(page.contains(QStringLiteral("Clinique &lt;Saint-Éloi&gt;")));
+        QVERIFY(page.contains(QStringLiteral(">Lyon<"))); // postcode empty: the city alone
+        QVERIFY(page.contains(QStringLiteral("Mise en marche")));
+        QVERIFY(page.contains(QStringLiteral("class=\"verdict-mattress\">Non conforme")));
+        // The history went out with its CR LF line ends.
+        QVERIFY(FStub.get(QStringLiteral("/stub/uploads")).contains(";History;42;2026-"));
+    }
+
+    void reportQueuedThenSent()
+    {
+        QDir(GetDataAppDataDirectory()).removeRecursively();
+        writeReportFiles();
+        KelmorReportInitialization();
+        TKelmorReport report;
+        fillReport(report);
+        report.HistoricFilename = existRecentHistoricFile();
+        report.TestFilename = existRecentTestFile();
+        setNetworkStateOverride(false);
+        QVERIFY(!report.GenerateReport());
+        QCOMPARE(report.ErrorDescription, QStringLiteral("Internet"));
+        const QString queued = report.SaveDataReport();
+
+        TSendingPass offline;
+        QVERIFY(!offline.Run());
+        QVERIFY(offline.Offline);
+        QVERIFY(QFileInfo::exists(queued));
+
+        setNetworkStateOverride(true);
+        QFile::remove(StatFileName());
+        for (const QString& f : StatFilesAwaitingUpload())
+            QFile::remove(f);
+        TSendingPass pass;
+        QVERIFY(pass.Run());
+        QCOMPARE(pass.ReportsSent, 1);
+        QVERIFY(!QFileInfo::exists(queued));
+        QVERIFY(existRecentHistoricFile().isEmpty());
+        QVERIFY(existRecentTestFile().isEmpty());
+        QVERIFY(!igKelmorReport->ReportDownloadUrl.isEmpty());
+    }
+
+    void queuedReportWithMissingFileDropped()
+    {
+        QDir(GetDataAppDataDirectory()).removeRecursively();
+        writeReportFiles();
+        TKelmorReport report;
+        fillReport(report);
+        report.HistoricFilename = existRecentHistoricFile();
+        report.TestFilename = existRecentTestFile();
+        const QString queued = report.SaveDataReport();
+        QFile::remove(GetDataAppDataDirectory() + report.TestFilename);
+        const QByteArray callsBefore = FStub.get(QStringLiteral("/stub/calls"));
+        TSendingPass pass;
+        pass.Run();
+        QCOMPARE(pass.ReportsDropped, 1);
+        QVERIFY(!QFileInfo::exists(queued));
+        QVERIFY(existRecentHistoricFile().isEmpty());
+        QCOMPARE(FStub.get(QStringLiteral("/stub/calls")), callsBefore);
+    }
+
+    // The statistics file is renamed before its upload: a line appended during a
+    // slow upload starts a new file and goes out with the next pass.
+    void statisticsSentAndLineKept()
+    {
+        QFile::remove(StatFileName());
+        AddStat(42, QStringLiteral("TEST"), QString());
+        AddStat(42, QStringLiteral("TEST OK"), QString());
+        FStub.setSwitches("{\"slowMs\":1500}");
+        QTimer::singleShot(300, [] { AddStat(42, QStringLiteral("DURING UPLOAD"), QString()); });
+        TSendingPass pass;
+        QVERIFY(pass.Run());
+        QCOMPARE(pass.StatFilesSent, 1);
+        const QByteArray sent = FStub.get(QStringLiteral("/stub/stats"));
+        QVERIFY(sent.contains(";TEST OK;"));
+        QVERIFY(!sent.contains("DURING UPLOAD"));
+        QVERIFY(readText(StatFileName()).contains(";DURING UPLOAD;"));
+        QVERIFY(StatFilesAwaitingUpload().isEmpty());
+
+        FStub.setSwitches("{\"fault\":\"Plus tard\"}");
+        TSendingPass failing;
+        QVERIFY_THROWS_EXCEPTION(Soap::TSoapError, failing.Run());
+        QCOMPARE(StatFilesAwaitingUpload().size(), 1);
+
+        FStub.setSwitches("{}");
+        TSendingPass next;
+        QVERIFY(next.Run());
+        QVERIFY(!QFileInfo::exists(StatFileName()));
+        QVERIFY(StatFilesAwaitingUpload().isEmpty());
+        QVERIFY(FStub.get(QStringLiteral("/stub/stats")).contains(";DURING UPLOAD;"));
+    }
+
+    void blankStatisticsCountAsSent()
+    {
+        writeText(StatFileName(), "   \r\n\r\n");
+        TSendingPass pass;
+        QVERIFY(pass.Run());
+        QVERIFY(!QFileInfo::exists(StatFileName()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBackOfficeStub)
+#include "tst_backoffice_stub.moc"
