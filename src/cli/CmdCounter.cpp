@@ -1,0 +1,41 @@
+// brevion-cli counter: sets one of the pump's four user counters.
+#include "CliCommand.h"
+#include "DeviceSession.h"
+#include "KelmorTest.h"
+
+namespace {
+
+constexpr const char* kUsage = "counter --device ADDRESS USER_1|USER_2|USER_3|USER_4 VALUE";
+
+int counter(QStringList args)
+{
+    QString address;
+    QString error = TDeviceSession::takeDevice(args, address);
+    static const QStringList names{QStringLiteral("USER_1"), QStringLiteral("USER_2"), QStringLiteral("USER_3"),
+                                   QStringLiteral("USER_4")};
+    const TUserCounter counters[] = {USER_1, USER_2, USER_3, USER_4};
+    bool ok = false;
+    const int value = args.size() == 2 ? args.at(1).toInt(&ok) : 0;
+    if (error.isEmpty() && (args.size() != 2 || !names.contains(args.at(0))))
+        error = QStringLiteral("a counter USER_1 to USER_4 and a value are required");
+    if (error.isEmpty() && (!ok || value < 0 || value > 65535))
+        error = QStringLiteral("the value is a whole number from 0 to 65535, not \"%1\"").arg(args.at(1));
+    if (!error.isEmpty())
+        return CliCommand::usageError(QStringLiteral("counter: %1; usage: brevion-cli %2").arg(error, kUsage));
+
+    TDeviceSession session;
+    if (!session.open(address, error)) {
+        CliCommand::err(QStringLiteral("counter: ") + error);
+        return 1;
+    }
+    if (!session.engine().UpdateUserCounter(counters[names.indexOf(args.at(0))], value)) {
+        CliCommand::err(QStringLiteral("counter: the pump did not acknowledge %1").arg(args.at(0)));
+        return 1;
+    }
+    CliCommand::out(QStringLiteral("counter: %1 set to %2").arg(args.at(0)).arg(value));
+    return 0;
+}
+
+const CliCommand::Registrar registrar("counter", kUsage, counter);
+
+} // namespace

@@ -1,0 +1,88 @@
+// brevion-cli history: waits for a history upload started on the pump, shows
+// its progress and saves it as a history file.
+#include "CliCommand.h"
+#include "Clock.h"
+#include "DeviceSession.h"
+#include "FileIo.h"
+#include "KelmorClass.h"
+#include "KelmorHistory.h"
+#include "PumpLink.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+namespace {
+
+constexpr const char* kUsage = "history --device ADDRESS --out FILE [--timeout S]";
+
+int history(QStringList args)
+{
+    QString address;
+    QString out;
+    QString timeoutText = QStringLiteral("300");
+    QString error = TDeviceSession::takeDevice(args, address);
+    if (error.isEmpty() && (!TDeviceSession::takeOption(args, QStringLiteral("--out"), out) || out.isEmpty()))
+        error = QStringLiteral("--out FILE is required");
+    if (error.isEmpty() && !TDeviceSession::takeOption(args, QStringLiteral("--timeout"), timeoutText))
+        error = QStringLiteral("--timeout needs a number of seconds");
+    bool ok = false;
+    const int timeout = timeoutText.toInt(&ok);
+    if (error.isEmpty() && (!ok || timeout <= 0))
+        error = QStringLiteral("--timeout needs a positive number of seconds, not \"%1\"").arg(timeoutText);
+    if (error.isEmpty() && !args.isEmpty())
+        error = QStringLiteral("unexpected \"%1\"").arg(args.first());
+    if (!error.isEmpty())
+        return CliCommand::usageError(QStringLiteral("history: %1; usage: brevion-cli %2").arg(error, kUsage));
+
+    TDeviceSession session;
+    if (!session.open(address, error)) {
+        CliCommand::err(QStringLiteral("history: ") + error);
+        return 1;
+    }
+    CliCommand::err(QStringLiteral("history: waiting for the upload; start it on the pump"));
+    TKelmor decoder;
+    THistoryHeader header{};
+    THistoryList events;
+    qsizetype expected = -1;
+    QEventLoop loop;
+    decoder.OnHistoryHeaderReceived = [&](const THistoryHeader& h) {
+        header = h;
+        events.clear();
+        expected = h[9] >= 0 && h[9] <= 65535 ? qsizetype(h[9]) : 0;
+        if (expected == 0)
+            loop.quit();
+    };
+    decoder.OnHistoryTrameReceived = [&](const THistoryTrame& e) {
+        if (expected < 0 || events.size() >= expected)
+            return;
+        events.append(e);
+        TDeviceSession::progress(QStringLiteral("history"), int(events.size() * 100 / expected));
+        if (events.size() == expected)
+            loop.quit();
+    };
+    QObject::connect(&session.link(), &TPumpLink::dataReceived, &loop, [&decoder](const QByteArray& bytes) {
+        decoder.PushData(bytes);
+        decoder.EvalTrame();
+    });
+    QObject::connect(&session.link(), &TPumpLink::disconnected, &loop, &QEventLoop::quit);
+    QTimer::singleShot(TClock::realInterval(int64_t(timeout) * 1000), &loop, &QEventLoop::quit);
+    loop.exec();
+    if (expected < 0 || events.size() < expected) {
+        CliCommand::err(
+            expected < 0
+                ? QStringLiteral("history: no history received")
+                : QStringLiteral("history: upload incomplete (%1 of %2 events)").arg(events.size()).arg(expected));
+        return 1;
+    }
+    try {
+        SaveHistory(out, events, header);
+    } catch (const TFileError& e) {
+        return CliCommand::usageError(QStringLiteral("history: %1").arg(e.message()));
+    }
+    CliCommand::out(QStringLiteral("history: %1 events saved to %2").arg(events.size()).arg(out));
+    return 0;
+}
+
+const CliCommand::Registrar registrar("history", kUsage, history);
+
+} // namespace

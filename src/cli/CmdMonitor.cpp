@@ -1,0 +1,95 @@
+// brevion-cli monitor: prints the pump's monitoring records as JSON lines (the
+// decode format) while they arrive.
+#include "CliCommand.h"
+#include "Clock.h"
+#include "DeviceSession.h"
+#include "KelmorClass.h"
+#include "PumpLink.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+namespace {
+
+constexpr const char* kUsage = "monitor --device ADDRESS [--seconds N]";
+
+QString jsonText(const QString& text)
+{
+    QString out = QStringLiteral("\"");
+    for (const QChar c : text) {
+        if (c == u'"' || c == u'\\')
+            out += u'\\';
+        if (c.unicode() < 0x20)
+            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out + u'"';
+}
+
+// The same line as `decode` prints for a monitoring record.
+QString monitorLine(const TMonitorTrame& m)
+{
+    return QStringLiteral("{\"kind\":\"monitor\",\"nTimer\":%1,\"nSN\":%2,\"nMastressType\":%3,\"nMastressSN\":%4,"
+                          "\"dPression\":%5,\"dpressureSet\":%6,\"nAngle\":%7,\"nMode\":%8,\"nAlarm\":%9,")
+               .arg(m.nTimer)
+               .arg(m.nSN)
+               .arg(m.nMastressType)
+               .arg(m.nMastressSN)
+               .arg(QString::number(m.dPression, 'f', 1), QString::number(m.dpressureSet, 'f', 1))
+               .arg(m.nAngle)
+               .arg(int(m.nMode))
+               .arg(int(m.nAlarm)) +
+           QStringLiteral("\"nPompe\":%1,\"nDistributeur\":%2,\"mode\":%3,\"alarm\":%4}")
+               .arg(m.nPompe)
+               .arg(m.nDistributeur)
+               .arg(jsonText(ModeStr(m.nMode)), jsonText(AlarmStr(m.nAlarm)));
+}
+
+int monitor(QStringList args)
+{
+    QString address;
+    QString secondsText = QStringLiteral("0");
+    QString error = TDeviceSession::takeDevice(args, address);
+    if (error.isEmpty() && !TDeviceSession::takeOption(args, QStringLiteral("--seconds"), secondsText))
+        error = QStringLiteral("--seconds needs a number");
+    bool ok = false;
+    const int seconds = secondsText.toInt(&ok);
+    if (error.isEmpty() && (!ok || seconds < 0))
+        error = QStringLiteral("--seconds needs a whole number of seconds, not \"%1\"").arg(secondsText);
+    if (error.isEmpty() && !args.isEmpty())
+        error = QStringLiteral("unexpected \"%1\"").arg(args.first());
+    if (!error.isEmpty())
+        return CliCommand::usageError(QStringLiteral("monitor: %1; usage: brevion-cli %2").arg(error, kUsage));
+
+    TDeviceSession session;
+    if (!session.open(address, error)) {
+        CliCommand::err(QStringLiteral("monitor: ") + error);
+        return 1;
+    }
+    TKelmor decoder;
+    int records = 0;
+    decoder.OnMonitorTrameReceived = [&records](const TMonitorTrame& m) {
+        ++records;
+        CliCommand::out(monitorLine(m));
+    };
+    QEventLoop loop;
+    QObject::connect(&session.link(), &TPumpLink::dataReceived, &loop, [&decoder](const QByteArray& bytes) {
+        decoder.PushData(bytes);
+        decoder.EvalTrame();
+    });
+    QObject::connect(&session.link(), &TPumpLink::disconnected, &loop, &QEventLoop::quit);
+    if (seconds > 0)
+        QTimer::singleShot(TClock::realInterval(int64_t(seconds) * 1000), &loop, &QEventLoop::quit);
+    loop.exec();
+    if (records == 0) {
+        CliCommand::err(QStringLiteral("monitor: no monitoring frame received"));
+        return 1;
+    }
+    CliCommand::err(QStringLiteral("monitor: %1 records").arg(records));
+    return 0;
+}
+
+const CliCommand::Registrar registrar("monitor", kUsage, monitor);
+
+} // namespace

@@ -1,0 +1,79 @@
+#include "DeviceSession.h"
+
+#include "KelmorTest.h"
+#include "PumpLink.h"
+
+#include <cstdio>
+
+TDeviceSession::TDeviceSession() : FLink(std::make_unique<TPumpLink>()) {}
+
+TDeviceSession::~TDeviceSession()
+{
+    FEngine.reset(); // stops its workers before the link goes
+    FLink.reset();
+}
+
+bool TDeviceSession::takeOption(QStringList& args, const QString& name, QString& value)
+{
+    const qsizetype at = args.indexOf(name);
+    if (at < 0)
+        return true;
+    if (at + 1 >= args.size())
+        return false;
+    value = args.at(at + 1);
+    args.remove(at, 2);
+    return true;
+}
+
+QString TDeviceSession::takeDevice(QStringList& args, QString& address)
+{
+    if (!takeOption(args, QStringLiteral("--device"), address) || address.isEmpty())
+        return QStringLiteral("--device ADDRESS is required ((XX:XX:XX:XX:XX:XX), serial:PORT, tcp:HOST:PORT or "
+                              "replay:FILE)");
+    QString error;
+    if (!validAddress(address, error))
+        return error;
+    return QString();
+}
+
+bool TDeviceSession::validAddress(const QString& address, QString& error)
+{
+    const TLinkAddress parsed = TLinkAddress::parse(address);
+    error = parsed.error;
+    return parsed.kind != TLinkAddress::Kind::Invalid;
+}
+
+bool TDeviceSession::open(const QString& address, QString& error)
+{
+    if (!FLink->connectTo(address) || !FLink->waitForConnected()) {
+        error = QStringLiteral("cannot connect to %1: %2").arg(address, FLink->errorString());
+        return false;
+    }
+    return true;
+}
+
+TKelmorTest& TDeviceSession::engine()
+{
+    if (!FEngine) {
+        FEngine = std::make_unique<TKelmorTest>();
+        FEngine->setBTClient(FLink.get());
+        TKelmorTest* engine = FEngine.get();
+        QObject::connect(FLink.get(), &TPumpLink::dataReceived, engine->context(),
+                         [engine](const QByteArray& bytes) { engine->PushData(bytes); });
+    }
+    return *FEngine;
+}
+
+void TDeviceSession::progress(const QString& label, int percent)
+{
+    const int width = 40;
+    const int filled = qBound(0, percent, 100) * width / 100;
+    const QByteArray bar = QStringLiteral("\r%1 [%2%3] %4%")
+                               .arg(label, QString(filled, u'#'), QString(width - filled, u' '))
+                               .arg(percent, 3)
+                               .toUtf8();
+    std::fwrite(bar.constData(), 1, size_t(bar.size()), stderr);
+    if (percent >= 100)
+        std::fputc('\n', stderr);
+    std::fflush(stderr);
+}

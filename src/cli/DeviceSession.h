@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class TKelmorTest;
+class TPumpLink;
+
+// What the device sub-commands share: the --device option, the connection to
+// the pump, and a test engine that receives every byte the pump sends.
+class TDeviceSession
+{
+public:
+    TDeviceSession();
+    ~TDeviceSession();
+
+    // Removes "--device ADDRESS" from `args` into `address`; an error text when
+    // it is missing or has no value.
+    static QString takeDevice(QStringList& args, QString& address);
+    // Removes "NAME VALUE" from `args`; false when NAME is there without a value.
+    static bool takeOption(QStringList& args, const QString& name, QString& value);
+
+    // Connects and waits for the link (20 s of virtual time at most). False
+    // with `error` set when the address is bad or the pump cannot be reached.
+    bool open(const QString& address, QString& error);
+    // Whether the address text itself is understood.
+    static bool validAddress(const QString& address, QString& error);
+
+    TPumpLink& link() { return *FLink; }
+    // The engine, routed: every received block reaches its buffer.
+    TKelmorTest& engine();
+
+    // A progress bar on stderr for `percent` (redrawn in place; a line end at 100).
+    static void progress(const QString& label, int percent);
+
+private:
+    std::unique_ptr<TPumpLink> FLink;
+    std::unique_ptr<TKelmorTest> FEngine;
+};
