@@ -5,6 +5,8 @@
 #include "Settings.h"
 #include "TextCodec.h"
 
+#include <QHash>
+
 #include <cstring>
 
 namespace {
@@ -69,14 +71,24 @@ QStringList HistoryLines(const THistoryList& iList, const THistoryHeader& iHeade
     }
     lines << header;
 
+    // The texts come from the message catalogue; a long history repeats the same
+    // few codes, so each text is looked up once per save.
+    QHash<int, QString> typeTexts;
+    QHash<qint64, QString> valueTexts;
     const QChar sep = u';';
     for (qsizetype i = 0; i < iList.size(); ++i) {
         const THistoryTrame& e = iList[i];
+        auto type = typeTexts.constFind(e.EventType);
+        if (type == typeTexts.constEnd())
+            type = typeTexts.insert(e.EventType, EventTypeString(e.EventType));
+        const qint64 valueKey = (qint64(e.EventType) << 32) | quint32(e.EventValue);
+        auto value = valueTexts.constFind(valueKey);
+        if (value == valueTexts.constEnd())
+            value = valueTexts.insert(valueKey, HistoryValueString(e.EventType, e.EventValue));
         QString line;
-        line.reserve(64);
+        line.reserve(48 + type->size() + value->size());
         line += QString::number(i) + sep + QString::number(e.EventTime) + sep + e.eventIdText() + sep +
-                QString::number(e.EventType) + sep + EventTypeString(e.EventType) + sep +
-                QString::number(e.EventValue) + sep + HistoryValueString(e.EventType, e.EventValue);
+                QString::number(e.EventType) + sep + *type + sep + QString::number(e.EventValue) + sep + *value;
         lines << line;
     }
     return lines;
