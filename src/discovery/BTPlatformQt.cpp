@@ -1,0 +1,255 @@
+#include "BTPlatformQt.h"
+
+#include "BlueZAgent.h"
+#include "Clock.h"
+#include "Log.h"
+
+#include <QBluetoothAddress>
+#include <QBluetoothDeviceDiscoveryAgent>
+#include <QBluetoothDeviceInfo>
+#include <QBluetoothLocalDevice>
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
+
+#ifdef Q_OS_WIN
+#include <bluetoothapis.h>
+#include <windows.h>
+#endif
+
+namespace {
+
+QBluetoothAddress qtAddress(const QString& text)
+{
+    quint64 value = 0;
+    return BTAddressValue(text, value) ? QBluetoothAddress(value) : QBluetoothAddress();
+}
+
+// Whether the machine has a Bluetooth transport at all.
+bool transportPresent()
+{
+#if defined(Q_OS_LINUX)
+    if (BlueZ::Available())
+        return true;
+#endif
+    return !QBluetoothLocalDevice::allDevices().isEmpty();
+}
+
+void logLine(const QString& text)
+{
+    if (gLog)
+        gLog->LogD(text);
+}
+
+} // namespace
+
+// Classic inquiry on one radio, stopped after its length; the devices come with
+// the completion only.
+class TQtDiscovery : public TBTDiscovery
+{
+public:
+    explicit TQtDiscovery(TQtBTPlatform& platform) : FPlatform(platform)
+    {
+        FTimer.setSingleShot(true);
+        connect(&FTimer, &QTimer::timeout, this, [this] {
+            if (FAgent)
+                FAgent->stop();
+        });
+    }
+    ~TQtDiscovery() override
+    {
+        if (FAgent) {
+            FAgent->disconnect(this);
+            FAgent->stop();
+        }
+    }
+
+    bool EnumRadios(QList<TBTRadio>& radios) override
+    {
+        radios.clear();
+        if (!transportPresent())
+            return false;
+        for (const QBluetoothHostInfo& host : QBluetoothLocalDevice::allDevices()) {
+            const QBluetoothLocalDevice local(host.address());
+            const auto mode = local.hostMode();
+            radios.append({host.name(), BTAddressText(host.address().toUInt64()),
+                           mode == QBluetoothLocalDevice::HostDiscoverable ||
+                               mode == QBluetoothLocalDevice::HostDiscoverableLimitedInquiry,
+                           TQtBTPlatform::Stack()});
+        }
+        return true;
+    }
+
+    bool Discover(const TBTRadio& radio, int length, bool /*full*/) override
+    {
+        // QtBluetooth always searches the air; the remembered-only mode has no equivalent.
+        const QBluetoothAddress address = qtAddress(radio.address);
+        if (FAgent || address.isNull() || length <= 0)
+            return false;
+        FAgent = new QBluetoothDeviceDiscoveryAgent(address, this);
+        // Connected before start(): without a stack the error comes from inside start().
+        connect(FAgent, &QBluetoothDeviceDiscoveryAgent::errorOccurred, this,
+                [this](QBluetoothDeviceDiscoveryAgent::Error) { end(false); });
+        connect(FAgent, &QBluetoothDeviceDiscoveryAgent::finished, this, [this] { end(true); });
+        connect(FAgent, &QBluetoothDeviceDiscoveryAgent::canceled, this, [this] { end(true); });
+        FTimer.start(TClock::realInterval(int64_t(length) * 1280));
+        FAgent->start(QBluetoothDeviceDiscoveryAgent::ClassicMethod);
+        return true;
+    }
+
+private:
+    void end(bool ok)
+    {
+        if (!FAgent)
+            return;
+        FTimer.stop();
+        QPointer<QBluetoothDeviceDiscoveryAgent> agent = FAgent;
+        FAgent = nullptr;
+        const QString reason = agent->errorString();
+        QStringList addresses;
+        if (ok) {
+            for (const QBluetoothDeviceInfo& info : agent->discoveredDevices()) {
+                if (!(info.coreConfigurations() & QBluetoothDeviceInfo::BaseRateCoreConfiguration))
+                    continue;
+                const QString text = BTAddressText(info.address().toUInt64());
+                if (addresses.contains(text))
+                    continue;
+                addresses << text;
+                FPlatform.FInquiryNames.insert(text, info.name());
+            }
+        }
+        agent->disconnect(this);
+        agent->deleteLater();
+        // Posted, so that the completion never runs inside Discover or inside the agent.
+        QMetaObject::invokeMethod(
+            this,
+            [this, ok, addresses, reason] {
+                if (ok)
+                    emit inquiryCompleted(addresses);
+                else
+                    emit inquiryFailed(QStringLiteral("Échec de la recherche Bluetooth : ") + reason);
+            },
+            Qt::QueuedConnection);
+    }
+
+    TQtBTPlatform& FPlatform;
+    QBluetoothDeviceDiscoveryAgent* FAgent = nullptr;
+    QTimer FTimer;
+};
+
+TQtBTPlatform::TQtBTPlatform() = default;
+TQtBTPlatform::~TQtBTPlatform() = default;
+
+TBTStack TQtBTPlatform::Stack()
+{
+#ifdef Q_OS_WIN
+    return TBTStack::Microsoft;
+#else
+    return TBTStack::Unknown;
+#endif
+}
+
+std::unique_ptr<TBTDiscovery> TQtBTPlatform::CreateDiscovery()
+{
+    return std::make_unique<TQtDiscovery>(*this);
+}
+
+bool TQtBTPlatform::RemoteName(const TBTRadio& radio, const QString& address, QString& name)
+{
+    if (qtAddress(address).isNull() || qtAddress(radio.address).isNull())
+        return false;
+    bool paired = false;
+    if (BlueZ::DeviceInfo(radio.address, address, name, paired))
+        return true;
+    const auto it = FInquiryNames.constFind(BTAddressText(qtAddress(address).toUInt64()));
+    if (it == FInquiryNames.cend())
+        return false;
+    name = it.value();
+    return true;
+}
+
+bool TQtBTPlatform::RemotePaired(const TBTRadio& radio, const QString& address, bool& paired)
+{
+    const QBluetoothAddress device = qtAddress(address);
+    const QBluetoothAddress local = qtAddress(radio.address);
+    if (device.isNull() || local.isNull())
+        return false;
+    QString name;
+    if (BlueZ::DeviceInfo(radio.address, address, name, paired))
+        return true;
+    QBluetoothLocalDevice localDevice(local);
+    if (!localDevice.isValid())
+        return false;
+    paired = localDevice.pairingStatus(device) != QBluetoothLocalDevice::Unpaired;
+    return true;
+}
+
+bool TQtBTPlatform::Pair(const TBTRadio& radio, const QString& address, const QString& pin)
+{
+    const QBluetoothAddress device = qtAddress(address);
+    if (device.isNull() || qtAddress(radio.address).isNull())
+        return false;
+    if (pin.isEmpty()) {
+        logLine(QStringLiteral("Appairage impossible : aucun code PIN dans le fichier d'installation"));
+        return false;
+    }
+#if defined(Q_OS_WIN)
+    BLUETOOTH_DEVICE_INFO info = {};
+    info.dwSize = sizeof(info);
+    info.Address.ullLong = device.toUInt64();
+    std::wstring passkey = pin.toStdWString();
+    const DWORD result =
+        BluetoothAuthenticateDevice(nullptr, nullptr, &info, passkey.data(), static_cast<ULONG>(passkey.size()));
+    if (result != ERROR_SUCCESS)
+        logLine(QStringLiteral("Appairage refusé par le système (code %1)").arg(result));
+    return result == ERROR_SUCCESS;
+#elif defined(Q_OS_LINUX)
+    QString error;
+    if (BlueZ::Pair(radio.address, address, pin, PairingTimeoutMs, error))
+        return true;
+    logLine(QStringLiteral("Appairage refusé : ") + error);
+    return false;
+#else
+    logLine(QStringLiteral("Appairage impossible : ce système ne permet pas d'appairer avec un code PIN"));
+    return false;
+#endif
+}
+
+bool TQtBTPlatform::UnPair(const TBTRadio& radio, const QString& address)
+{
+    const QBluetoothAddress device = qtAddress(address);
+    const QBluetoothAddress local = qtAddress(radio.address);
+    if (device.isNull() || local.isNull())
+        return false;
+#if defined(Q_OS_LINUX)
+    QString error;
+    if (BlueZ::Available())
+        return BlueZ::Remove(radio.address, address, error);
+#endif
+    QBluetoothLocalDevice localDevice(local);
+    if (!localDevice.isValid())
+        return false;
+    if (localDevice.pairingStatus(device) == QBluetoothLocalDevice::Unpaired)
+        return true;
+    // Bounded wait for the answer, keeping the window alive.
+    QEventLoop loop;
+    bool ok = false;
+    bool done = false;
+    QObject::connect(&localDevice, &QBluetoothLocalDevice::pairingFinished, &loop,
+                     [&](const QBluetoothAddress& finished, QBluetoothLocalDevice::Pairing pairing) {
+                         if (finished == device) {
+                             ok = pairing == QBluetoothLocalDevice::Unpaired;
+                             done = true;
+                             loop.quit();
+                         }
+                     });
+    QObject::connect(&localDevice, &QBluetoothLocalDevice::errorOccurred, &loop, [&] {
+        done = true;
+        loop.quit();
+    });
+    QTimer::singleShot(TClock::realInterval(PairingTimeoutMs), &loop, &QEventLoop::quit);
+    localDevice.requestPairing(device, QBluetoothLocalDevice::Unpaired);
+    if (!done)
+        loop.exec();
+    return ok;
+}

@@ -1,0 +1,266 @@
+#include "BTSimulated.h"
+
+#include "Clock.h"
+#include "KelmorClass.h"
+
+#include <QHostAddress>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <memory>
+
+// One inquiry: a connection per pump, each ending found, found without a name,
+// or not found; the completion is posted once every pump has settled.
+class TSimulatedDiscovery : public TBTDiscovery
+{
+public:
+    explicit TSimulatedDiscovery(TSimulatedBTPlatform& platform) : FPlatform(platform) {}
+    ~TSimulatedDiscovery() override { abortAll(); }
+
+    bool EnumRadios(QList<TBTRadio>& radios) override
+    {
+        radios = {TSimulatedBTPlatform::Radio()};
+        return true;
+    }
+
+    bool Discover(const TBTRadio& radio, int length, bool full) override
+    {
+        if (FRunning || !FPlatform.KnownRadio(radio) || length <= 0)
+            return false;
+        FRunning = true;
+        FFound.clear();
+        FPending = 0;
+        if (!full) {
+            // Only the devices already known: no search of the air.
+            for (int i = 0; i < FPlatform.FEndpoints.size(); ++i)
+                if (FPlatform.FNames.contains(FPlatform.DeviceAddress(i)))
+                    FFound << FPlatform.DeviceAddress(i);
+            QTimer::singleShot(0, this, [this] { finish(); });
+            return true;
+        }
+        for (int i = 0; i < FPlatform.FEndpoints.size(); ++i)
+            probe(i);
+        if (FPending == 0)
+            QTimer::singleShot(0, this, [this] { finish(); });
+        return true;
+    }
+
+private:
+    struct TProbe
+    {
+        QPointer<QTcpSocket> socket;
+        std::unique_ptr<TKelmor> decoder;
+        QTimer timer;
+        bool connected = false;
+        bool done = false;
+    };
+
+    void probe(int index)
+    {
+        const auto& endpoint = FPlatform.FEndpoints.at(index);
+        auto p = std::make_shared<TProbe>();
+        p->socket = new QTcpSocket(this);
+        p->decoder = std::make_unique<TKelmor>();
+        p->timer.setSingleShot(true);
+        const QString address = FPlatform.DeviceAddress(index);
+        ++FPending;
+        FProbes << p;
+        // The probe's own objects refer to it weakly, so the probes list alone owns it.
+        const std::weak_ptr<TProbe> weak = p;
+        auto settle = [this, weak, address](bool found, const QString& name) {
+            const auto probe = weak.lock();
+            if (!probe || probe->done)
+                return;
+            probe->done = true;
+            probe->timer.stop();
+            if (found) {
+                FFound << address;
+                FPlatform.FNames.insert(address, name);
+            }
+            if (probe->socket) {
+                probe->socket->disconnect(this);
+                probe->socket->abort();
+                probe->socket->deleteLater();
+            }
+            if (--FPending == 0)
+                QTimer::singleShot(0, this, [this] { finish(); });
+        };
+        // The decoder runs on this thread; a frame settles the probe with its serial.
+        p->decoder->OnMonitorTrameReceived = [settle](const TMonitorTrame& trame) {
+            settle(true, QStringLiteral("KELMOR-") + QString::number(trame.nSN));
+        };
+        connect(p->socket, &QTcpSocket::connected, this, [weak] {
+            if (const auto probe = weak.lock())
+                probe->connected = true;
+        });
+        connect(p->socket, &QTcpSocket::readyRead, this, [weak] {
+            const auto probe = weak.lock();
+            if (!probe || probe->done || !probe->socket)
+                return;
+            probe->decoder->PushData(probe->socket->readAll());
+            probe->decoder->EvalTrame();
+        });
+        auto giveUp = [weak, settle] {
+            const auto probe = weak.lock();
+            settle(probe && probe->connected, QString());
+        };
+        connect(p->socket, &QTcpSocket::errorOccurred, this, [giveUp](QAbstractSocket::SocketError) { giveUp(); });
+        connect(&p->timer, &QTimer::timeout, this, giveUp);
+        p->timer.start(TClock::realInterval(TSimulatedBTPlatform::FrameWaitMs));
+        p->socket->connectToHost(endpoint.host, endpoint.port);
+    }
+
+    void finish()
+    {
+        if (!FRunning)
+            return;
+        FRunning = false;
+        FProbes.clear();
+        // Devices in the order of the list the platform was given.
+        QStringList ordered;
+        for (int i = 0; i < FPlatform.FEndpoints.size(); ++i)
+            if (FFound.contains(FPlatform.DeviceAddress(i)))
+                ordered << FPlatform.DeviceAddress(i);
+        emit inquiryCompleted(ordered);
+    }
+
+    void abortAll()
+    {
+        for (const auto& p : FProbes) {
+            p->done = true;
+            p->timer.stop();
+            if (p->socket) {
+                p->socket->disconnect(this);
+                p->socket->abort();
+            }
+        }
+        FProbes.clear();
+    }
+
+    TSimulatedBTPlatform& FPlatform;
+    QList<std::shared_ptr<TProbe>> FProbes;
+    QStringList FFound;
+    int FPending = 0;
+    bool FRunning = false;
+};
+
+TSimulatedBTPlatform::TSimulatedBTPlatform(const QList<TEndpoint>& endpoints, const QString& modulePin)
+    : FEndpoints(endpoints), FModulePin(modulePin)
+{
+}
+
+bool TSimulatedBTPlatform::ParseEndpoints(const QString& text, QList<TEndpoint>& endpoints, QString& error)
+{
+    endpoints.clear();
+    const QStringList entries = QString(text).replace(u';', u',').split(u',', Qt::SkipEmptyParts);
+    for (const QString& raw : entries) {
+        const QString entry = raw.trimmed();
+        const qsizetype colon = entry.lastIndexOf(u':');
+        bool ok = false;
+        const uint port = colon > 0 ? entry.mid(colon + 1).toUInt(&ok) : 0;
+        if (!ok || port == 0 || port > 65535) {
+            error = QStringLiteral("not HOST:PORT: \"%1\"").arg(entry);
+            return false;
+        }
+        QString host = entry.left(colon);
+        if (host.startsWith(u'[') && host.endsWith(u']'))
+            host = host.mid(1, host.size() - 2);
+        endpoints.append({host, static_cast<quint16>(port)});
+    }
+    if (endpoints.isEmpty()) {
+        error = QStringLiteral("no HOST:PORT given");
+        return false;
+    }
+    return true;
+}
+
+TBTRadio TSimulatedBTPlatform::Radio()
+{
+    return {QString::fromLatin1(RadioName), QString::fromLatin1(RadioAddress), true, TBTStack::Unknown};
+}
+
+QString TSimulatedBTPlatform::DeviceAddress(int index) const
+{
+    const TEndpoint& e = FEndpoints.at(index);
+    bool ok = false;
+    const quint32 ipv4 = QHostAddress(e.host).toIPv4Address(&ok);
+    if (ok)
+        return BTAddressText((quint64(ipv4) << 16) | e.port);
+    return BTAddressText(0x020000000000ULL | quint64(0x1000 + index));
+}
+
+int TSimulatedBTPlatform::EndpointIndex(const QString& address) const
+{
+    quint64 wanted = 0;
+    if (!BTAddressValue(address, wanted))
+        return -1;
+    const QString text = BTAddressText(wanted);
+    for (int i = 0; i < FEndpoints.size(); ++i)
+        if (DeviceAddress(i) == text)
+            return i;
+    return -1;
+}
+
+bool TSimulatedBTPlatform::KnownRadio(const TBTRadio& radio) const
+{
+    return radio.address == QLatin1String(RadioAddress);
+}
+
+std::unique_ptr<TBTDiscovery> TSimulatedBTPlatform::CreateDiscovery()
+{
+    return std::make_unique<TSimulatedDiscovery>(*this);
+}
+
+bool TSimulatedBTPlatform::RemoteName(const TBTRadio& radio, const QString& address, QString& name)
+{
+    const int index = EndpointIndex(address);
+    if (!KnownRadio(radio) || index < 0)
+        return false;
+    name = FNames.value(DeviceAddress(index));
+    return true;
+}
+
+bool TSimulatedBTPlatform::RemotePaired(const TBTRadio& radio, const QString& address, bool& paired)
+{
+    const int index = EndpointIndex(address);
+    if (!KnownRadio(radio) || index < 0)
+        return false;
+    paired = FPaired.contains(DeviceAddress(index));
+    return true;
+}
+
+bool TSimulatedBTPlatform::Pair(const TBTRadio& radio, const QString& address, const QString& pin)
+{
+    const int index = EndpointIndex(address);
+    if (!KnownRadio(radio) || index < 0 || FModulePin.isEmpty() || pin != FModulePin)
+        return false;
+    FPaired.insert(DeviceAddress(index));
+    return true;
+}
+
+bool TSimulatedBTPlatform::UnPair(const TBTRadio& radio, const QString& address)
+{
+    const int index = EndpointIndex(address);
+    if (!KnownRadio(radio) || index < 0)
+        return false;
+    FPaired.remove(DeviceAddress(index));
+    return true;
+}
+
+QString TSimulatedBTPlatform::LinkAddress(const QString& address) const
+{
+    const int index = EndpointIndex(address);
+    if (index < 0)
+        return address;
+    const TEndpoint& e = FEndpoints.at(index);
+    return QStringLiteral("tcp:%1:%2").arg(e.host).arg(e.port);
+}
+
+QString TSimulatedBTPlatform::Description() const
+{
+    QStringList list;
+    for (const TEndpoint& e : FEndpoints)
+        list << QStringLiteral("%1:%2").arg(e.host).arg(e.port);
+    return QStringLiteral("simulated: ") + list.join(u',');
+}

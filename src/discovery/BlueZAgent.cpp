@@ -1,0 +1,248 @@
+#include "BlueZAgent.h"
+
+#include "BTPlatform.h"
+#include "Clock.h"
+
+#if defined(Q_OS_LINUX) && defined(BREVION_HAVE_DBUS)
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusContext>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QMap>
+#include <QObject>
+#include <QVariantMap>
+
+using TInterfaceList = QMap<QString, QVariantMap>;
+using TManagedObjects = QMap<QDBusObjectPath, TInterfaceList>;
+Q_DECLARE_METATYPE(TInterfaceList)
+Q_DECLARE_METATYPE(TManagedObjects)
+
+namespace {
+
+const QString kService = QStringLiteral("org.bluez");
+const QString kAgentPath = QStringLiteral("/com/brevion/connect/pinagent");
+
+// The agent BlueZ asks for the PIN while our own Pair call runs. It answers only
+// the device being paired and refuses every other request.
+class TPinAgent : public QObject, protected QDBusContext
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.bluez.Agent1")
+public:
+    TPinAgent(const QString& devicePath, const QString& pin) : FDevicePath(devicePath), FPin(pin) {}
+
+public slots:
+    void Release() {}
+    QString RequestPinCode(const QDBusObjectPath& device)
+    {
+        if (device.path() != FDevicePath) {
+            reject();
+            return QString();
+        }
+        return FPin;
+    }
+    uint RequestPasskey(const QDBusObjectPath& device)
+    {
+        bool ok = false;
+        const uint value = FPin.toUInt(&ok);
+        if (device.path() != FDevicePath || !ok) {
+            reject();
+            return 0;
+        }
+        return value;
+    }
+    void DisplayPinCode(const QDBusObjectPath&, const QString&) {}
+    void DisplayPasskey(const QDBusObjectPath&, uint, ushort) {}
+    void RequestConfirmation(const QDBusObjectPath&, uint) { reject(); }
+    void RequestAuthorization(const QDBusObjectPath&) { reject(); }
+    void AuthorizeService(const QDBusObjectPath&, const QString&) { reject(); }
+    void Cancel() {}
+
+private:
+    void reject() { sendErrorReply(QStringLiteral("org.bluez.Error.Rejected"), QStringLiteral("Rejected")); }
+
+    QString FDevicePath;
+    QString FPin;
+};
+
+QDBusConnection bus()
+{
+    static const bool registered = [] {
+        qDBusRegisterMetaType<TInterfaceList>();
+        qDBusRegisterMetaType<TManagedObjects>();
+        return true;
+    }();
+    Q_UNUSED(registered);
+    return QDBusConnection::systemBus();
+}
+
+QString canonical(const QString& address)
+{
+    quint64 value = 0;
+    if (!BTAddressValue(address, value))
+        return QString();
+    const QString text = BTAddressText(value);
+    return text.mid(1, text.size() - 2);
+}
+
+// Paths of the adapter with address `radio` and of its device `address`.
+bool findObjects(const QString& radio, const QString& address, QString& adapterPath, QString& devicePath,
+                 QVariantMap* deviceProperties)
+{
+    QDBusConnection connection = bus();
+    if (!connection.isConnected())
+        return false;
+    const QDBusMessage call = QDBusMessage::createMethodCall(kService, QStringLiteral("/"),
+                                                             QStringLiteral("org.freedesktop.DBus.ObjectManager"),
+                                                             QStringLiteral("GetManagedObjects"));
+    const QDBusMessage reply = connection.call(call, QDBus::Block, 5000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return false;
+    TManagedObjects objects;
+    reply.arguments().first().value<QDBusArgument>() >> objects;
+    const QString wantedRadio = canonical(radio);
+    const QString wantedDevice = canonical(address);
+    adapterPath.clear();
+    for (auto it = objects.cbegin(); it != objects.cend(); ++it) {
+        const QVariantMap adapter = it.value().value(QStringLiteral("org.bluez.Adapter1"));
+        if (!adapter.isEmpty() && adapter.value(QStringLiteral("Address")).toString().toUpper() == wantedRadio)
+            adapterPath = it.key().path();
+    }
+    if (adapterPath.isEmpty())
+        return false;
+    for (auto it = objects.cbegin(); it != objects.cend(); ++it) {
+        const QVariantMap device = it.value().value(QStringLiteral("org.bluez.Device1"));
+        if (device.isEmpty() || device.value(QStringLiteral("Address")).toString().toUpper() != wantedDevice)
+            continue;
+        if (device.value(QStringLiteral("Adapter")).value<QDBusObjectPath>().path() != adapterPath)
+            continue;
+        devicePath = it.key().path();
+        if (deviceProperties)
+            *deviceProperties = device;
+        return true;
+    }
+    return false;
+}
+
+QDBusMessage callBlocking(const QDBusMessage& message, int64_t timeoutMs)
+{
+    // BlockWithGui keeps the window alive and lets the agent answer BlueZ meanwhile.
+    return bus().call(message, QDBus::BlockWithGui, TClock::realInterval(timeoutMs));
+}
+
+} // namespace
+
+namespace BlueZ {
+
+bool Available()
+{
+    QDBusConnection connection = bus();
+    return connection.isConnected() && connection.interface() &&
+           connection.interface()->isServiceRegistered(kService).value();
+}
+
+bool DeviceInfo(const QString& radio, const QString& address, QString& name, bool& paired)
+{
+    QString adapterPath;
+    QString devicePath;
+    QVariantMap properties;
+    if (!findObjects(radio, address, adapterPath, devicePath, &properties))
+        return false;
+    name = properties.value(QStringLiteral("Name")).toString();
+    paired = properties.value(QStringLiteral("Paired")).toBool();
+    return true;
+}
+
+bool Pair(const QString& radio, const QString& address, const QString& pin, int64_t timeoutMs, QString& error)
+{
+    QString adapterPath;
+    QString devicePath;
+    if (!findObjects(radio, address, adapterPath, devicePath, nullptr)) {
+        error = QStringLiteral("périphérique inconnu de BlueZ");
+        return false;
+    }
+    QDBusConnection connection = bus();
+    TPinAgent agent(devicePath, pin);
+    if (!connection.registerObject(kAgentPath, &agent, QDBusConnection::ExportAllSlots)) {
+        error = QStringLiteral("agent d'appairage non enregistré");
+        return false;
+    }
+    const QString manager = QStringLiteral("org.bluez.AgentManager1");
+    QDBusMessage registerAgent = QDBusMessage::createMethodCall(kService, QStringLiteral("/org/bluez"), manager,
+                                                                QStringLiteral("RegisterAgent"));
+    registerAgent << QVariant::fromValue(QDBusObjectPath(kAgentPath)) << QStringLiteral("KeyboardOnly");
+    const QDBusMessage registered = connection.call(registerAgent, QDBus::Block, 5000);
+    bool ok = false;
+    if (registered.type() == QDBusMessage::ErrorMessage) {
+        error = registered.errorMessage();
+    } else {
+        const QDBusMessage pair = QDBusMessage::createMethodCall(
+            kService, devicePath, QStringLiteral("org.bluez.Device1"), QStringLiteral("Pair"));
+        const QDBusMessage reply = callBlocking(pair, timeoutMs);
+        ok = reply.type() == QDBusMessage::ReplyMessage ||
+             reply.errorName() == QLatin1String("org.bluez.Error.AlreadyExists");
+        if (!ok)
+            error = reply.errorName() + QStringLiteral(" ") + reply.errorMessage();
+        QDBusMessage unregisterAgent = QDBusMessage::createMethodCall(kService, QStringLiteral("/org/bluez"), manager,
+                                                                      QStringLiteral("UnregisterAgent"));
+        unregisterAgent << QVariant::fromValue(QDBusObjectPath(kAgentPath));
+        connection.call(unregisterAgent, QDBus::Block, 5000);
+    }
+    connection.unregisterObject(kAgentPath);
+    return ok;
+}
+
+bool Remove(const QString& radio, const QString& address, QString& error)
+{
+    QString adapterPath;
+    QString devicePath;
+    if (!findObjects(radio, address, adapterPath, devicePath, nullptr)) {
+        error = QStringLiteral("périphérique inconnu de BlueZ");
+        return false;
+    }
+    QDBusMessage remove = QDBusMessage::createMethodCall(kService, adapterPath, QStringLiteral("org.bluez.Adapter1"),
+                                                         QStringLiteral("RemoveDevice"));
+    remove << QVariant::fromValue(QDBusObjectPath(devicePath));
+    const QDBusMessage reply = bus().call(remove, QDBus::Block, 5000);
+    if (reply.type() == QDBusMessage::ErrorMessage) {
+        error = reply.errorMessage();
+        return false;
+    }
+    return true;
+}
+
+} // namespace BlueZ
+
+#include "BlueZAgent.moc"
+
+#else
+
+namespace BlueZ {
+
+bool Available()
+{
+    return false;
+}
+bool DeviceInfo(const QString&, const QString&, QString&, bool&)
+{
+    return false;
+}
+bool Pair(const QString&, const QString&, const QString&, int64_t, QString& error)
+{
+    error = QStringLiteral("BlueZ indisponible");
+    return false;
+}
+bool Remove(const QString&, const QString&, QString& error)
+{
+    error = QStringLiteral("BlueZ indisponible");
+    return false;
+}
+
+} // namespace BlueZ
+
+#endif
