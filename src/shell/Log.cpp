@@ -1,5 +1,6 @@
 #include "Log.h"
 
+#include "Installation.h"
 #include "Paths.h"
 
 #include <QDate>
@@ -33,8 +34,16 @@ void TLog::LogD(const QString& sMsg)
 
 void CreateLogs()
 {
-    if (gLog == nullptr)
+    if (gLog == nullptr) {
         gLog = new TLog(QString());
+        // What the installation file lacks explains later refusals; the values
+        // themselves are never written.
+        const TInstallation& installation = Installation();
+        if (!installation.isLoaded())
+            gLog->LogD(QStringLiteral("Fichier d'installation absent : %1").arg(installation.fileName()));
+        for (const QString& problem : installation.problems())
+            gLog->LogD(QStringLiteral("Fichier d'installation : %1").arg(problem));
+    }
     if (gLogTrame == nullptr)
         gLogTrame = new TLog(QStringLiteral("trame"));
 }

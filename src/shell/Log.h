@@ -44,6 +44,7 @@ private:
 extern TLog* gLog;
 extern TLog* gLogTrame;
 
-// Creates both logs once (later calls do nothing). They live until the process
+// Creates both logs once (later calls do nothing) and writes to the general log
+// which installation values are missing or ignored. They live until the process
 // ends. Call before the first window, on the UI thread.
 void CreateLogs();

@@ -1,5 +1,6 @@
 #include "PasswordHash.h"
 
+#include <cstring>
 #include <mutex>
 #include <sodium.h>
 
@@ -30,9 +31,12 @@ bool VerifyPassword(const QString& hash, const QString& password)
 {
     if (!sodiumReady() || !IsPasswordHash(hash))
         return false;
-    const QByteArray h = hash.toLatin1();
+    // The hash goes in a buffer of the full size the library may read.
+    char h[crypto_pwhash_STRBYTES] = {};
+    const QByteArray latin = hash.toLatin1();
+    std::memcpy(h, latin.constData(), size_t(latin.size()));
     const QByteArray utf8 = password.toUtf8();
-    return crypto_pwhash_str_verify(h.constData(), utf8.constData(), static_cast<unsigned long long>(utf8.size())) == 0;
+    return crypto_pwhash_str_verify(h, utf8.constData(), static_cast<unsigned long long>(utf8.size())) == 0;
 }
 
 bool IsPasswordHash(const QString& text)

@@ -94,7 +94,9 @@ private slots:
         QCOMPARE(b->exitCode(), 0);
 
         const QStringList stats = fileLines(StatFileName(), true);
-        const QStringList logs = fileLines(gLog->FileName(), false);
+        // The start-up notes about the installation file are not part of the test.
+        QStringList logs = fileLines(gLog->FileName(), false);
+        logs.removeIf([](const QString& line) { return line.contains(QStringLiteral("\tFichier d'installation")); });
         QCOMPARE(stats.size(), 2 * kLines);
         QCOMPARE(logs.size(), 2 * kLines);
 

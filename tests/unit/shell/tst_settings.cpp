@@ -335,6 +335,20 @@ private slots:
         useInstallation(QStringLiteral("[Security]\r\nScrambleKey=%1\r\n").arg(kKey));
     }
 
+    void hashesFromOtherTools()
+    {
+        // A hash made with PHP's password_hash(..., PASSWORD_ARGON2ID), as the
+        // installation notes suggest for power-user accounts.
+        const QString php = QStringLiteral(
+            "$argon2id$v=19$m=65536,t=4,p=1$RHJua09Md3VyZkJPNlBqcg$Gy/08aENHSR08u4IAf1fFed5iIGr+t8xBv/Vh/DRh/U");
+        QVERIFY(IsPasswordHash(php));
+        QVERIFY(VerifyPassword(php, "power pw"));
+        QVERIFY(!VerifyPassword(php, "power pW"));
+        QVERIFY(!VerifyPassword("$argon2id$v=19$garbage", "power pw"));
+        QVERIFY(!IsPasswordHash(TKelmorSettings::Code("old pw", kKey)));
+        QVERIFY(!IsPasswordHash(QString()));
+    }
+
     void rememberedPasswordNeedsAStore()
     {
         // Without an OS credential store nothing is remembered (and nothing hangs);
