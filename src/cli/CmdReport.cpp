@@ -1,0 +1,124 @@
+// brevion-cli report: asks the back office for an intervention report, as the
+// report page of the program does; what cannot be produced now is queued for the
+// next sending pass.
+#include "BackOfficeSession.h"
+#include "CliCommand.h"
+#include "FileIo.h"
+#include "KelmorReport.h"
+#include "Paths.h"
+#include "Settings.h"
+#include "UsageStats.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+
+namespace {
+
+constexpr const char* kUsage =
+    "report --history F --test F --name N --address A [--cp C] [--city V] --phone P --mail M "
+    "[--pump-ref R --pump-sn S --mattress-ref R --mattress-sn S] [--endpoint URL]";
+
+// The report attaches files of the data folder: a file given elsewhere is copied
+// there under its own name. Answers the bare name, or empty with `error` set.
+QString intoDataFolder(const QString& path, QString* error)
+{
+    const QFileInfo given(path);
+    if (!given.isFile() || !given.isReadable()) {
+        *error = QStringLiteral("cannot read \"%1\"").arg(path);
+        return QString();
+    }
+    const QString target = GetDataAppDataDirectory() + given.fileName();
+    const QFileInfo there(target);
+    if (there.exists() && there.canonicalFilePath() == given.canonicalFilePath())
+        return given.fileName();
+    try {
+        const QByteArray content = ReadWholeFile(path);
+        if (there.exists() && ReadWholeFile(target) != content) {
+            *error = QStringLiteral("another \"%1\" is already in the data folder").arg(given.fileName());
+            return QString();
+        }
+        WriteWholeFile(target, content);
+        // The upload dates the file by its modification time: keep the original one.
+        QFile copy(target);
+        if (copy.open(QIODevice::ReadWrite))
+            copy.setFileTime(given.lastModified(), QFileDevice::FileModificationTime);
+    } catch (const TFileError& e) {
+        *error = e.message();
+        return QString();
+    }
+    return given.fileName();
+}
+
+int report(const QStringList& args)
+{
+    if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
+        CliCommand::out(QStringLiteral("usage: brevion-cli %1").arg(QLatin1String(kUsage)));
+        CliCommand::out(QStringLiteral(
+            "Uploads the history and test files with the customer's details for the last technician and prints the "
+            "report's address. When the report cannot be produced (no network, missing data, a refused upload) it "
+            "prints why and queues the request for the next send-pass. Exit 0 produced, 1 queued, 2 bad arguments."));
+        return 0;
+    }
+    static const QStringList known = {"--history",      "--test",        "--name",    "--address",  "--cp",
+                                      "--city",         "--phone",       "--mail",    "--pump-ref", "--pump-sn",
+                                      "--mattress-ref", "--mattress-sn", "--endpoint"};
+    QMap<QString, QString> v;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (!known.contains(args[i]) || i + 1 >= args.size())
+            return CliCommand::usageError(
+                QStringLiteral("report: unexpected \"%1\"; usage: brevion-cli %2").arg(args[i], kUsage));
+        v[args[i]] = args[i + 1];
+        ++i;
+    }
+    for (const char* required : {"--history", "--test", "--name", "--address", "--phone", "--mail"})
+        if (!v.contains(QLatin1String(required)))
+            return CliCommand::usageError(
+                QStringLiteral("report: %1 is required; usage: brevion-cli %2").arg(QLatin1String(required), kUsage));
+    QString error;
+    if (!OpenBackOfficeSession(v.value(QStringLiteral("--endpoint")), &error))
+        return CliCommand::usageError(QStringLiteral("report: %1").arg(error));
+    const QString history = intoDataFolder(v.value(QStringLiteral("--history")), &error);
+    const QString test = history.isEmpty() ? QString() : intoDataFolder(v.value(QStringLiteral("--test")), &error);
+    if (history.isEmpty() || test.isEmpty())
+        return CliCommand::usageError(QStringLiteral("report: %1").arg(error));
+
+    KelmorReportInitialization();
+    TKelmorReport& r = *igKelmorReport;
+    const QString last = KelmorSettings->getLastTechnician();
+    r.UserId = QString::number(KelmorSettings->getTechnicianId(last));
+    r.UserName = last;
+    r.InfosClient.Name = v.value(QStringLiteral("--name"));
+    r.InfosClient.Address2 = v.value(QStringLiteral("--address"));
+    r.InfosClient.CP = v.value(QStringLiteral("--cp"));
+    r.InfosClient.City = v.value(QStringLiteral("--city"));
+    r.InfosClient.Phone = v.value(QStringLiteral("--phone"));
+    r.InfosClient.Mail = v.value(QStringLiteral("--mail"));
+    r.KelmorRef = v.value(QStringLiteral("--pump-ref"));
+    r.KelmorSN = v.value(QStringLiteral("--pump-sn"));
+    r.MastressRef = v.value(QStringLiteral("--mattress-ref"));
+    r.MastressSN = v.value(QStringLiteral("--mattress-sn"));
+    r.SetHistoricFilename(history);
+    r.SetTestFilename(test);
+    r.HistoricId = -1;
+    r.TestId = -1;
+    try {
+        const bool produced = r.GenerateReport();
+        KelmorSettings->UpdateFile(); // the customer becomes the last one, as in the program
+        if (produced) {
+            AddStat(KelmorSettings->getTechnicianId(last), QStringLiteral("REPORT GENERATION"), QString());
+            CliCommand::out(r.ReportDownloadUrl);
+            return 0;
+        }
+        CliCommand::err(QStringLiteral("report: %1").arg(r.ErrorMessage()));
+        CliCommand::out(QStringLiteral("queued: %1").arg(r.SaveDataReport()));
+        return 1;
+    } catch (const TFileError& e) {
+        CliCommand::err(QStringLiteral("report: %1").arg(e.message()));
+        return 2;
+    }
+}
+
+const CliCommand::Registrar registrar("report", kUsage, report);
+
+} // namespace

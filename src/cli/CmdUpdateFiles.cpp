@@ -1,0 +1,77 @@
+// brevion-cli update-files: logs in online and downloads the pump firmware and
+// parameter files that are newer than those of the update folder.
+#include "BackOfficeSession.h"
+#include "CliCommand.h"
+#include "FileIo.h"
+#include "Login.h"
+#include "Paths.h"
+#include "SoapCodec.h"
+#include "UpdateFiles.h"
+
+namespace {
+
+constexpr const char* kUsage = "update-files --user U [--password-stdin] [--endpoint URL]";
+
+int updateFiles(const QStringList& args)
+{
+    if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
+        CliCommand::out(QStringLiteral("usage: brevion-cli %1").arg(QLatin1String(kUsage)));
+        CliCommand::out(QStringLiteral(
+            "Logs in online, then asks the back office for the current firmware and parameter files and downloads "
+            "into the update folder those newer than what it holds. Prints each file downloaded and each address "
+            "skipped. Exit 0 done, 1 refused or unreachable, 2 bad arguments."));
+        return 0;
+    }
+    QString user, endpoint;
+    bool fromStdin = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (arg == QLatin1String("--user") && i + 1 < args.size())
+            user = args[++i];
+        else if (arg == QLatin1String("--endpoint") && i + 1 < args.size())
+            endpoint = args[++i];
+        else if (arg == QLatin1String("--password-stdin"))
+            fromStdin = true;
+        else
+            return CliCommand::usageError(
+                QStringLiteral("update-files: unexpected \"%1\"; usage: brevion-cli %2").arg(arg, kUsage));
+    }
+    if (user.trimmed().isEmpty())
+        return CliCommand::usageError(QStringLiteral("update-files: --user is required"));
+    QString error, password;
+    if (!OpenBackOfficeSession(endpoint, &error) || !ReadPassword(fromStdin, &password, &error))
+        return CliCommand::usageError(QStringLiteral("update-files: %1").arg(error));
+
+    TLoginService service;
+    service.OnMessage = [](TLoginService::TMessageKind, const QString&, const QString& text) {
+        CliCommand::err(QStringLiteral("update-files: %1").arg(text));
+    };
+    qint32 id = 0;
+    const int logged = service.WS_GetAllUserAvailableDevice(user, password, id);
+    if (logged != 0) {
+        CliCommand::err(logged == -1 ? QStringLiteral("update-files: login refused")
+                                     : QStringLiteral("update-files: the back office cannot be reached"));
+        return 1;
+    }
+    TUpdateFiles updater;
+    updater.OnMessage = [](const QString& text) { CliCommand::err(QStringLiteral("update-files: %1").arg(text)); };
+    bool done = false;
+    try {
+        done = updater.Run(user, password, id);
+    } catch (const Soap::TSoapError& e) {
+        CliCommand::err(QStringLiteral("update-files: %1").arg(e.message()));
+    } catch (const TFileError& e) {
+        CliCommand::err(QStringLiteral("update-files: %1").arg(e.message()));
+    }
+    for (const QString& name : updater.Downloaded)
+        CliCommand::out(QStringLiteral("downloaded: %1%2").arg(GetUpdateAppDataDirectory(), name));
+    for (const QString& address : updater.Skipped)
+        CliCommand::out(QStringLiteral("skipped: %1").arg(address));
+    if (done && updater.Downloaded.isEmpty())
+        CliCommand::out(QStringLiteral("nothing new"));
+    return done ? 0 : 1;
+}
+
+const CliCommand::Registrar registrar("update-files", kUsage, updateFiles);
+
+} // namespace
