@@ -49,10 +49,56 @@ constexpr uint8_t kParamHeads[][4] = {
 
 const TAnswerPattern& patternOf(TOrder order)
 {
-    for (const TAnswerPattern& pattern : kPatterns)
-        if (pattern.order == order)
-            return pattern;
-    return kPatterns[0];
+    // kPatterns holds the orders 0 to 11 at their own index, then IgnoreTrame.
+    const int index = static_cast<int>(order);
+    return index >= 0 && index <= static_cast<int>(TOrder::PumpOff) ? kPatterns[index] : kPatterns[12];
+}
+
+// The order whose answer pattern begins `d` (at least 6 bytes), by its bytes
+// rather than by trying each pattern: this runs once or twice per answer.
+const TAnswerPattern* findPattern(const uint8_t* d)
+{
+    if (d[0] != 0x1B)
+        return nullptr;
+    if (d[1] == 0x40)
+        return d[2] == 0x08 && d[3] == 0x01 && d[4] == 0x02 ? &patternOf(TOrder::IgnoreTrame) : nullptr;
+    if (d[1] != 0xC0)
+        return nullptr;
+    switch (d[2]) {
+    case 0x00:
+        return d[3] == 0x08 ? &patternOf(TOrder::IsInTestMode) : nullptr;
+    case 0x01:
+        return d[3] == 0x06 ? &patternOf(TOrder::SoftwareTest) : nullptr;
+    case 0x0F:
+        if (d[3] != 0x02 || d[5] > 0x01)
+            return nullptr;
+        if (d[4] == 0x01)
+            return &patternOf(d[5] == 0x01 ? TOrder::PumpOn : TOrder::PumpOff);
+        if (d[4] == 0x02)
+            return &patternOf(d[5] == 0x01 ? TOrder::DistributorOn : TOrder::DistributorOff);
+        return nullptr;
+    case 0x12:
+        if (d[3] != 0x03)
+            return nullptr;
+        switch (d[4]) {
+        case 0x03:
+            return &patternOf(TOrder::Pressure);
+        case 0x06:
+            return &patternOf(TOrder::Communication);
+        case 0x0E:
+            return &patternOf(TOrder::DistributorIndex);
+        case 0x10:
+            return &patternOf(TOrder::CompressorSettings);
+        case 0x11:
+            return &patternOf(TOrder::SupportSettingsVersion);
+        default:
+            return nullptr;
+        }
+    case 0x13:
+        return d[3] == 0x04 && d[4] == 0x03 && d[5] == 0x00 ? &patternOf(TOrder::SupportSettings) : nullptr;
+    default:
+        return nullptr;
+    }
 }
 
 // Whether the buffered bytes and `head` agree on their common length, i.e. the
@@ -60,7 +106,10 @@ const TAnswerPattern& patternOf(TOrder order)
 bool agrees(const uint8_t* data, int size, const uint8_t* head, int headSize)
 {
     const int common = size < headSize ? size : headSize;
-    return common > 0 && std::memcmp(data, head, static_cast<size_t>(common)) == 0;
+    for (int i = 0; i < common; ++i)
+        if (data[i] != head[i])
+            return false;
+    return common > 0;
 }
 
 QString newestMatParamVersion(const QString& matType)
@@ -211,6 +260,12 @@ QByteArray TKelmorTest::BufferedData() const
     return FCurrentBuffer.mid(FStart);
 }
 
+int TKelmorTest::BufferedSize() const
+{
+    QMutexLocker locker(&FLock);
+    return available();
+}
+
 const uint8_t* TKelmorTest::front() const
 {
     return reinterpret_cast<const uint8_t*>(FCurrentBuffer.constData()) + FStart;
@@ -225,7 +280,7 @@ void TKelmorTest::consume(int count)
 {
     FStart += count < available() ? count : available();
     if (FStart == FCurrentBuffer.size()) {
-        FCurrentBuffer.clear();
+        FCurrentBuffer.resize(0); // keeps its memory for the next block
         FStart = 0;
     } else if (FStart >= 4096 && FStart * 2 >= FCurrentBuffer.size()) {
         // The consumed front is cut only once it outweighs the rest: linear overall.
@@ -260,11 +315,22 @@ void TKelmorTest::resync(const TCommand* extraHead, bool dropUnsolicited)
             agrees(data, size, reinterpret_cast<const uint8_t*>(extraHead->constData()),
                    static_cast<int>(extraHead->size())))
             return;
-        bool alive = agrees(data, size, kTestModeAnswer, 13);
+        // A whole answer head, the usual case (a test-mode head still has to agree in full).
+        if (size >= 6) {
+            const TAnswerPattern* pattern = findPattern(data);
+            if (pattern && pattern->order != TOrder::IsInTestMode)
+                return;
+        }
+        // Heads are compared only where their first three bytes can agree.
+        const auto mayAgree = [data, size](const uint8_t* head) {
+            return data[0] == head[0] && (size < 2 || data[1] == head[1]) && (size < 3 || data[2] == head[2]);
+        };
+        bool alive = mayAgree(kTestModeAnswer) && agrees(data, size, kTestModeAnswer, 13);
         for (const TAnswerPattern& pattern : kPatterns)
-            alive = alive || (pattern.order != TOrder::IsInTestMode && agrees(data, size, pattern.bytes, pattern.size));
+            alive = alive || (pattern.order != TOrder::IsInTestMode && mayAgree(pattern.bytes) &&
+                              agrees(data, size, pattern.bytes, pattern.size));
         for (const auto& head : kParamHeads)
-            alive = alive || agrees(data, size, head, 4);
+            alive = alive || (mayAgree(head) && agrees(data, size, head, 4));
         if (alive)
             return;
         int skip = 1;
@@ -283,10 +349,8 @@ TOrder TKelmorTest::detectLocked()
         EngineLog::trame(QStringLiteral("Analyse de la trame : ") + String2Hex(front(), size - 1));
     if (size < 6)
         return TOrder::IsInTestMode;
-    for (const TAnswerPattern& pattern : kPatterns)
-        if (std::memcmp(front(), pattern.bytes, static_cast<size_t>(pattern.size)) == 0)
-            return pattern.order;
-    return TOrder::IsInTestMode;
+    const TAnswerPattern* pattern = findPattern(front());
+    return pattern ? pattern->order : TOrder::IsInTestMode;
 }
 
 TOrder TKelmorTest::DetectResponse()
@@ -301,21 +365,25 @@ bool TKelmorTest::TrameOk(TOrder AOrder)
     // True once the awaited answer has been consumed in this pass, even when
     // more bytes follow it: an answer taken out of the buffer must not be lost.
     bool awaitedSeen = false;
+    // Texts are only built when a log takes them: a long answer stream stays cheap.
+    const bool logging = EngineLog::active();
     for (;;) {
         resync(nullptr, false);
         const int size = available();
         if (size < 5) {
-            EngineLog::trame(QStringLiteral("Pas assez de données. Longueur buffer : ") + QString::number(size));
+            if (logging)
+                EngineLog::trame(QStringLiteral("Pas assez de données. Longueur buffer : ") + QString::number(size));
             return awaitedSeen;
         }
         FCurrentOrder = detectLocked();
-        EngineLog::trame(QStringLiteral("Trame détéctée : ") + OrderStr(FCurrentOrder));
+        if (logging)
+            EngineLog::trame(QStringLiteral("Trame détéctée : ") + OrderStr(FCurrentOrder));
         const TAnswerPattern& pattern = patternOf(FCurrentOrder);
         const uint8_t* b = front();
         bool result = false;
         switch (FCurrentOrder) {
         case TOrder::IgnoreTrame:
-            if (EngineLog::active())
+            if (logging)
                 EngineLog::trame(QStringLiteral("Ignoring : ") + String2Hex(b, size - 1));
             consume(pattern.needs);
             return awaitedSeen;
@@ -361,16 +429,18 @@ bool TKelmorTest::TrameOk(TOrder AOrder)
             return awaitedSeen;
         const bool same = FCurrentOrder == AOrder;
         awaitedSeen = awaitedSeen || same;
-        EngineLog::trame(
-            QStringLiteral("%1Ordre reçu/attendu : %2/%3")
-                .arg(same ? QString() : QStringLiteral("CHEVAUCHEMENT-"), OrderStr(FCurrentOrder), OrderStr(AOrder)));
-        if (EngineLog::active())
+        if (logging)
+            EngineLog::trame(QStringLiteral("%1Ordre reçu/attendu : %2/%3")
+                                 .arg(same ? QString() : QStringLiteral("CHEVAUCHEMENT-"), OrderStr(FCurrentOrder),
+                                      OrderStr(AOrder)));
+        if (logging)
             EngineLog::trame(String2Hex(b, size - 1));
         consume(FCurrentOrder == TOrder::IsInTestMode ? 13 : pattern.needs);
         if (available() < 5)
             return awaitedSeen;
-        EngineLog::trame(QStringLiteral("Il reste du contenu à traiter. Longueur buffer : ") +
-                         QString::number(available()));
+        if (logging)
+            EngineLog::trame(QStringLiteral("Il reste du contenu à traiter. Longueur buffer : ") +
+                             QString::number(available()));
     }
 }
 

@@ -64,8 +64,9 @@ public:
     void PushData(const uint8_t* Buffer, int Size);
     void PushData(const QByteArray& Buffer);
     void ClearBuffer();
-    // Bytes waiting in the receive buffer.
+    // Bytes waiting in the receive buffer, and how many.
     QByteArray BufferedData() const;
+    int BufferedSize() const;
 
     // The kind of answer at the front of the buffer (IsInTestMode when none).
     TOrder DetectResponse();
