@@ -1,7 +1,9 @@
 #include "SelfUpdate.h"
 
+#include "BackOfficeConfig.h"
 #include "HttpTransport.h"
 #include "Log.h"
+#include "Settings.h"
 #include "SoapCodec.h"
 #include "UpdateFiles.h"
 
@@ -113,6 +115,13 @@ void TSelfUpdate::failDownload(const QString& reason, const QString& folder)
         QDir(folder).removeRecursively();
     if (OnDownloadError)
         OnDownloadError(reason);
+}
+
+void TSelfUpdate::PrepareCheck()
+{
+    log(QStringLiteral("Vérification de la mise à jour"));
+    ProductURL = UpdatePageAddress();
+    Version = ApplicationVersion(QStringLiteral("Short"));
 }
 
 bool TSelfUpdate::CheckForUpdate()

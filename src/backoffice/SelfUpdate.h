@@ -65,6 +65,10 @@ public:
     QString Version;    // the running version ("short" form)
     QByteArray PublicKey = BuiltInUpdatePublicKey();
 
+    // The preparation of a check: the log line, the update page from the
+    // installation file and the running version.
+    void PrepareCheck();
+
     // Fetches the page and, when it offers a newer version, raises
     // OnUpdateAvailable. Answers true when a newer version was found and offered
     // (whatever followed), false otherwise (also when the page cannot be read).

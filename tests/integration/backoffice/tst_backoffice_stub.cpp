@@ -130,6 +130,29 @@ private slots:
         QVERIFY2(stats.startsWith("42;CONNECTION;") && stats.endsWith(";NETWORK DETECTED\r\n"), stats.constData());
     }
 
+    // What a ProductList answer stores: every entry for its own login, without
+    // "KELMOR-"; an empty list stores no pump but the login still succeeds.
+    void productLists()
+    {
+        resetStore();
+        TLoginService::StoreProductList(QStringLiteral("x=KELMOR-1;KELMOR-2|y=KELMOR-30|broken"));
+        QCOMPARE(KelmorSettings->getTechnicianAuthorizedDevices(QStringLiteral("x")), QStringLiteral("1;2"));
+        QCOMPARE(KelmorSettings->getTechnicianAuthorizedDevices(QStringLiteral("y")), QStringLiteral("30"));
+        QVERIFY(TLoginService::isKnowUser(QStringLiteral("x")));
+
+        TLoginService login;
+        qint32 id = 0;
+        QCOMPARE(login.WS_GetAllUserAvailableDevice(QStringLiteral("vide"), QStringLiteral("vide-pass"), id), 0);
+        QCOMPARE(id, 45);
+        QCOMPARE(KelmorSettings->getTechnicianId(QStringLiteral("vide")), 45);
+        QVERIFY(KelmorSettings->hasTechnicianPassword(QStringLiteral("vide")));
+        QVERIFY(!TLoginService::isKnowUser(QStringLiteral("vide")));
+        // The other logins known here travel with the login and come back.
+        QCOMPARE(login.WS_GetAllUserAvailableDevice(QStringLiteral("paul"), QStringLiteral("paul-pass"), id), 0);
+        QCOMPARE(KelmorSettings->getTechnicianAuthorizedDevices(QStringLiteral("paul")), QStringLiteral("12345;20001"));
+        QCOMPARE(KelmorSettings->getTechnicianAuthorizedDevices(QStringLiteral("vide")), QString());
+    }
+
     void refusedLogin_data()
     {
         QTest::addColumn<QByteArray>("switches");
@@ -362,6 +385,12 @@ private slots:
         QVERIFY(QFileInfo::exists(queued));
 
         setNetworkStateOverride(true);
+        TSendingPass closing;
+        closing.IsClosing = [] { return true; };
+        closing.Run();
+        QCOMPARE(closing.ReportsSent + closing.ReportsDropped + closing.ReportsKept, 0);
+        QVERIFY(QFileInfo::exists(queued));
+
         QFile::remove(StatFileName());
         for (const QString& f : StatFilesAwaitingUpload())
             QFile::remove(f);
