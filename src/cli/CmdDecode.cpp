@@ -1,7 +1,9 @@
 // brevion-cli decode: runs a captured pump stream through the frame decoder and
 // prints one JSON object per record, then a summary.
 #include "CliCommand.h"
+#include "FileIo.h"
 #include "KelmorClass.h"
+#include "KelmorHistory.h"
 #include "MiscCatalog.h"
 
 #include <QDir>
@@ -11,10 +13,11 @@
 #include <cstdio>
 #include <exception>
 #include <optional>
+#include <utility>
 
 namespace {
 
-constexpr const char* kUsage = "decode [--hex] [--chunk N] [--lang-dir DIR --lang CODE] FILE|-";
+constexpr const char* kUsage = "decode [--hex] [--chunk N] [--lang-dir DIR --lang CODE] [--save-history FILE] FILE|-";
 
 struct Options
 {
@@ -22,7 +25,38 @@ struct Options
     qsizetype chunk = 0; // 0: the whole input in one block
     QString langDir;
     QString lang;
+    QString saveHistory; // where to save the last complete history upload
     QString file;
+};
+
+// The history uploads of a capture: a complete header opens one, and it is
+// complete once as many events as the header announces have followed.
+struct HistoryCollector
+{
+    THistoryHeader header{};
+    THistoryList events;
+    qsizetype expected = -1;
+    std::optional<std::pair<THistoryHeader, THistoryList>> lastComplete;
+
+    void onHeader(const THistoryHeader& h)
+    {
+        header = h;
+        events.clear();
+        expected = h[9] >= 0 && h[9] <= 65535 ? qsizetype(h[9]) : -1;
+        checkComplete();
+    }
+    void onEvent(const THistoryTrame& e)
+    {
+        if (expected < 0 || events.size() >= expected)
+            return;
+        events.append(e);
+        checkComplete();
+    }
+    void checkComplete()
+    {
+        if (expected >= 0 && events.size() == expected)
+            lastComplete.emplace(header, events);
+    }
 };
 
 QString jsonString(const QString& text)
@@ -135,6 +169,9 @@ QString parseArguments(const QStringList& args, Options& options)
         } else if (arg == QLatin1String("--lang-dir")) {
             if (!value(options.langDir) || options.langDir.isEmpty())
                 return QStringLiteral("--lang-dir needs a folder");
+        } else if (arg == QLatin1String("--save-history")) {
+            if (!value(options.saveHistory) || options.saveHistory.isEmpty())
+                return QStringLiteral("--save-history needs a file name");
         } else if (arg == QLatin1String("--lang")) {
             if (!value(options.lang) || options.lang.isEmpty())
                 return QStringLiteral("--lang needs a language code such as fr or gb");
@@ -257,10 +294,15 @@ int decode(const QStringList& args)
     }
 
     TKelmor kelmor;
+    HistoryCollector history;
     kelmor.OnMonitorTrameReceived = [](const TMonitorTrame& m) { CliCommand::out(monitorLine(m)); };
-    kelmor.OnHistoryHeaderReceived = [](const THistoryHeader& header) { CliCommand::out(headerLine(header)); };
-    kelmor.OnHistoryTrameReceived = [&kelmor](const THistoryTrame& h) {
+    kelmor.OnHistoryHeaderReceived = [&history](const THistoryHeader& header) {
+        CliCommand::out(headerLine(header));
+        history.onHeader(header);
+    };
+    kelmor.OnHistoryTrameReceived = [&kelmor, &history](const THistoryTrame& h) {
         CliCommand::out(eventLine(h, kelmor.HistoryLogCounter()));
+        history.onEvent(h);
     };
 
     const QByteArray& bytes = *input;
@@ -276,6 +318,21 @@ int decode(const QStringList& args)
                         .arg(kelmor.NbTrame())
                         .arg(kelmor.NbErrTrame())
                         .arg(qulonglong(kelmor.PendingSize())));
+
+    if (!options.saveHistory.isEmpty()) {
+        if (!history.lastComplete) {
+            CliCommand::err(QStringLiteral("decode: no complete history upload in the capture; nothing saved"));
+            return 1;
+        }
+        try {
+            SaveHistory(options.saveHistory, history.lastComplete->second, history.lastComplete->first);
+        } catch (const TFileError& e) {
+            return CliCommand::usageError(QStringLiteral("decode: %1").arg(e.message()));
+        }
+        CliCommand::err(QStringLiteral("decode: history of %1 events saved to %2")
+                            .arg(history.lastComplete->second.size())
+                            .arg(options.saveHistory));
+    }
     return 0;
 }
 
