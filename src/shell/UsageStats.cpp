@@ -62,6 +62,9 @@ QString FormatStatLine(const QString& id, const QString& sAction, const QString&
     QString line = id.trimmed() + u';' + sAction + u';' + stamp;
     if (!sAdd.isEmpty())
         line += u';' + sAdd;
+    // Details can come from outside (a Bluetooth device name): a line break in
+    // them must not forge another statistics line.
+    line.replace(u'\r', u' ').replace(u'\n', u' ');
     return line;
 }
 

@@ -24,6 +24,7 @@ void AddStat(int nId, const QString& sAction, const QString& sAdd);
 void AddStat(const QString& id, const QString& action, const QString& detail);
 
 // The line AddStat writes, without its line end, for a given time and locale.
+// Line breaks inside the texts become blanks.
 QString FormatStatLine(const QString& id, const QString& sAction, const QString& sAdd, const QDateTime& when,
                        const QLocale& locale = QLocale::system());
 

@@ -48,6 +48,10 @@ private slots:
         QTest::newRow("negative id") << "-1"
                                      << "HISTORIC"
                                      << "" << fr << "-1;HISTORIC;" + frStamp;
+        QTest::newRow("line break in detail")
+            << "5"
+            << "BT OK"
+            << "KELMOR-1\r\n9;TEST" << fr << "5;BT OK;" + frStamp + ";KELMOR-1  9;TEST";
     }
     void lineForms()
     {
