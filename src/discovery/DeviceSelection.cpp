@@ -106,6 +106,16 @@ void TDeviceSelection::Discover()
     FDeviceList->Discover();
 }
 
+void TDeviceSelection::Abandon()
+{
+    if (!FSearching)
+        return;
+    FSearching = false;
+    FWatchdog.stop();
+    if (OnBusy)
+        OnBusy(false);
+}
+
 void TDeviceSelection::DiscoveryFailed(const QString& reason)
 {
     if (!FSearching)

@@ -72,6 +72,9 @@ public:
     // Starts a search on the selected radio and returns; the outcome comes
     // through the callbacks below.
     void Discover();
+    // Forgets the running search (the window was closed): its completion, when it
+    // comes, changes nothing. The devices it finds are still added to the list.
+    void Abandon();
     // Whether device `sName` is paired at the end, pairing it with the PIN if needed.
     bool CheckPaired(const QString& sName);
     // The technician's choice of `sEntry` from Choices() (empty: none selected):

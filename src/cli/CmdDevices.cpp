@@ -1,0 +1,83 @@
+// brevion-cli devices: lists the Bluetooth radios and the devices one inquiry
+// finds, with their address and paired state.
+#include "BTDevice.h"
+#include "BTRadio.h"
+#include "CliCommand.h"
+#include "Clock.h"
+#include "DeviceSelection.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+namespace {
+
+constexpr const char* kUsage = "devices [--simulate HOST:PORT[,HOST:PORT...]]";
+
+int run(QStringList args)
+{
+    QString error;
+    if (!ApplySimulateOption(args, error))
+        return CliCommand::usageError(error);
+    if (!args.isEmpty())
+        return CliCommand::usageError(QStringLiteral("devices: unexpected argument \"%1\"; usage: %2")
+                                          .arg(args.first(), QString::fromLatin1(kUsage)));
+
+    TBTPlatform& platform = BTPlatform();
+    TBTRadioList radios(platform);
+    if (!radios.GetRadioList()) {
+        CliCommand::err(QStringLiteral("no Bluetooth on this machine"));
+        return 1;
+    }
+    CliCommand::out(QStringLiteral("platform: %1").arg(platform.Description()));
+    for (int i = 0; i < radios.Count(); ++i)
+        CliCommand::out(QStringLiteral("radio %1: %2 %3 stack=%4 visible=%5%6")
+                            .arg(i)
+                            .arg(radios.GetRadioName(i), radios.GetRadioAddress(i), radios.GetRadioAPI(i),
+                                 radios.GetRadioVisible(i) ? QStringLiteral("yes") : QStringLiteral("no"),
+                                 i == radios.CurrentRadio() ? QStringLiteral(" (active)") : QString()));
+    if (!radios.ActiveRadio()) {
+        CliCommand::out(QStringLiteral("no radio: no inquiry"));
+        return 1;
+    }
+
+    TBTDeviceList devices(platform);
+    devices.setRadio(radios.ActiveRadio());
+    QEventLoop loop;
+    bool completed = false;
+    QString failure;
+    devices.OnDiscoveryCompleted = [&] {
+        completed = true;
+        loop.quit();
+    };
+    devices.OnDiscoveryFailed = [&](const QString& reason) {
+        failure = reason;
+        loop.quit();
+    };
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, &loop, [&] {
+        failure = QStringLiteral("no answer from the inquiry");
+        loop.quit();
+    });
+    CliCommand::err(QStringLiteral("searching (about %1 s)...").arg(TBTDeviceList::InquiryLength * 1280 / 1000));
+    watchdog.start(TClock::realInterval(TDeviceSelection::SearchTimeoutMs));
+    devices.Discover();
+    loop.exec();
+    if (!completed) {
+        CliCommand::err(QStringLiteral("inquiry failed: %1").arg(failure));
+        return 1;
+    }
+    CliCommand::out(QStringLiteral("devices: %1").arg(devices.Count()));
+    for (int i = 0; i < devices.Count(); ++i) {
+        const QString name = devices.GetName(i);
+        CliCommand::out(QStringLiteral("device %1: %2 %3 paired=%4")
+                            .arg(i)
+                            .arg(name.isEmpty() ? QStringLiteral("\"\"") : name, devices.GetAddress(i),
+                                 devices.IsPaired(i) ? QStringLiteral("yes") : QStringLiteral("no")));
+    }
+    return 0;
+}
+
+const CliCommand::Registrar registrar("devices", kUsage, [](const QStringList& args) { return run(args); });
+
+} // namespace
