@@ -4,6 +4,8 @@
 #include <QMutex>
 #include <QString>
 
+#include <cstdint>
+
 // A file that grows line by line and is shared by several threads and by the two
 // processes of the tool (logs, usage statistics). Each append takes the thread
 // lock, then an exclusive OS lock on "<file>.lock" beside it (flock / LockFileEx:
