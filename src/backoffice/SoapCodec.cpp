@@ -187,7 +187,7 @@ public:
     TSoapValue read()
     {
         // Envelope, then Body (a Header may come first and is skipped).
-        if (!nextStart())
+        if (!nextChildStart())
             fail(QStringLiteral("document vide"));
         if (!isEnv(QStringLiteral("Envelope")))
             fail(QStringLiteral("pas d'enveloppe SOAP"));
@@ -254,10 +254,6 @@ private:
                 fail(QStringLiteral("DTD refusée"));
             case QXmlStreamReader::EntityReference:
                 fail(QStringLiteral("entité inconnue"));
-            case QXmlStreamReader::Characters:
-                if (!FXml.isWhitespace())
-                    FStrayText = true;
-                break;
             default:
                 break;
             }
@@ -265,8 +261,6 @@ private:
         checkError();
         fail(QStringLiteral("document tronqué"));
     }
-
-    bool nextStart() { return nextChildStart(); }
 
     void drainToEnd()
     {
@@ -459,7 +453,6 @@ private:
     QHash<QString, int> FIds;
     QHash<int, bool> FIsIdTarget;
     bool FFirstIsFault = false;
-    bool FStrayText = false;
 };
 
 } // namespace
