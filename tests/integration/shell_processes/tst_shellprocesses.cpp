@@ -118,6 +118,37 @@ private slots:
         }
     }
 
+    void senderRenamesWhileTheOtherProcessAppends()
+    {
+        QFile::remove(StatFileName());
+        for (const QString& taken : StatFilesAwaitingUpload())
+            QFile::remove(taken);
+        QProcess* writer = startChild({"child-append", "2001"});
+        QVERIFY(writer->waitForStarted(30000));
+        int renames = 0;
+        while (!writer->waitForFinished(5)) {
+            if (!TakeStatFileForUpload().isEmpty())
+                ++renames;
+        }
+        QCOMPARE(writer->exitCode(), 0);
+
+        // Every line is in exactly one of the renamed files or the current file.
+        QStringList all;
+        for (const QString& taken : StatFilesAwaitingUpload())
+            all += fileLines(taken, true);
+        all += fileLines(StatFileName(), true);
+        QCOMPARE(all.size(), kLines);
+        QSet<int> seen;
+        const QRegularExpression shape(QStringLiteral("^2001;TEST;[^;]+;2001 (\\d+) é{30}$"));
+        for (const QString& line : all) {
+            const auto m = shape.match(line);
+            QVERIFY2(m.hasMatch(), qPrintable(line));
+            seen.insert(m.captured(1).toInt());
+        }
+        QCOMPARE(seen.size(), kLines);
+        QVERIFY(renames > 0);
+    }
+
     void killedSaveLeavesOldOrNewFile()
     {
         const QString file = GetSettingsFileName();
