@@ -327,6 +327,8 @@ bool TVirtualPump::handleRequest(const QByteArray& frame)
     const uint8_t command = b[2];
     const int n = b[3];
     FCommandCounts[command] += 1;
+    // A pump being driven by the tool stops its monitoring stream until it restarts.
+    FMonitorTimer->stop();
     const int sends = ++FFrameCounts[frame];
     const Faults& faults = FSettings.faults;
     if (faults.noAnswer || (faults.answerOnRetry && sends == 1))
@@ -365,13 +367,20 @@ bool TVirtualPump::handleRequest(const QByteArray& frame)
         int value = 0;
         switch (arg(0)) {
         case 0x03:
-            value = static_cast<int>(std::lround(FPhysics.pressure() * 10.0));
+            value = static_cast<int>(
+                std::lround((FSettings.faults.pressureReads.isEmpty() ? FPhysics.pressure()
+                                                                      : FSettings.faults.pressureReads.takeFirst()) *
+                            10.0));
             break;
         case 0x06:
             answer(0x12, bytes({0x06, 0, faults.comErrors}));
             return true;
         case 0x0E:
             value = FPhysics.distributorIndex();
+            if (faults.slowIndexMs > 0) {
+                answer(0x12, bytes({arg(0), value, value >> 8}), faults.slowIndexMs);
+                return true;
+            }
             break;
         case 0x10:
             value = compressorVersion();
@@ -406,6 +415,7 @@ bool TVirtualPump::handleRequest(const QByteArray& frame)
 void TVirtualPump::handleFirmwareFrame(const QByteArray& frame)
 {
     ++FFirmwareFrames;
+    FMonitorTimer->stop();
     const Faults& faults = FSettings.faults;
     if (faults.disconnectAfterFirmwareFrames > 0 && FFirmwareFrames >= faults.disconnectAfterFirmwareFrames) {
         emit note(QStringLiteral("disconnecting in the middle of the firmware transfer"));
@@ -422,7 +432,7 @@ void TVirtualPump::handleFirmwareFrame(const QByteArray& frame)
     sendRaw(QByteArray(1, '\x11'), faults.slowMs);
 }
 
-void TVirtualPump::answer(uint8_t command, const QByteArray& payload)
+void TVirtualPump::answer(uint8_t command, const QByteArray& payload, int64_t extraDelayMs)
 {
     const Faults& faults = FSettings.faults;
     ++FAnswers;
@@ -437,7 +447,7 @@ void TVirtualPump::answer(uint8_t command, const QByteArray& payload)
         // Line noise, then the unsolicited frame the pump may put between answers.
         frame.prepend(bytes({0x55, 0x00, 0xFE, 0x7E, 0x1B, 0x33, 0x1B, 0x40, 0x08, 0x01, 0x02, FAnswers}));
     }
-    sendRaw(frame, faults.slowMs);
+    sendRaw(frame, faults.slowMs + extraDelayMs);
 }
 
 void TVirtualPump::sendRaw(const QByteArray& data, int64_t delayMs)

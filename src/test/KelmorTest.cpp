@@ -857,11 +857,10 @@ bool TKelmorTest::UpdateFile(const QString& sFile)
     }
     const QByteArray text = file.readAll();
     file.close();
-    // A final line end is not part of the image.
+    // A final line end is not part of the image (nor of the progress, which ends at 100).
     qsizetype size = text.size();
     while (size > 0 && (text.at(size - 1) == '\n' || text.at(size - 1) == '\r'))
         --size;
-    const qsizetype fileSize = text.size();
 
     bool error = false;
     bool interrupted = false; // the transfer stopped for want of an answer or of file content
@@ -878,7 +877,7 @@ bool TKelmorTest::UpdateFile(const QString& sFile)
         const QByteArray pair = text.mid(position, 2);
         position += 2;
         if (OnUpdateProgress)
-            OnUpdateProgress(static_cast<int>(std::nearbyint(double(position) * 100.0 / double(fileSize))), 100);
+            OnUpdateProgress(static_cast<int>(std::nearbyint(double(position) * 100.0 / double(size))), 100);
         bool ok = false;
         const int value = pair.toInt(&ok, 16);
         if (!ok || pair.startsWith('+') || pair.startsWith('-')) {

@@ -360,6 +360,9 @@ void TWriteThread::execute()
     TKelmorTest* engine = FKelmorTest;
     FReturnValue.store(-1);
     EngineLog::general(QStringLiteral("Ecriture directe trame : ") + String2Hex(FBuffer));
+    // The reply is the first byte received after the write: what the pump sent
+    // before (monitoring frames, a late answer) is not it.
+    engine->ClearBuffer();
     if (engine->WriteRaw(FBuffer) != 0)
         return; // the event is not touched
     struct SetEventAtEnd
