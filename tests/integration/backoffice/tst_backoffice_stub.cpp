@@ -17,6 +17,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslSocket>
+#include <QStandardPaths>
+#include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -206,6 +213,58 @@ private slots:
         TLoginService login;
         qint32 id = 0;
         QCOMPARE(login.WS_GetAllUserAvailableDevice(QStringLiteral("demo"), QStringLiteral("brevion-demo"), id), -2);
+    }
+
+    // The same service behind TLS (socat in front of the stub): an unknown
+    // certificate is refused, a trusted one works.
+    void httpsEndpoint()
+    {
+        if (!QSslSocket::supportsSsl())
+            QSKIP("no TLS backend in this Qt");
+        if (QStandardPaths::findExecutable(QStringLiteral("socat")).isEmpty() ||
+            QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty())
+            QSKIP("socat or openssl missing");
+        QTemporaryDir tls;
+        const QString cert = tls.filePath(QStringLiteral("cert.pem"));
+        const QString key = tls.filePath(QStringLiteral("key.pem"));
+        QCOMPARE(QProcess::execute(QStringLiteral("openssl"),
+                                   {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                                    QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"),
+                                    key, QStringLiteral("-out"), cert, QStringLiteral("-days"), QStringLiteral("2"),
+                                    QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
+                                    QStringLiteral("subjectAltName=IP:127.0.0.1")}),
+                 0);
+        const int port = TStubServer::closedPort();
+        QProcess socat;
+        socat.start(QStringLiteral("socat"),
+                    {QStringLiteral("OPENSSL-LISTEN:%1,bind=127.0.0.1,reuseaddr,fork,verify=0,cert=%2,key=%3")
+                         .arg(port)
+                         .arg(cert, key),
+                     QStringLiteral("TCP:127.0.0.1:%1").arg(FStub.port())});
+        QVERIFY(socat.waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                QTcpSocket probe;
+                probe.connectToHost(QHostAddress::LocalHost, quint16(port));
+                return probe.waitForConnected(500);
+            }(),
+            20000);
+        URLWS = QStringLiteral("https://127.0.0.1:%1/scripts/ws/kelmor.php").arg(port);
+        TLoginService login;
+        qint32 id = 0;
+        QCOMPARE(login.WS_GetAllUserAvailableDevice(QStringLiteral("demo"), QStringLiteral("brevion-demo"), id), -2);
+
+        const QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
+        QSslConfiguration trusting = saved;
+        trusting.addCaCertificates(QSslCertificate::fromPath(cert));
+        QSslConfiguration::setDefaultConfiguration(trusting);
+        const int result =
+            login.WS_GetAllUserAvailableDevice(QStringLiteral("demo"), QStringLiteral("brevion-demo"), id);
+        QSslConfiguration::setDefaultConfiguration(saved);
+        socat.terminate();
+        socat.waitForFinished(5000);
+        QCOMPARE(result, 0);
+        QCOMPARE(id, 42);
     }
 
     void offlineLoginAfterOnline()
