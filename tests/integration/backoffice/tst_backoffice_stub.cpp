@@ -424,6 +424,34 @@ private slots:
         QVERIFY(FStub.get(QStringLiteral("/stub/uploads")).contains(";History;42;2026-"));
     }
 
+    // Code 0 for the history means "not stored"; a technician without a stored
+    // identifier uploads with -1.
+    void reportRefusedAndAnonymous()
+    {
+        QDir(GetDataAppDataDirectory()).removeRecursively();
+        writeReportFiles();
+        TKelmorReport refused;
+        fillReport(refused);
+        FStub.setSwitches("{\"refuseUploads\":true}");
+        QVERIFY(!refused.GenerateReport());
+        QCOMPARE(refused.ErrorDescription, QStringLiteral("SetHistoricError"));
+        QCOMPARE(refused.HistoricId, 0);
+
+        FStub.setSwitches("{}");
+        TKelmorReport anonymous;
+        fillReport(anonymous);
+        anonymous.UserId = QStringLiteral("-1");
+        QVERIFY(anonymous.GenerateReport());
+        QVERIFY(FStub.get(QStringLiteral("/stub/uploads")).contains(";Test;-1;"));
+
+        TKelmorReport notANumber;
+        fillReport(notANumber);
+        notANumber.UserId = QStringLiteral("abc");
+        QVERIFY(!notANumber.GenerateReport());
+        QCOMPARE(notANumber.ErrorDescription, QStringLiteral("SetHistoricError"));
+        QCOMPARE(notANumber.HistoricId, -1);
+    }
+
     void reportQueuedThenSent()
     {
         QDir(GetDataAppDataDirectory()).removeRecursively();
