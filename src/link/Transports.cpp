@@ -25,6 +25,8 @@ void TBluetoothLink::open()
         return;
     }
     FSocket = new QBluetoothSocket(QBluetoothServiceInfo::RfcommProtocol, this);
+    // The pump's module requires an authenticated link; encryption stays off.
+    FSocket->setPreferredSecurityFlags(QBluetooth::Security::Authentication);
     // Signals first: without a stack the socket reports its error from inside connectToService.
     connect(FSocket, &QBluetoothSocket::connected, this, [this] {
         FTimer.stop();

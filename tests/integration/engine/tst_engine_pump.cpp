@@ -377,6 +377,62 @@ private slots:
         QVERIFY(snapshot().join('\n').contains(QStringLiteral("Octets ignorés : ")));
     }
 
+    // The value knobs: each answer falls outside what the conformity test accepts.
+    void nonConformValues_data()
+    {
+        QTest::addColumn<QString>("knob");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("conform");
+        QTest::addColumn<QString>("faulty");
+        QTest::newRow("software") << "badSoftware"
+                                  << "actualSoftVersion"
+                                  << "41387"
+                                  << "62";
+        QTest::newRow("compressor params") << "badCompressorParams"
+                                           << "actualCompParamVersion"
+                                           << "168"
+                                           << "100";
+        QTest::newRow("mattress link") << "comErrors"
+                                       << "comErrorNb"
+                                       << "0"
+                                       << "4";
+        QTest::newRow("mattress params") << "badMattressParams"
+                                         << "actualMatParamVersion"
+                                         << "226"
+                                         << "1";
+    }
+    void nonConformValues()
+    {
+        QFETCH(QString, knob);
+        QFETCH(QString, field);
+        QFETCH(QString, conform);
+        QFETCH(QString, faulty);
+        for (const bool fault : {false, true}) {
+            TPumpFaults faults;
+            faults.badSoftware = fault && knob == QLatin1String("badSoftware");
+            faults.badCompressorParams = fault && knob == QLatin1String("badCompressorParams");
+            faults.comErrors = fault && knob == QLatin1String("comErrors") ? 4 : 0;
+            faults.badMattressParams = fault && knob == QLatin1String("badMattressParams");
+            start(faults);
+            bool done = false;
+            engine->OnSoftwareConformity = [&](int) { done = true; };
+            engine->OnCompressorSettings = [&] { done = true; };
+            engine->OnCommunication = [&](int) { done = true; };
+            engine->OnSupportSettingsVersion = [&] { done = true; };
+            if (field == QLatin1String("actualSoftVersion"))
+                engine->StartSoftwareConformity();
+            else if (field == QLatin1String("actualCompParamVersion"))
+                engine->StartCompressorSettings();
+            else if (field == QLatin1String("comErrorNb"))
+                engine->StartCommunication();
+            else
+                engine->StartSupportSettingsVersion();
+            QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
+            QCOMPARE(*engine->TestResult.field(field), fault ? faulty : conform);
+            cleanup();
+        }
+    }
+
     void monitoringStreamBeforeTestMode()
     {
         // Monitoring frames in the buffer do not hide the test-mode answer.
