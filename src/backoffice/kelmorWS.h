@@ -174,7 +174,7 @@ inline constexpr const char* kStatTypesNs = "urn:kelmorWS";
 inline constexpr const char* kEndpointPath = "/scripts/ws/kelmor.php";
 inline constexpr const char* kWsdlPath = "/scripts/ws/kelmor.wsdl";
 
-// Encoders and decoders of the records, exposed for tests and the stub's checks.
+// Encoders and decoders of the records, exposed for the tests and the fuzz target.
 Soap::TSoapValue encode(const QString& name, const TWS_GetUserRequest& r);
 Soap::TSoapValue encode(const QString& name, const TWS_SetHistoryRequest& r);
 Soap::TSoapValue encode(const QString& name, const TWS_SetTestRequest& r);
