@@ -36,7 +36,12 @@ start)
     ;;
 stop)
     if [ -f "$pidfile" ]; then
-        kill "$(cat "$pidfile")" 2>/dev/null || true
+        # php -S forks its workers: end them, then the server itself.
+        pid=$(cat "$pidfile")
+        for child in $(pgrep -P "$pid" 2>/dev/null); do
+            kill "$child" 2>/dev/null || true
+        done
+        kill "$pid" 2>/dev/null || true
         rm -f "$pidfile" "$state/port"
     fi
     ;;

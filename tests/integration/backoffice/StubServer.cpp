@@ -11,6 +11,10 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <csignal>
+#include <sys/types.h>
+#include <unistd.h>
+
 TStubServer::TStubServer() = default;
 
 TStubServer::~TStubServer()
@@ -35,6 +39,8 @@ bool TStubServer::start(QString* error)
     env.insert(QStringLiteral("PHP_CLI_SERVER_WORKERS"), QStringLiteral("3"));
     FProcess.setProcessEnvironment(env);
     FProcess.setProcessChannelMode(QProcess::MergedChannels);
+    // php -S forks its workers: a process group of their own lets stop() end them all.
+    FProcess.setChildProcessModifier([] { ::setsid(); });
     // A port just seen free may be taken by someone else before php binds it: retry.
     for (int attempt = 0; attempt < 5; ++attempt) {
         FPort = closedPort();
@@ -62,11 +68,14 @@ bool TStubServer::start(QString* error)
 void TStubServer::stop()
 {
     if (FProcess.state() != QProcess::NotRunning) {
-        FProcess.terminate();
+        const pid_t group = pid_t(FProcess.processId());
+        ::kill(-group, SIGTERM);
         if (!FProcess.waitForFinished(5000)) {
-            FProcess.kill();
+            ::kill(-group, SIGKILL);
             FProcess.waitForFinished(5000);
         }
+        // Workers may outlive the master by a moment.
+        ::kill(-group, SIGKILL);
     }
 }
 
