@@ -1,0 +1,164 @@
+#include "HistoryView.h"
+
+#include <cmath>
+
+namespace {
+
+// Appends one row unless the event lies before the pump's last reset; answers
+// false when the listing must stop there.
+bool AddRow(std::vector<THistoryData>& rows, const THistoryTrame& event, const THistoryHeader& header, int alarm,
+            int mode, int angle, qint32 support)
+{
+    const qint64 total = qint64(std::trunc(header[0]));
+    const qint64 sinceReset = qint64(std::trunc(header[2]));
+    const qint64 d = qint64(event.EventTime) - total + sinceReset;
+    if (d < 0)
+        return false;
+    THistoryData row;
+    row.logNumber = qint32(rows.size() + 1);
+    row.realtime = event.EventTime;
+    row.displaytime = qint32(d);
+    row.Alarm = alarm >= 0 && alarm <= 13 ? AlarmStr(TAlarm(alarm)) : QStringLiteral("-");
+    row.Mode = mode >= 0 && mode <= 5 ? ModeStr(TMode(mode)) : QStringLiteral("-");
+    row.Angle = angle >= 0 && angle <= 3 ? AngleStr(angle) : QStringLiteral("-");
+    row.Support = QString::number(support);
+    rows.push_back(std::move(row));
+    return true;
+}
+
+} // namespace
+
+std::vector<THistoryData> BuildHistoryRows(const THistoryList& list, const THistoryHeader& header)
+{
+    std::vector<THistoryData> rows;
+    int alarm = -1;
+    int mode = -1;
+    int angle = -1;
+    // Unsigned arithmetic gives the wrapping signed 32-bit sum without overflow.
+    quint32 support = 0;
+    for (const THistoryTrame& event : list) {
+        const quint32 value = quint32(event.EventValue);
+        switch (TEventType(event.EventType)) {
+        case TEventType::support1:
+            support = value;
+            break;
+        case TEventType::support2:
+            support += value * 256u;
+            break;
+        case TEventType::support3:
+            support += value * 65536u;
+            break;
+        case TEventType::support4:
+            support += value * 16777216u;
+            break;
+        default:
+            break;
+        }
+    }
+    const qint32 serial = qint32(support);
+    for (qsizetype i = list.size() - 1; i >= 1; --i) {
+        const THistoryTrame& event = list.at(i);
+        if (event.EventTime == 0 && list.at(i - 1).EventTime != 0)
+            continue;
+        bool addRow = true;
+        switch (event.EventType) {
+        case int(TEventType::Alarm):
+            alarm = event.EventValue;
+            break;
+        case int(TEventType::Mode):
+            mode = event.EventValue;
+            if (event.EventValue == 0)
+                alarm = -1;
+            break;
+        case int(TEventType::angle):
+            angle = event.EventValue;
+            break;
+        case int(TEventType::ref_support):
+            mode = -1;
+            alarm = -1;
+            angle = -1;
+            break;
+        default:
+            addRow = false;
+            break;
+        }
+        if (addRow && !AddRow(rows, event, header, alarm, mode, angle, serial))
+            break;
+    }
+    return rows;
+}
+
+THistoryModel::THistoryModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void THistoryModel::setRows(std::vector<THistoryData> rows)
+{
+    beginResetModel();
+    FRows = std::move(rows);
+    endResetModel();
+}
+
+QString THistoryModel::vstGetText(int row, int column) const
+{
+    if (row < 0 || std::size_t(row) >= FRows.size())
+        return QString();
+    const THistoryData& data = FRows[std::size_t(row)];
+    switch (column) {
+    case ColNumber:
+        return QString::number(data.logNumber);
+    case ColTime:
+        return QString::number(data.displaytime);
+    case ColAlarm:
+        return data.Alarm;
+    case ColMode:
+        return data.Mode;
+    case ColAngle:
+        return data.Angle;
+    case ColSupport:
+        return data.Support;
+    default:
+        return QString();
+    }
+}
+
+int THistoryModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(FRows.size());
+}
+
+int THistoryModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant THistoryModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return QVariant();
+    if (role == Qt::DisplayRole)
+        return vstGetText(index.row(), index.column());
+    if (role == Qt::TextAlignmentRole && (index.column() == ColNumber || index.column() == ColTime))
+        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    return QVariant();
+}
+
+QVariant THistoryModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QVariant();
+    switch (section) {
+    case ColNumber:
+        return QStringLiteral("#");
+    case ColTime:
+        return QStringLiteral("Temps(h)");
+    case ColAlarm:
+        return QStringLiteral("Alarme");
+    case ColMode:
+        return QStringLiteral("Mode");
+    case ColAngle:
+        return QStringLiteral("Angle");
+    case ColSupport:
+        return QStringLiteral("Support");
+    default:
+        return QVariant();
+    }
+}

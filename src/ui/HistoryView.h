@@ -1,0 +1,67 @@
+#pragma once
+
+#include "KelmorHistory.h"
+
+#include <QAbstractTableModel>
+#include <QString>
+
+#include <vector>
+
+// One row of the history tree: the events since the pump's last reset, newest
+// first, with the running alarm, mode, angle and mattress serial at that time.
+struct THistoryData
+{
+    qint32 logNumber = 0;   // row number, 1 for the first row
+    qint32 realtime = 0;    // the event's EventTime
+    qint32 displaytime = 0; // hours since the pump's last reset
+    QString Alarm;
+    QString Mode;
+    QString Angle;
+    QString Support;
+};
+
+// Builds the rows of the history tree from a downloaded history: the mattress
+// serial from the support events (a signed 32-bit sum restarted by each
+// support1 event), then the list from its last entry down to the second one
+// (entry 0 is never listed), one row per alarm, mode, angle and ref_support
+// event, skipping an event at time 0 that follows one with a time, and
+// stopping at the first event older than the last reset. Any thread.
+std::vector<THistoryData> BuildHistoryRows(const THistoryList& list, const THistoryHeader& header);
+
+// The tree `vst` as a flat list model: six columns "#", "Temps(h)", "Alarme",
+// "Mode", "Angle", "Support". The texts come from vstGetText, so tens of
+// thousands of rows cost nothing until they are drawn. UI thread.
+class THistoryModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    enum Column
+    {
+        ColNumber,
+        ColTime,
+        ColAlarm,
+        ColMode,
+        ColAngle,
+        ColSupport,
+        ColumnCount
+    };
+
+    explicit THistoryModel(QObject* parent = nullptr);
+
+    // Replaces every row at once.
+    void setRows(std::vector<THistoryData> rows);
+    void clear() { setRows({}); }
+    const std::vector<THistoryData>& rows() const { return FRows; }
+
+    // The text of cell (row, column); empty outside the rows and columns.
+    QString vstGetText(int row, int column) const;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    std::vector<THistoryData> FRows;
+};

@@ -1,0 +1,46 @@
+#include "StateImage.h"
+
+#include "Picture.h"
+
+#include <QGuiApplication>
+
+#include <array>
+
+namespace {
+
+constexpr std::array<const char*, StateImages::Count> kNames = {
+    "imgBtnInactif",      "imgBtnActif", "imgAouB",  "imgAetB",  "imgCellule1", "imgCellule2", "imgCellule3",
+    "imgCellule4",        "imgSearch",   "imgEmpty", "Conforme", "NonConforme", "Testing",     "SupportConforme",
+    "SupportNonConforme", "loader",      "test1",    "test2",    "ModeTest"};
+
+} // namespace
+
+QString StateImages::Name(int index)
+{
+    if (index < 0 || index >= Count)
+        return QString();
+    return QString::fromLatin1(kNames[std::size_t(index)]);
+}
+
+QPixmap StateImages::Picture(int index)
+{
+    static QList<QPixmap> collection;
+    if (index < 0 || index >= Count)
+        return QPixmap();
+    if (collection.isEmpty()) {
+        const qreal ratio = qApp ? qGuiApp->devicePixelRatio() : 1.0;
+        for (int i = 0; i < Count; ++i)
+            collection.append(::Picture::load(QStringLiteral(":/state/%1.svg").arg(Name(i)), ratio));
+    }
+    return collection.at(index);
+}
+
+TStateImage::TStateImage(QWidget* parent) : TImage(parent) {}
+
+void TStateImage::SetImage(int index)
+{
+    if (index < 0 || index >= StateImages::Count)
+        return;
+    FImageIndex = index;
+    setPicture(StateImages::Picture(index));
+}

@@ -1,0 +1,569 @@
+// The main window offscreen: start-up against the virtual pump, one monitoring
+// frame on every control, the countdown, the section buttons, history uploads
+// with their file, tree and export, the hand animation geometry, and the
+// background instance without a technician.
+#include "BTSimulated.h"
+#include "Clock.h"
+#include "FileIo.h"
+#include "FlatGauge.h"
+#include "HistoryView.h"
+#include "KelmorFrames.h"
+#include "KelmorHistory.h"
+#include "Log.h"
+#include "Main.h"
+#include "Panel.h"
+#include "PressureTrend.h"
+#include "PumpLink.h"
+#include "RoundGauge.h"
+#include "RoundTimer.h"
+#include "Settings.h"
+#include "StateImage.h"
+#include "TestSupport.h"
+#include "VirtualPump.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+#include <algorithm>
+#include <memory>
+
+Q_DECLARE_METATYPE(THistoryTrame)
+
+namespace {
+
+TMonitorTrame frame(int pompe, int dist, int alarm = 0, int mode = 1, int mattressType = 2, int timer = 300)
+{
+    TMonitorTrame t;
+    t.nTimer = timer;
+    t.nSN = 12345;
+    t.nMastressType = mattressType;
+    t.nMastressSN = -7001;
+    t.dPression = 0.9;
+    t.dpressureSet = 32.7;
+    t.nAngle = 30;
+    t.nMode = TMode(mode);
+    t.nAlarm = TAlarm(alarm);
+    t.nPompe = pompe;
+    t.nDistributeur = dist;
+    return t;
+}
+
+THistoryTrame histEvent(int time, int type, int value)
+{
+    THistoryTrame e;
+    e.EventTime = time;
+    e.EventType = type;
+    e.EventValue = value;
+    return e;
+}
+
+// The device selection dialog as the main window sees it: answers a scripted
+// result per showing.
+class TFakeDialog : public TDeviceDialogPort
+{
+public:
+    QList<bool> results;
+    int shown = 0;
+    int err = 0;
+    bool automatic = false;
+    int released = 0;
+    TBTRadio radio = TSimulatedBTPlatform::Radio();
+
+    void setAutomaticMode(bool value) override { automatic = value; }
+    bool execModal() override { return shown < results.size() ? results.at(shown++) : (++shown, false); }
+    int Ferr() const override { return err; }
+    const TBTRadio* Radio() const override { return &radio; }
+    void ReleaseBTPeripheral() override { ++released; }
+};
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TFormMain> makeWindow()
+    {
+        auto w = std::make_unique<TFormMain>(false);
+        w->OnMessage = [this](bool, const QString& text) { FMessages << text; };
+        w->InitKelmor();
+        return w;
+    }
+
+    void feed(TFormMain& w, const TMonitorTrame& t, bool first = false)
+    {
+        w.BTClientData(KelmorFrames::monitor(t, first));
+    }
+
+    QStringList FMessages;
+
+private slots:
+    void initTestCase()
+    {
+        TfBase::setLanguageRoot(TestSupport::sourcePath(QStringLiteral("lang")) + u'/');
+        CreateLogs();
+        CreateKelmorSettings();
+        KelmorSettings->setDefaultName(QStringLiteral("KELMOR-42"));
+    }
+
+    void init() { FMessages.clear(); }
+
+    // Start-up: the stored pump is connected at first display and its frames
+    // bring the monitoring page; the status line follows.
+    void startupMonitorsTheVirtualPump()
+    {
+        TVirtualPump pump;
+        QVERIFY(pump.listen());
+        KelmorSettings->setDefaultDevice(QStringLiteral("KELMOR-42"),
+                                         QStringLiteral("tcp:127.0.0.1:%1").arg(pump.serverPort()));
+        TFormMain w(false);
+        TFakeDialog dialog;
+        dialog.results = {false, true};
+        w.setDeviceDialog(&dialog);
+        w.OnMessage = [this](bool, const QString& text) { FMessages << text; };
+        QCOMPARE(w.windowTitle(), QStringLiteral("Brevion® Connect -") + ApplicationVersion(QStringLiteral("short")));
+        QCOMPARE(w.PageControl1->currentWidget(), w.tsWelcome);
+        w.show();
+        QTRY_VERIFY_WITH_TIMEOUT(w.BTClient()->isConnected(), 20000);
+        QCOMPARE(dialog.shown, 2); // cancelled once, then OK
+        QVERIFY(dialog.automatic);
+        QTRY_COMPARE_WITH_TIMEOUT(w.PageControl1->currentWidget(), w.tsMonitor, 20000);
+        QCOMPARE(w.cxPageControl1->currentWidget(), w.tsMonitoring);
+        QCOMPARE(w.lblKelmorSN->text(), QStringLiteral("42"));
+        QCOMPARE(w.lblKelmorRef->text(), QStringLiteral("VKLM6/POMPE/AUTO"));
+        QVERIFY(w.lblStatusLink->property("connected").toBool());
+        QVERIFY(w.lblStatusLink->property("plainText").toString().contains(QStringLiteral("KELMOR-42")));
+        QVERIFY(w.RoundTimer1->Position() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(w.PressureTrend->samples().size() >= 2, 20000);
+
+        pump.disconnectClient();
+        QTRY_VERIFY_WITH_TIMEOUT(!w.lblStatusLink->property("connected").toBool(), 20000);
+        QVERIFY(FMessages.isEmpty()); // a drop outside a test shows nothing
+        w.close();
+        QCOMPARE(dialog.released, 1);
+    }
+
+    // Two cancelled searches: the message, then the window closes; a dialog
+    // error closes it without a second showing.
+    void noDeviceAfterTwoSearches_data()
+    {
+        QTest::addColumn<int>("err");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<int>("messages");
+        QTest::newRow("nothing found") << 0 << 2 << 1;
+        QTest::newRow("no Bluetooth") << 1 << 1 << 0;
+    }
+
+    void noDeviceAfterTwoSearches()
+    {
+        QFETCH(int, err);
+        TFormMain w(false);
+        TFakeDialog dialog;
+        dialog.err = err;
+        w.setDeviceDialog(&dialog);
+        w.OnMessage = [this](bool, const QString& text) { FMessages << text; };
+        w.show();
+        QTRY_COMPARE_WITH_TIMEOUT(dialog.shown, int(QTest::currentDataTag() == QLatin1String("nothing found") ? 2 : 1),
+                                  10000);
+        QTest::qWait(50);
+        QTEST(dialog.shown, "shown");
+        QTEST(int(FMessages.size()), "messages");
+        if (!FMessages.isEmpty())
+            QVERIFY(FMessages.first().startsWith(QStringLiteral("Aucun compresseur")));
+        QVERIFY(w.BTClient()->state() == TPumpLink::State::Disconnected);
+        if (err == 0)
+            QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), 10000);
+    }
+
+    // One frame applied in one pass: the texts, gauges and pictures.
+    void knownFrameOnEveryControl()
+    {
+        auto w = makeWindow();
+        feed(*w, frame(1, 2, 0, 3, 2, 120));
+        QCOMPARE(w->PageControl1->currentWidget(), w->tsMonitor);
+        QCOMPARE(w->cxPageControl1->currentWidget(), w->tsMonitoring);
+        QCOMPARE(w->lblKelmorSN->text(), QStringLiteral("12345"));
+        QCOMPARE(w->lblMastressSN->text(), QStringLiteral("-7001"));
+        QCOMPARE(w->lblMastressRef->text(), MastressLabelStr(2));
+        QCOMPARE(w->ConsigneGauge->Position(), 32);
+        QCOMPARE(w->MesureGauge->Position(), 0);
+        QCOMPARE(w->AngleGauge->Position(), 30);
+        QCOMPARE(w->AngleGauge->Text(), QStringLiteral("30"));
+        QCOMPARE(w->imgDynamic->ImageIndex(), 0);
+        QCOMPARE(w->imgCare->ImageIndex(), 1);
+        QCOMPARE(w->imgStatic->ImageIndex(), 0);
+        QCOMPARE(w->imgPump->ImageIndex(), 1);
+        QCOMPARE(w->imgDistributeur->ImageIndex(), 0);
+        QCOMPARE(w->imgPositionState->ImageIndex(), 1);
+        QCOMPARE(w->imgPosition->ImageIndex(), 2);
+        QVERIFY(!w->lblA->isHidden());
+        QVERIFY(!w->lblB->isHidden());
+        QCOMPARE(w->imgCellule->ImageIndex(), 5);
+        QCOMPARE(w->imgCelluleState->ImageIndex(), 1);
+        QCOMPARE(w->pnlAlarm->Caption(), QStringLiteral("0"));
+        QCOMPARE(w->pnlAlarmType->Caption(), AlarmStr(TAlarm::Ok));
+        QCOMPARE(w->RoundTimer1->Position(), 120);
+        QVERIFY(w->MonitorTimer->isActive());
+        QCOMPARE(w->PressureTrend->samples().size(), std::size_t(1));
+    }
+
+    void pumpAndDistributorPictures_data()
+    {
+        QTest::addColumn<int>("pompe");
+        QTest::addColumn<int>("dist");
+        QTest::addColumn<int>("pumpPicture");
+        QTest::addColumn<int>("distPicture");
+        QTest::addColumn<int>("positionState");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<bool>("letters");
+        QTest::addColumn<int>("cellule");
+        QTest::addColumn<int>("celluleState");
+        // Each row follows a frame with pump 1 and distributor 1 (position 1/3, cells 4/1).
+        QTest::newRow("pump on, A") << 1 << 1 << 1 << 0 << 1 << 3 << true << 4 << 1;
+        QTest::newRow("pump on, B") << 1 << 2 << 1 << 0 << 1 << 2 << true << 5 << 1;
+        QTest::newRow("pump off, A") << 0 << 1 << 0 << 0 << 1 << 3 << true << 6 << 1;
+        QTest::newRow("pump off, B") << 0 << 2 << 0 << 0 << 1 << 2 << true << 7 << 1;
+        QTest::newRow("all off") << 0 << 0 << 0 << 1 << 8 << 9 << false << 9 << 8;
+        QTest::newRow("pump on, no distributor") << 1 << 0 << 1 << 1 << 8 << 9 << false << 4 << 1;
+        QTest::newRow("unknown position") << 0 << 7 << 0 << 0 << 1 << 3 << false << 4 << 1;
+    }
+
+    void pumpAndDistributorPictures()
+    {
+        QFETCH(int, pompe);
+        QFETCH(int, dist);
+        auto w = makeWindow();
+        feed(*w, frame(1, 1));
+        feed(*w, frame(pompe, dist));
+        QTEST(w->imgPump->ImageIndex(), "pumpPicture");
+        QTEST(w->imgDistributeur->ImageIndex(), "distPicture");
+        QTEST(w->imgPositionState->ImageIndex(), "positionState");
+        QTEST(w->imgPosition->ImageIndex(), "position");
+        QTEST(!w->lblA->isHidden(), "letters");
+        QTEST(!w->lblB->isHidden(), "letters");
+        QTEST(w->imgCellule->ImageIndex(), "cellule");
+        QTEST(w->imgCelluleState->ImageIndex(), "celluleState");
+    }
+
+    // Mode 0 keeps the icons but resets the memory, so mode 2 redraws.
+    void modeIcons()
+    {
+        auto w = makeWindow();
+        feed(*w, frame(1, 1, 0, 2));
+        QCOMPARE(w->imgStatic->ImageIndex(), 1);
+        w->imgStatic->SetImage(0); // prove a redraw happens later
+        feed(*w, frame(1, 1, 0, 2));
+        QCOMPARE(w->imgStatic->ImageIndex(), 0); // same mode: nothing redrawn
+        feed(*w, frame(1, 1, 0, 0));
+        QCOMPARE(w->FLastMode, 0);
+        QCOMPARE(w->imgStatic->ImageIndex(), 0);
+        feed(*w, frame(1, 1, 0, 2));
+        QCOMPARE(w->imgStatic->ImageIndex(), 1);
+        QCOMPARE(w->imgDynamic->ImageIndex(), 0);
+    }
+
+    // Alarm 0, 5, 5, 0; alarm 1 hides the mattress, a type-4 mattress comes back small.
+    void alarmsAndMattress()
+    {
+        auto w = makeWindow();
+        QStringList squares;
+        for (int alarm : {0, 5, 5, 0}) {
+            feed(*w, frame(1, 1, alarm));
+            squares << w->pnlAlarm->Caption();
+            QCOMPARE(w->pnlAlarmType->Caption(), AlarmStr(TAlarm(alarm)));
+        }
+        QCOMPARE(squares, QStringList({"0", "5", "5", "0"}));
+        QVERIFY(!w->imgMastress->isHidden());
+
+        feed(*w, frame(1, 1, 1, 1, 4));
+        QCOMPARE(w->pnlAlarm->Caption(), QStringLiteral("1"));
+        for (QWidget* hidden :
+             std::initializer_list<QWidget*>{w->imgMastress, w->imgMastressSmall, w->imgLinkCom, w->lblRefMastress,
+                                             w->lblSNMastress, w->lblMastressRef, w->lblMastressSN})
+            QVERIFY2(hidden->isHidden(), qPrintable(hidden->objectName()));
+        feed(*w, frame(1, 1, 0, 1, 4));
+        QVERIFY(!w->imgMastressSmall->isHidden());
+        QVERIFY(w->imgMastress->isHidden());
+        QVERIFY(!w->imgLinkCom->isHidden());
+        QVERIFY(!w->lblMastressSN->isHidden());
+
+        feed(*w, frame(1, 1, 0, 1, 11));
+        QCOMPARE(w->lblMastressRef->text(), QStringLiteral("11"));
+    }
+
+    // 120 then 110: set once and counting by itself; 300 restarts; the end of
+    // the countdown shows the wait page with its hand.
+    void countdownToWaitPage()
+    {
+        auto w = makeWindow();
+        w->MonitorTimer->setInterval(60 * 60 * 1000); // ticks driven by hand below
+        feed(*w, frame(1, 1, 0, 1, 2, 120));
+        QCOMPARE(w->RoundTimer1->Position(), 120);
+        w->MonitorTimerTimer();
+        feed(*w, frame(1, 1, 0, 1, 2, 110));
+        QCOMPARE(w->RoundTimer1->Position(), 119);
+        QCOMPARE(w->FLastMonitorTimerValue, 110);
+        feed(*w, frame(1, 1, 0, 1, 2, 300));
+        QCOMPARE(w->RoundTimer1->Position(), 300);
+
+        w->MonitorTimer->setInterval(TClock::realInterval(1000));
+        feed(*w, frame(1, 1, 0, 1, 2, 310)); // restarts from 310 at real speed
+        w->RoundTimer1->setPosition(2);
+        QTRY_COMPARE_WITH_TIMEOUT(w->cxPageControl1->currentWidget(), w->tsMonitoringWait, 20000);
+        QCOMPARE(w->RoundTimer1->Position(), 0);
+        QVERIFY(!w->MonitorTimer->isActive());
+        QVERIFY(w->HandTimer->isActive());
+        QCOMPARE(w->FLastMonitorTimerValue, -1);
+    }
+
+    void sectionButtons()
+    {
+        auto w = makeWindow();
+        feed(*w, frame(1, 1));
+        w->btnHistoric->click();
+        QCOMPARE(w->cxPageControl1->currentWidget(), w->tsHistoric);
+        QVERIFY(!w->imgHistoric->isHidden());
+        QVERIFY(w->pbHistoric->isHidden());
+        QVERIFY(w->lblWaitHistoric->isHidden());
+        QCOMPARE(w->btnHistoric->property("ImageIndex").toInt(), 3);
+        QCOMPARE(w->btnMonitoring->property("ImageIndex").toInt(), 0);
+        // Frames keep coming: the history section stays.
+        feed(*w, frame(1, 2));
+        QCOMPARE(w->cxPageControl1->currentWidget(), w->tsHistoric);
+        w->btnMonitoring->click();
+        QCOMPARE(w->cxPageControl1->currentWidget(), w->tsMonitoring);
+        QCOMPARE(w->btnMonitoring->property("ImageIndex").toInt(), 1);
+        QCOMPARE(w->btnHistoric->property("ImageIndex").toInt(), 2);
+
+        // While a download runs, both buttons leave the history section pressed.
+        THistoryHeader header{};
+        header[9] = 5;
+        w->OnHistoryHeaderReceive(header);
+        w->btnMonitoring->click();
+        QVERIFY(w->btnHistoric->isChecked());
+        QVERIFY(!w->btnMonitoring->isChecked());
+        QCOMPARE(w->cxPageControl1->currentWidget(), w->tsMonitoring); // the page does not change
+    }
+
+    // A whole upload from the virtual pump: progress, file, tree, durations;
+    // a second upload replaces the list and keeps the first file; export.
+    void historyUploads()
+    {
+        TVirtualPump pump;
+        QVERIFY(pump.listen());
+        KelmorSettings->setDefaultDevice(QStringLiteral("KELMOR-42"),
+                                         QStringLiteral("tcp:127.0.0.1:%1").arg(pump.serverPort()));
+        TFormMain w(false);
+        TFakeDialog dialog;
+        w.setDeviceDialog(&dialog);
+        w.OnMessage = [this](bool, const QString& text) { FMessages << text; };
+        QSignalSpy saved(&w, &TFormMain::historySaved);
+        w.InitKelmor();
+        w.ConnectToBT();
+        QTRY_VERIFY_WITH_TIMEOUT(w.BTClient()->isConnected(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.cxPageControl1->currentWidget(), w.tsMonitoring, 20000);
+        w.btnHistoric->click();
+
+        pump.uploadHistory();
+        QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 1, 30000);
+        QVERIFY(!w.FDownloading);
+        QVERIFY(w.FDownloaded);
+        QCOMPARE(w.FHistoryTotal, TVirtualPump::HistoryEventCount);
+        QCOMPARE(w.FHistoryList.size(), qsizetype(TVirtualPump::HistoryEventCount));
+        QCOMPARE(w.pbHistoric->value(), TVirtualPump::HistoryEventCount);
+        QCOMPARE(w.pbHistoric->maximum(), TVirtualPump::HistoryEventCount);
+        QCOMPARE(w.cxPageControl1->currentWidget(), w.tsHistoricResult);
+        const QString first = saved.at(0).at(0).toString();
+        QCOMPARE(first, w.FLastHistoryFileName);
+        QVERIFY(QFileInfo(first).fileName().startsWith(QStringLiteral("History-KELMOR-42-")));
+        QVERIFY(QFile::exists(first));
+        THistoryList loaded;
+        THistoryHeader header{};
+        LoadHistory(first, loaded, header);
+        QCOMPARE(loaded.size(), w.FHistoryList.size());
+        QCOMPARE(header[9], w.FHeaderTrame[9]);
+        QCOMPARE(w.lblDureeTotalDeFonctionnement->text(),
+                 QString::number(qint64(w.FHeaderTrame[0])) + QStringLiteral(" h"));
+        QCOMPARE(w.lblDureeDepuisMaintenance->text(),
+                 QString::number(qint64(w.FHeaderTrame[1])) + QStringLiteral(" h"));
+        QCOMPARE(w.lblTimeSinceReset->text(), QString::number(qint64(w.FHeaderTrame[2])) + QStringLiteral(" h"));
+
+        const auto expected = BuildHistoryRows(w.FHistoryList, w.FHeaderTrame);
+        QVERIFY(!expected.empty());
+        QCOMPARE(w.vst->model()->rowCount(), int(expected.size()));
+        for (int r = 0; r < int(expected.size()); ++r) {
+            QCOMPARE(w.vstGetText(r, 0), QString::number(r + 1));
+            QCOMPARE(w.vstGetText(r, 1), QString::number(expected[std::size_t(r)].displaytime));
+            QCOMPARE(w.vstGetText(r, 2), expected[std::size_t(r)].Alarm);
+            QCOMPARE(w.vst->model()->data(w.vst->model()->index(r, 3), Qt::DisplayRole).toString(),
+                     expected[std::size_t(r)].Mode);
+        }
+
+        // Section buttons now lead to the result page and to the wait page.
+        w.btnMonitoring->click();
+        QCOMPARE(w.cxPageControl1->currentWidget(), w.tsMonitoringWait);
+        w.btnHistoric->click();
+        QCOMPARE(w.cxPageControl1->currentWidget(), w.tsHistoricResult);
+
+        pump.uploadHistory();
+        QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 2, 30000);
+        QCOMPARE(w.FHistoryList.size(), qsizetype(TVirtualPump::HistoryEventCount));
+        QVERIFY(w.FLastHistoryFileName != first);
+        QVERIFY(QFile::exists(first));
+        QVERIFY(QFile::exists(w.FLastHistoryFileName));
+
+        QTemporaryDir dir;
+        const QString exported = dir.filePath(QStringLiteral("export-without-extension"));
+        w.OnAskExportFileName = [&]() { return exported; };
+        QVERIFY(w.ImgButtonHistoricExportClick());
+        QFile a(exported), b(w.FLastHistoryFileName);
+        QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        QCOMPARE(a.readAll(), b.readAll());
+        w.OnAskExportFileName = [] { return QString(); };
+        QVERIFY(!w.ImgButtonHistoricExportClick());
+        w.OnAskExportFileName = [&]() { return exported + QStringLiteral("/x.csv"); };
+        QVERIFY(!w.ImgButtonHistoricExportClick());
+        QCOMPARE(FMessages.size(), 1);
+
+        // "Actualiser" returns to the instruction page.
+        w.ImageButton2Click();
+        QCOMPARE(w.cxPageControl1->currentWidget(), w.tsHistoric);
+        QVERIFY(!w.imgHistoric->isHidden());
+        QVERIFY(w.pbHistoric->isHidden());
+    }
+
+    // A header announcing no event completes at once with an empty history.
+    void emptyHistoryCompletesAtOnce()
+    {
+        auto w = makeWindow();
+        QSignalSpy saved(w.get(), &TFormMain::historySaved);
+        w->FHistoryList.append(histEvent(5, 0, 1));
+        QByteArray bytes;
+        const uint16_t values[10] = {1234, 56, 78, 0, 0, 0, 0, 0, 0, 0};
+        for (uint8_t i = 0; i < 10; ++i)
+            bytes += KelmorFrames::historyCounter(i, values[i]);
+        w->BTClientData(bytes);
+        QCOMPARE(saved.count(), 1);
+        QVERIFY(w->FDownloaded);
+        QVERIFY(!w->FDownloading);
+        QVERIFY(w->FHistoryList.isEmpty());
+        QCOMPARE(w->vst->model()->rowCount(), 0);
+        QCOMPARE(w->lblDureeTotalDeFonctionnement->text(), QStringLiteral("1234 h"));
+        QCOMPARE(w->lblDureeDepuisMaintenance->text(), QStringLiteral("56 h"));
+        QCOMPARE(w->lblTimeSinceReset->text(), QStringLiteral("78 h"));
+    }
+
+    void historyRows_data()
+    {
+        QTest::addColumn<QList<THistoryTrame>>("events");
+        QTest::addColumn<QStringList>("rows"); // "time|alarm|mode|angle|support"
+        QTest::newRow("one entry lists nothing") << QList<THistoryTrame>{histEvent(950, 0, 2)} << QStringList();
+        QTest::newRow("time since reset, stop before it")
+            << QList<THistoryTrame>{histEvent(1, 0, 0), histEvent(899, 0, 3), histEvent(950, 0, 2),
+                                    histEvent(990, 2, 1)}
+            << QStringList{QStringLiteral("90|-|-|%1|0").arg(AngleStr(1)),
+                           QStringLiteral("50|%1|-|%2|0").arg(AlarmStr(TAlarm(2)), AngleStr(1))};
+        QTest::newRow("unknown alarm, mode 5")
+            << QList<THistoryTrame>{histEvent(1, 0, 0), histEvent(950, 0, 99), histEvent(960, 1, 5)}
+            << QStringList{QStringLiteral("60|-|%1|-|0").arg(ModeStr(TMode(5))),
+                           QStringLiteral("50|-|%1|-|0").arg(ModeStr(TMode(5)))};
+        QTest::newRow("support serial from the last support1")
+            << QList<THistoryTrame>{histEvent(1, 4, 9), histEvent(1, 4, 0x34), histEvent(1, 5, 0x12),
+                                    histEvent(1, 6, 1), histEvent(1, 7, 0),    histEvent(950, 8, 0)}
+            << QStringList{QStringLiteral("50|-|-|-|%1").arg(0x011234)};
+        QTest::newRow("zero time after a timed event is skipped")
+            << QList<THistoryTrame>{histEvent(1, 0, 0), histEvent(950, 0, 1), histEvent(0, 0, 2)}
+            << QStringList{QStringLiteral("50|%1|-|-|0").arg(AlarmStr(TAlarm(1)))};
+        QTest::newRow("mode 0 clears the alarm")
+            << QList<THistoryTrame>{histEvent(1, 0, 0), histEvent(960, 1, 0), histEvent(950, 0, 4)}
+            << QStringList{QStringLiteral("50|%1|-|-|0").arg(AlarmStr(TAlarm(4))),
+                           QStringLiteral("60|-|%1|-|0").arg(ModeStr(TMode(0)))};
+    }
+
+    void historyRows()
+    {
+        QFETCH(QList<THistoryTrame>, events);
+        QFETCH(QStringList, rows);
+        THistoryHeader header{};
+        header[0] = 1000;
+        header[2] = 100.9L;
+        // The tree lists from the newest entry down, as the table above does.
+        QStringList actual;
+        for (const THistoryData& d : BuildHistoryRows(events, header))
+            actual << QStringList{QString::number(d.displaytime), d.Alarm, d.Mode, d.Angle, d.Support}.join(u'|');
+        QCOMPARE(actual, rows);
+    }
+
+    void handGeometry()
+    {
+        THandGeometry g;
+        g.init(QSize(890, 624), QPoint(560, 250), QSize(0, 0));
+        QCOMPARE(g.handStartPos, QPoint(934, 624));
+        QPoint pos = g.handStartPos;
+        int ticks = 0;
+        do {
+            pos = g.Step(pos);
+            ++ticks;
+        } while (pos != g.handStartPos && ticks < 1000);
+        QCOMPARE(ticks, 187);
+        g.resize(QSize(1780, 1248));
+        QCOMPARE(g.hotPoint, QPoint(1120, 500));
+        QVERIFY(g.handStartPos.x() >= 1780 && g.handStartPos.y() >= 1248);
+
+        THandGeometry wait;
+        wait.init(QSize(890, 450), QPoint(536, 190), QSize(96, 96));
+        QCOMPARE(wait.handStartPos, QPoint(794, 448));
+    }
+
+    // The window is resized by the technician and comes back the same.
+    void geometryIsRemembered()
+    {
+        {
+            TFormMain w(false);
+            w.resize(1000, 700);
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QCOMPARE(w.btnMonitoring->width(), w.width() / 2);
+            QCOMPARE(w.btnHistoric->x(), w.width() / 2);
+            w.FormResize();
+            w.close();
+        }
+        TFormMain again(false);
+        QCOMPARE(again.size(), QSize(1000, 700));
+    }
+
+    // "sendmode" without a last technician ends at once, whatever the case.
+    void sendModeWithoutTechnician_data()
+    {
+        QTest::addColumn<QString>("sw");
+        QTest::newRow("-sendmode") << QStringLiteral("-sendmode");
+        QTest::newRow("/SendMode") << QStringLiteral("/SendMode");
+    }
+
+    void sendModeWithoutTechnician()
+    {
+        QFETCH(QString, sw);
+        QTemporaryDir data;
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("BREVION_DATA_DIR"), data.path());
+        p.setProcessEnvironment(env);
+        p.start(TestSupport::binaryPath(QStringLiteral("bin/brevion-connect")), {sw});
+        QVERIFY2(p.waitForFinished(30000), "the background instance did not end");
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
