@@ -1,0 +1,201 @@
+#include "Configuration.h"
+
+#include "ExListBox.h"
+#include "Log.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QScreen>
+#include <QTimer>
+
+namespace {
+
+void log(const QString& text)
+{
+    if (gLog)
+        gLog->LogD(text);
+}
+
+} // namespace
+
+TfrmConfig::TfrmConfig(QWidget* parent, TBTPlatform& platform)
+    : TfBase(parent), FSelection(new TDeviceSelection(platform, this))
+{
+    setObjectName(QStringLiteral("frmConfig"));
+    setWindowTitle(QStringLiteral("Configuration"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFixedSize(651, 321);
+
+    tsSearch = new QWidget(this);
+    tsSearch->setObjectName(QStringLiteral("tsSearch"));
+    tsSearch->setGeometry(0, 0, 651, 321);
+
+    lblWaitHistoric = new QLabel(QStringLiteral("Veuillez patienter, recherche en cours..."), tsSearch);
+    lblWaitHistoric->setObjectName(QStringLiteral("lblWaitHistoric"));
+    lblWaitHistoric->setGeometry(106, 100, 458, 30);
+    lblWaitHistoric->setAlignment(Qt::AlignCenter);
+    QFont waitFont(QStringLiteral("Arial Black"));
+    waitFont.setPixelSize(21);
+    waitFont.setBold(true);
+    lblWaitHistoric->setFont(waitFont);
+    lblWaitHistoric->setStyleSheet(QStringLiteral("color: #18A8C8;"));
+
+    ProgressBar1 = new QProgressBar(tsSearch);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setGeometry(16, 136, 609, 33);
+    ProgressBar1->setRange(0, 0); // marquee: a moving block, not a measured progress
+    ProgressBar1->setTextVisible(false);
+
+    lstDevices = new QListWidget(tsSearch);
+    lstDevices->setObjectName(QStringLiteral("lstDevices"));
+    lstDevices->setGeometry(184, 175, 257, 94);
+    lstDevices->setSelectionMode(QAbstractItemView::SingleSelection);
+    lstDevices->setUniformItemSizes(true);
+    QFont listFont(QStringLiteral("Tahoma"));
+    listFont.setPixelSize(17);
+    listFont.setBold(true);
+    lstDevices->setFont(listFont);
+    lstDevices->setStyleSheet(QStringLiteral("QListWidget::item { height: 30px; }"));
+    lstDevices->hide();
+    connect(lstDevices, &QListWidget::itemDoubleClicked, this, [this] { lstDevicesDblClick(); });
+
+    // The radio entries decide only whether a search may start; never shown.
+    ExListBox1 = new TExListBox(this);
+    ExListBox1->setObjectName(QStringLiteral("ExListBox1"));
+    ExListBox1->hide();
+    ExListBox1->OnChange = [this](int nIndex) { ExListBox1Change(nIndex); };
+
+    acDiscover = new QAction(this);
+    acDiscover->setObjectName(QStringLiteral("acDiscover"));
+    connect(acDiscover, &QAction::triggered, this, [this] { acDiscoverExecute(); });
+
+    FSelection->OnMessage = [this](TDeviceSelection::TMessageKind kind, const QString& key) { ShowMessage(kind, key); };
+    FSelection->OnBusy = [this](bool busy) { SetBusy(busy); };
+    FSelection->OnChoose = [this] { ShowChoices(); };
+    FSelection->OnFinished = [this](TDeviceSelection::TResult result) {
+        SyncChoices();
+        if (isVisible())
+            done(result == TDeviceSelection::TResult::Ok ? QDialog::Accepted : QDialog::Rejected);
+    };
+    OnProgramEnd = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
+
+    // Creation steps of the window, then the radios.
+    FormCreate();
+    setLanguageFile(QStringLiteral("Configuration.ini"));
+    setViewLanguageBar(false);
+    InitForm();
+    ExListBox1->clear();
+    if (FSelection->Create() == 0) {
+        ExListBox1->addItems(FSelection->RadioEntries());
+        ExListBox1->setItemIndex(FSelection->SelectedRadioEntry());
+    }
+    acDiscover->setEnabled(ExListBox1->ItemIndex() >= 0);
+}
+
+TfrmConfig::~TfrmConfig()
+{
+    SetBusy(false);
+}
+
+void TfrmConfig::showEvent(QShowEvent* event)
+{
+    TfBase::showEvent(event);
+    if (const QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+    if (AutomaticMode())
+        // Posted, so that the modal loop runs before the search can end it.
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible())
+                FormShow();
+        });
+}
+
+void TfrmConfig::FormShow()
+{
+    log(QStringLiteral("Mode automatique"));
+    if (Ferr() == 0) {
+        lstDevices->hide();
+        ProgressBar1->show();
+        lblWaitHistoric->setText(Translate(QStringLiteral("StrPleaseWait")));
+        tsSearch->show();
+        // Never wait for ever: with no entry selected the search runs on the first radio.
+        FSelection->Discover();
+        ExListBox1->setItemIndex(FSelection->SelectedRadioEntry());
+        acDiscover->setEnabled(ExListBox1->ItemIndex() >= 0);
+        return;
+    }
+    log(QStringLiteral("Pas de périphérique bluetooth"));
+    ShowMessage(TDeviceSelection::TMessageKind::Error, QStringLiteral("StrNoBT"));
+    emit programEndRequested();
+    if (OnProgramEnd)
+        OnProgramEnd();
+    reject();
+}
+
+void TfrmConfig::acDiscoverExecute()
+{
+    if (ExListBox1->ItemIndex() < 0)
+        return;
+    FSelection->Discover();
+}
+
+void TfrmConfig::ExListBox1Change(int nIndex)
+{
+    FSelection->SelectRadioEntry(nIndex, true);
+    acDiscover->setEnabled(nIndex >= 0);
+}
+
+void TfrmConfig::SyncChoices()
+{
+    const QStringList& choices = FSelection->Choices();
+    for (int i = lstDevices->count(); i < choices.size(); ++i)
+        lstDevices->addItem(choices.at(i));
+}
+
+void TfrmConfig::ShowChoices()
+{
+    SyncChoices();
+    lstDevices->show();
+    ProgressBar1->hide();
+    lblWaitHistoric->setText(Translate(QStringLiteral("StrChooseDevice")));
+}
+
+void TfrmConfig::lstDevicesDblClick()
+{
+    const QList<QListWidgetItem*> selected = lstDevices->selectedItems();
+    FSelection->Choose(selected.isEmpty() ? QString() : selected.first()->text());
+}
+
+void TfrmConfig::done(int result)
+{
+    // A window closed during a search: the search's late end must not act.
+    FSelection->Abandon();
+    TfBase::done(result);
+}
+
+void TfrmConfig::ShowMessage(TDeviceSelection::TMessageKind kind, const QString& key)
+{
+    const bool busy = FBusy;
+    SetBusy(false);
+    if (kind == TDeviceSelection::TMessageKind::Error)
+        QMessageBox::critical(this, windowTitle(), Translate(key), QMessageBox::Ok);
+    else
+        QMessageBox::warning(this, windowTitle(), Translate(key), QMessageBox::Ok);
+    SetBusy(busy);
+}
+
+void TfrmConfig::SetBusy(bool busy)
+{
+    if (busy == FBusy)
+        return;
+    FBusy = busy;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
