@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QHostAddress>
+#include <QList>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
@@ -35,6 +36,8 @@ struct TPumpFaults
     bool weakPump = false;            // pump rises 1 mbar/s
     bool leak = false;                // leaks 0.8 mbar/s
     bool noDeflate = false;           // the distributor lets out no air
+    int slowIndexMs = 0;              // the distributor index answers come this late
+    QList<double> pressureReads;      // the next pressure reads answer these values, one each
 };
 
 struct TVirtualPumpSettings
@@ -117,7 +120,7 @@ private:
     void processBuffer();
     bool handleRequest(const QByteArray& frame);
     void handleFirmwareFrame(const QByteArray& frame);
-    void answer(uint8_t command, const QByteArray& payload);
+    void answer(uint8_t command, const QByteArray& payload, int64_t extraDelayMs = 0);
     void sendRaw(const QByteArray& bytes, int64_t delayMs = 0);
     void sendMonitor();
     void reboot();

@@ -330,6 +330,32 @@ private slots:
         QVERIFY(snapshot().contains(QStringLiteral("TIME OUT pour la réponse à l'ordre direct")));
     }
 
+    // A dropped answer costs one resend; a slow one only time.
+    void droppedAndSlowAnswers_data()
+    {
+        QTest::addColumn<int>("dropFrame");
+        QTest::addColumn<int>("slowMs");
+        QTest::addColumn<int>("sends");
+        QTest::newRow("dropped") << 1 << 0 << 2;
+        QTest::newRow("slow") << 0 << 400 << 1;
+    }
+    void droppedAndSlowAnswers()
+    {
+        QFETCH(int, dropFrame);
+        QFETCH(int, slowMs);
+        QFETCH(int, sends);
+        TPumpFaults faults;
+        faults.dropFrame = dropFrame;
+        faults.slowMs = slowMs;
+        start(faults);
+        QList<TOrder> states;
+        engine->OnPumpState = [&](TOrder order, bool) { states.append(order); };
+        engine->StartPumpOn(); // 1000 ms per attempt, 10 attempts
+        QTRY_COMPARE_WITH_TIMEOUT(states.size(), 1, 20000);
+        QTRY_VERIFY(!engine->OrderThreadAlive());
+        QCOMPARE(pump->orderCount(0x8F), sends);
+    }
+
     void answerOnRetryOnly()
     {
         TPumpFaults faults;
