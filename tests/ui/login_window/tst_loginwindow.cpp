@@ -1,0 +1,195 @@
+// The login window against the stub back office: online, refused, offline with
+// a known user, an unknown user and a wrong password, and the keep-login flag
+// stored for the previous technician.
+#include "BackOfficeConfig.h"
+#include "Installation.h"
+#include "Log.h"
+#include "Login.h"
+#include "Settings.h"
+#include "StubServer.h"
+#include "TestSupport.h"
+#include "UsageStats.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+void writeText(const QString& path, const QByteArray& text)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text);
+}
+
+QString statsText()
+{
+    QFile f(StatFileName());
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+}
+
+} // namespace
+
+class TestLoginWindow : public QObject
+{
+    Q_OBJECT
+
+    TStubServer FStub;
+    QStringList FErrors;
+    QStringList FWarnings;
+
+    // A window as start-up fills it, with its message boxes captured.
+    std::unique_ptr<TFormLogin> makeWindow()
+    {
+        auto w = std::make_unique<TFormLogin>(false);
+        w->OnMessageBox = [this](bool error, const QString& text) { (error ? FErrors : FWarnings) << text; };
+        w->OnOfferUpdate = [](const QString&, const QString&) { return false; };
+        w->FillFromSettings();
+        return w;
+    }
+
+    // Types and presses Enter, as the technician does; answers whether the
+    // window closed with OK.
+    bool login(TFormLogin& w, const QString& user, const QString& password)
+    {
+        w.show();
+        w.cxTextEditLogin->setText(user);
+        w.cxTextEditPassword->setText(password);
+        w.setResult(0);
+        QTest::keyClick(w.cxTextEditPassword, Qt::Key_Return);
+        return w.result() == QDialog::Accepted;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        TfBase::setLanguageRoot(TestSupport::sourcePath(QStringLiteral("lang")) + u'/');
+        QString error;
+        QVERIFY2(FStub.start(&error), qPrintable(error));
+        const QString installation = TestSupport::dataDir() + QStringLiteral("/installation.ini");
+        writeText(installation, QStringLiteral("[BackOffice]\r\nProductionHost=127.0.0.1:%1\r\n"
+                                               "DevelopmentHost=127.0.0.1:%2\r\n[Security]\r\nScrambleKey=QWERTY\r\n")
+                                    .arg(FStub.port())
+                                    .arg(TStubServer::closedPort())
+                                    .toUtf8());
+        qputenv("BREVION_INSTALLATION_FILE", installation.toUtf8());
+        ReloadInstallation(installation);
+        CreateLogs();
+        CreateKelmorSettings();
+    }
+
+    void init()
+    {
+        FErrors.clear();
+        FWarnings.clear();
+        setNetworkStateOverride(true);
+    }
+
+    void windowAtFirstUse()
+    {
+        auto w = makeWindow();
+        QCOMPARE(w->windowTitle(), QStringLiteral("Brevion® Connect ") + ApplicationVersion(QStringLiteral("short")));
+        QCOMPARE(w->size(), QSize(415, 240));
+        QVERIFY(w->cxTextEditLogin->text().isEmpty());
+        QVERIFY(!w->cbRetainLogin->isChecked());
+        QCOMPARE(w->cxTextEditPassword->echoMode(), QLineEdit::Password);
+        QVERIFY(w->cxButtonAvailable->isDefault());
+        QVERIFY(w->cxLabelUpdate->isHidden());
+        QVERIFY(w->ProgressBar1->isHidden());
+        QCOMPARE(w->cbRetainLogin->text(), QStringLiteral("Mémoriser les identifiants"));
+        w->cxButtonCancel->click();
+        QCOMPARE(w->result(), int(QDialog::Rejected));
+    }
+
+    void online()
+    {
+        auto w = makeWindow();
+        QVERIFY(login(*w, QStringLiteral("demo"), QStringLiteral("brevion-demo")));
+        QVERIFY(FErrors.isEmpty() && FWarnings.isEmpty());
+        QCOMPARE(w->UserId(), 42);
+        QCOMPARE(KelmorSettings->getLastTechnician(), QStringLiteral("demo"));
+        QCOMPARE(KelmorSettings->UserID(), 42);
+        QCOMPARE(KelmorSettings->getTechnicianAuthorizedDevices(QStringLiteral("demo")), QStringLiteral("12345"));
+        QVERIFY(KelmorSettings->checkTechnicianPassword(QStringLiteral("demo"), QStringLiteral("brevion-demo")));
+        QVERIFY(statsText().contains(QStringLiteral("42;CONNECTION;")));
+        QVERIFY(statsText().contains(QStringLiteral(";NETWORK DETECTED")));
+    }
+
+    void refused()
+    {
+        auto w = makeWindow();
+        QVERIFY(!login(*w, QStringLiteral("suspendu"), QStringLiteral("suspendu")));
+        QCOMPARE(FErrors, QStringList{QStringLiteral("Compte suspendu, contactez le support")});
+        QVERIFY(!KelmorSettings->hasTechnicianPassword(QStringLiteral("suspendu")));
+        QCOMPARE(KelmorSettings->getLastTechnician(), QStringLiteral("demo"));
+        QVERIFY(w->isVisible()); // stays open for another try
+    }
+
+    void offline_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("known user") << "demo"
+                                    << "brevion-demo" << true << QString();
+        QTest::newRow("wrong password, other case")
+            << "demo"
+            << "Brevion-demo" << false << QStringLiteral("Identifiant ou mot de passe incorrect.");
+        QTest::newRow("unknown user") << "nobody"
+                                      << "brevion-demo" << false << QStringLiteral("Le serveur est injoignable");
+    }
+
+    void offline()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(bool, accepted);
+        QFETCH(QString, warning);
+        setNetworkStateOverride(false);
+        const QString before = statsText();
+        auto w = makeWindow();
+        QCOMPARE(login(*w, user, password), accepted);
+        QVERIFY(FErrors.isEmpty());
+        if (accepted) {
+            QVERIFY(FWarnings.isEmpty());
+            QVERIFY(statsText().mid(before.size()).contains(QStringLiteral(";CONNECTION;")));
+            QVERIFY(statsText().mid(before.size()).contains(QStringLiteral(";NO NETWORK")));
+        } else {
+            QCOMPARE(FWarnings.size(), 1);
+            QVERIFY2(FWarnings.first().startsWith(warning), qPrintable(FWarnings.first()));
+            QCOMPARE(statsText(), before);
+        }
+    }
+
+    // The box belongs to the technician of the previous login; the password
+    // field is filled only from the OS credential store (none here).
+    void keepLoginForPreviousTechnician()
+    {
+        KelmorSettings->setLastTechnician(QStringLiteral("demo"));
+        KelmorSettings->setKeepLogin(QStringLiteral("demo"), false);
+        auto w = makeWindow();
+        QCOMPARE(w->cxTextEditLogin->text(), QStringLiteral("demo"));
+        QVERIFY(!w->cbRetainLogin->isChecked());
+        w->cbRetainLogin->setChecked(true);
+        QVERIFY(login(*w, QStringLiteral("paul"), QStringLiteral("paul-pass")));
+        QVERIFY(KelmorSettings->getKeepLogin(QStringLiteral("demo")));
+        QVERIFY(!KelmorSettings->getKeepLogin(QStringLiteral("paul")));
+        QCOMPARE(KelmorSettings->getLastTechnician(), QStringLiteral("paul"));
+
+        KelmorSettings->setLastTechnician(QStringLiteral("demo"));
+        auto again = makeWindow();
+        QCOMPARE(again->cxTextEditLogin->text(), QStringLiteral("demo"));
+        QVERIFY(again->cbRetainLogin->isChecked());
+        QCOMPARE(again->cxTextEditPassword->text(), KelmorSettings->rememberedPassword(QStringLiteral("demo")));
+        QVERIFY(!again->cxTextEditPassword->text().contains(QStringLiteral("argon2")));
+    }
+};
+
+QTEST_MAIN(TestLoginWindow)
+#include "tst_loginwindow.moc"
