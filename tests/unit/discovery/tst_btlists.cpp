@@ -1,9 +1,12 @@
 #include "BTDevice.h"
+#include "BTPlatformQt.h"
 #include "BTRadio.h"
 #include "BTSimulated.h"
+#include "BlueZAgent.h"
 #include "FakeBTPlatform.h"
 #include "VirtualPump.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
@@ -53,6 +56,7 @@ private slots:
     void simulatedPumps();
     void simulateOption_data();
     void simulateOption();
+    void qtBackendWithoutBluetooth();
 };
 
 void tst_BTLists::addressText_data()
@@ -358,6 +362,34 @@ void tst_BTLists::simulateOption()
         return;
     QCOMPARE(args, left);
     QCOMPARE(BTPlatform().Description(), platform.isEmpty() ? QStringLiteral("fake") : platform);
+}
+
+void tst_BTLists::qtBackendWithoutBluetooth()
+{
+    if (BlueZ::Available())
+        QSKIP("this machine has a Bluetooth stack");
+    TQtBTPlatform platform;
+    TBTRadioList radios(platform);
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(!radios.GetRadioList());
+    QCOMPARE(radios.Count(), 0);
+
+    // Asked anyway on a radio that does not exist, every answer is neutral and quick.
+    const TBTRadio ghost = radio("ghost", "(00:00:00:00:00:01)", false, TBTStack::Unknown);
+    TBTDeviceList list(platform);
+    list.setRadio(&ghost);
+    bool ended = false;
+    list.OnDiscoveryFailed = [&](const QString&) { ended = true; };
+    list.OnDiscoveryCompleted = [&] { ended = true; };
+    list.Discover();
+    QTRY_VERIFY_WITH_TIMEOUT(ended, 10000);
+    QCOMPARE(list.Count(), 0);
+    QVERIFY(!platform.Pair(ghost, QStringLiteral("(00:00:00:00:00:02)"), QStringLiteral("1234")));
+    QVERIFY(!platform.UnPair(ghost, QStringLiteral("(00:00:00:00:00:02)")));
+    QString name;
+    QVERIFY(!platform.RemoteName(ghost, QStringLiteral("(00:00:00:00:00:02)"), name));
+    QVERIFY2(timer.elapsed() < 10000, "the Qt backend waited without Bluetooth");
 }
 
 QTEST_GUILESS_MAIN(tst_BTLists)
