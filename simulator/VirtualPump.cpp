@@ -116,7 +116,7 @@ bool TVirtualPump::openPty()
         return false;
     }
     connect(FPty, &TPtyServer::dataReceived, this, &TVirtualPump::received);
-    startSession();
+    startStream();
     return true;
 }
 
@@ -141,7 +141,7 @@ void TVirtualPump::attachSocket(QTcpSocket* socket)
             onClientGone();
         socket->deleteLater();
     });
-    startSession();
+    startStream();
     emit clientConnected();
     emit note(QStringLiteral("client connected"));
 }
@@ -170,7 +170,7 @@ void TVirtualPump::disconnectClient()
     }
 }
 
-void TVirtualPump::startSession()
+void TVirtualPump::startStream()
 {
     FBuffer.clear();
     FFirstMonitor = true;
@@ -220,7 +220,7 @@ void TVirtualPump::reboot()
     emit note(QStringLiteral("reboot"));
     QTimer::singleShot(TClock::realInterval(1000), this, [this] {
         if (hasClient() && !FTestMode)
-            startSession();
+            startStream();
     });
 }
 

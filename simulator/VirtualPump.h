@@ -115,7 +115,7 @@ signals:
 private:
     void attachSocket(QTcpSocket* socket);
     void onClientGone();
-    void startSession();
+    void startStream();
     void received(const QByteArray& bytes);
     void processBuffer();
     bool handleRequest(const QByteArray& frame);
