@@ -1,13 +1,38 @@
 #include "HistoryView.h"
 
+#include <array>
 #include <cmath>
 
 namespace {
 
+// The texts of one rebuild, looked up once per code: rows share them.
+struct TRowTexts
+{
+    std::array<QString, 14> alarms;
+    std::array<QString, 6> modes;
+    std::array<QString, 4> angles;
+    QString dash = QStringLiteral("-");
+    QString support;
+
+    explicit TRowTexts(qint32 serial) : support(QString::number(serial))
+    {
+        for (int i = 0; i < int(alarms.size()); ++i)
+            alarms[std::size_t(i)] = AlarmStr(TAlarm(i));
+        for (int i = 0; i < int(modes.size()); ++i)
+            modes[std::size_t(i)] = ModeStr(TMode(i));
+        for (int i = 0; i < int(angles.size()); ++i)
+            angles[std::size_t(i)] = AngleStr(i);
+    }
+    template <std::size_t N> const QString& pick(const std::array<QString, N>& texts, int code) const
+    {
+        return code >= 0 && code < int(N) ? texts[std::size_t(code)] : dash;
+    }
+};
+
 // Appends one row unless the event lies before the pump's last reset; answers
 // false when the listing must stop there.
-bool AddRow(std::vector<THistoryData>& rows, const THistoryTrame& event, const THistoryHeader& header, int alarm,
-            int mode, int angle, qint32 support)
+bool AddRow(std::vector<THistoryData>& rows, const THistoryTrame& event, const THistoryHeader& header,
+            const TRowTexts& texts, int alarm, int mode, int angle)
 {
     const qint64 total = qint64(std::trunc(header[0]));
     const qint64 sinceReset = qint64(std::trunc(header[2]));
@@ -18,10 +43,10 @@ bool AddRow(std::vector<THistoryData>& rows, const THistoryTrame& event, const T
     row.logNumber = qint32(rows.size() + 1);
     row.realtime = event.EventTime;
     row.displaytime = qint32(d);
-    row.Alarm = alarm >= 0 && alarm <= 13 ? AlarmStr(TAlarm(alarm)) : QStringLiteral("-");
-    row.Mode = mode >= 0 && mode <= 5 ? ModeStr(TMode(mode)) : QStringLiteral("-");
-    row.Angle = angle >= 0 && angle <= 3 ? AngleStr(angle) : QStringLiteral("-");
-    row.Support = QString::number(support);
+    row.Alarm = texts.pick(texts.alarms, alarm);
+    row.Mode = texts.pick(texts.modes, mode);
+    row.Angle = texts.pick(texts.angles, angle);
+    row.Support = texts.support;
     rows.push_back(std::move(row));
     return true;
 }
@@ -55,7 +80,7 @@ std::vector<THistoryData> BuildHistoryRows(const THistoryList& list, const THist
             break;
         }
     }
-    const qint32 serial = qint32(support);
+    const TRowTexts texts{qint32(support)};
     for (qsizetype i = list.size() - 1; i >= 1; --i) {
         const THistoryTrame& event = list.at(i);
         if (event.EventTime == 0 && list.at(i - 1).EventTime != 0)
@@ -82,7 +107,7 @@ std::vector<THistoryData> BuildHistoryRows(const THistoryList& list, const THist
             addRow = false;
             break;
         }
-        if (addRow && !AddRow(rows, event, header, alarm, mode, angle, serial))
+        if (addRow && !AddRow(rows, event, header, texts, alarm, mode, angle))
             break;
     }
     return rows;
