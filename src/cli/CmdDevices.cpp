@@ -59,7 +59,7 @@ int run(QStringList args)
         failure = QStringLiteral("no answer from the inquiry");
         loop.quit();
     });
-    CliCommand::err(QStringLiteral("searching (about %1 s)...").arg(TBTDeviceList::InquiryLength * 1280 / 1000));
+    CliCommand::err(QStringLiteral("searching..."));
     watchdog.start(TClock::realInterval(TDeviceSelection::SearchTimeoutMs));
     devices.Discover();
     loop.exec();

@@ -13,8 +13,12 @@
 #include <QTimer>
 
 #ifdef Q_OS_WIN
-#include <bluetoothapis.h>
+// The Bluetooth header needs the Windows header first.
+// clang-format off
 #include <windows.h>
+#include <bluetoothapis.h>
+#include <string>
+// clang-format on
 #endif
 
 namespace {
