@@ -171,6 +171,12 @@ int TPumpLink::write(const QByteArray& bytes)
     return WriteOk;
 }
 
+void TPumpLink::flushPendingWrites()
+{
+    if (QThread::currentThread() == thread())
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
 int TPumpLink::writeNow(const QByteArray& bytes)
 {
     if (!FTransport || state() != State::Connected)

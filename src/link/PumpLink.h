@@ -78,6 +78,10 @@ public:
     // Returns 0 on success, WriteNotConnected or WriteFailed.
     int write(const QByteArray& bytes);
 
+    // Writes now the frames other threads queued. For a link thread that must
+    // wait without running its event loop (nothing else is delivered). Link thread.
+    void flushPendingWrites();
+
     State state() const { return FState.load(); }
     bool isConnected() const { return state() == State::Connected; }
     QString errorString() const;

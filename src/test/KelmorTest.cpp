@@ -599,8 +599,17 @@ void TKelmorTest::startOrder(TOrder order, int maxTimeOutMs, int maxRetry, bool 
     FThread = worker;
     track(worker);
     worker->start();
-    if (waitEvent)
-        WaitEvent().wait(258);
+    if (!waitEvent)
+        return;
+    // The pause up to 258 ms lets the new worker end first. It runs no callback,
+    // but the worker's frame, queued to this thread's link, goes out meanwhile.
+    const int64_t end = TClock::now() + 258;
+    for (int64_t left = 258; left > 0; left = end - TClock::now()) {
+        if (WaitEvent().wait(left < 5 ? left : 5))
+            return;
+        if (FBTClient)
+            FBTClient->flushPendingWrites();
+    }
 }
 
 void TKelmorTest::DetectTestMode()

@@ -330,14 +330,14 @@ private slots:
         QVERIFY(snapshot().contains(QStringLiteral("TIME OUT pour la réponse à l'ordre direct")));
     }
 
-    // A dropped answer costs one resend; a slow one only time.
+    // A dropped answer costs one resend (1 s attempts); a slow one only time (30 s attempt).
     void droppedAndSlowAnswers_data()
     {
         QTest::addColumn<int>("dropFrame");
         QTest::addColumn<int>("slowMs");
         QTest::addColumn<int>("sends");
         QTest::newRow("dropped") << 1 << 0 << 2;
-        QTest::newRow("slow") << 0 << 400 << 1;
+        QTest::newRow("slow") << 0 << 5000 << 1;
     }
     void droppedAndSlowAnswers()
     {
@@ -348,12 +348,16 @@ private slots:
         faults.dropFrame = dropFrame;
         faults.slowMs = slowMs;
         start(faults);
-        QList<TOrder> states;
-        engine->OnPumpState = [&](TOrder order, bool) { states.append(order); };
-        engine->StartPumpOn(); // 1000 ms per attempt, 10 attempts
-        QTRY_COMPARE_WITH_TIMEOUT(states.size(), 1, 20000);
+        int answers = 0;
+        engine->OnPumpState = [&](TOrder, bool) { ++answers; };
+        engine->OnPressure = [&](double) { ++answers; };
+        if (slowMs > 0)
+            engine->StartPressure();
+        else
+            engine->StartPumpOn();
+        QTRY_COMPARE_WITH_TIMEOUT(answers, 1, 20000);
         QTRY_VERIFY(!engine->OrderThreadAlive());
-        QCOMPARE(pump->orderCount(0x8F), sends);
+        QCOMPARE(pump->orderCount(slowMs > 0 ? 0x92 : 0x8F), sends);
     }
 
     void answerOnRetryOnly()
