@@ -1128,6 +1128,7 @@ void TFormMain::closeEvent(QCloseEvent* event)
 bool TFormMain::FormCloseQuery()
 {
     FClosing = true;
+    SendTimer->stop();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (FConnection->TestMode() && FKelmorTest) {
         TimerTest->stop();

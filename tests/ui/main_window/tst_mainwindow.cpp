@@ -3,6 +3,7 @@
 // with their file, tree and export, the hand animation geometry, and the
 // background instance without a technician.
 #include "BTSimulated.h"
+#include "BackOfficeConfig.h"
 #include "Clock.h"
 #include "FileIo.h"
 #include "FlatGauge.h"
@@ -540,6 +541,24 @@ private slots:
         }
         TFormMain again(false);
         QCOMPARE(again.size(), QSize(1000, 700));
+    }
+
+    // The background instance: never shown, its send timer runs a pass and
+    // starts again; without network the pass sends nothing.
+    void backgroundInstance()
+    {
+        setNetworkStateOverride(false);
+        TFormMain w(true);
+        QVERIFY(w.BackgroundMode());
+        QVERIFY(!w.isVisible());
+        QVERIFY(w.SendTimer->isActive());
+        QCOMPARE(w.SendTimer->interval(), TClock::realInterval(300000));
+        QVERIFY(!w.MonitorTimer->isActive());
+        w.SendTimerTimer();
+        QVERIFY(w.SendTimer->isActive());
+        w.Quitter1Click();
+        QVERIFY(!w.SendTimer->isActive());
+        setNetworkStateOverride(std::nullopt);
     }
 
     // "sendmode" without a last technician ends at once, whatever the case.
