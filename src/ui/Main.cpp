@@ -315,8 +315,9 @@ void TFormMain::FormCreate()
     });
 
     if (FBackgroundMode) {
-        TrayIcon1->setVisible(QSystemTrayIcon::isSystemTrayAvailable());
-        TrayIcon1->show();
+        // Without a notification area (a bare X server) the instance runs unseen.
+        if (QSystemTrayIcon::isSystemTrayAvailable())
+            TrayIcon1->show();
         SendTimer->setInterval(TClock::realInterval(300000));
         SendTimer->start();
     } else {
