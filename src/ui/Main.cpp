@@ -227,6 +227,7 @@ QPoint THandGeometry::StartPoint(const QPoint& target, const QSize& pictureSize,
 void THandGeometry::init(const QSize& pictureSize, const QPoint& target, const QSize& limit)
 {
     orgImgSize = pictureSize;
+    imgSize = pictureSize;
     orgHotPoint = target;
     hotPoint = target;
     handLimit = limit;
@@ -237,6 +238,7 @@ void THandGeometry::resize(const QSize& pictureSize)
 {
     if (orgImgSize.isEmpty())
         return;
+    imgSize = pictureSize;
     const double sx = double(pictureSize.width()) / orgImgSize.width();
     const double sy = double(pictureSize.height()) / orgImgSize.height();
     hotPoint = QPoint(int(orgHotPoint.x() * sx), int(orgHotPoint.y() * sy));
@@ -1051,9 +1053,15 @@ void TFormMain::Timer1Timer(QTimer* timer)
     const bool welcome = timer == Timer1;
     THandGeometry& geometry = welcome ? FWelcomeHand : FWaitHand;
     TImage* hand = welcome ? imgHand : imgHand2;
-    const QPoint origin = PictureRect(welcome ? imgMain : imgMonitoringWait).topLeft();
-    const QPoint next = geometry.Step(hand->pos() - origin);
-    hand->move(origin + next);
+    const QRect picture = PictureRect(welcome ? imgMain : imgMonitoringWait);
+    // A page laid out since the last tick (shown for the first time, or the
+    // window resized meanwhile): start again from the new geometry.
+    if (picture.size() != geometry.imgSize) {
+        geometry.resize(picture.size());
+        hand->move(picture.topLeft() + geometry.handStartPos);
+        return;
+    }
+    hand->move(picture.topLeft() + geometry.Step(hand->pos() - picture.topLeft()));
 }
 
 QRect TFormMain::PictureRect(const TImage* image) const

@@ -59,6 +59,7 @@ public:
 struct THandGeometry
 {
     QSize orgImgSize;   // picture size when the window was created
+    QSize imgSize;      // picture size the points below are computed for
     QPoint orgHotPoint; // target at that size
     QPoint hotPoint;    // target at the current size
     QPoint handStartPos;
