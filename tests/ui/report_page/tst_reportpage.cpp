@@ -1,0 +1,293 @@
+#include "BackOfficeConfig.h"
+#include "ImageButton.h"
+#include "Installation.h"
+#include "KelmorReport.h"
+#include "Log.h"
+#include "MiscCatalog.h"
+#include "Paths.h"
+#include "ReportPage.h"
+#include "Settings.h"
+#include "StubServer.h"
+#include "TestSupport.h"
+#include "UsageStats.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+void writeText(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
+    f.write(content);
+}
+
+QByteArray readText(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList queuedFiles()
+{
+    return QDir(GetDataWaitAppDataDirectory()).entryList(QDir::Files, QDir::Name);
+}
+
+const QString kHistory = QStringLiteral("History-KELMOR-12345-20261215-101010.csv");
+const QString kTest = QStringLiteral("Test-KELMOR-12345-20261215-101111.csv");
+
+} // namespace
+
+class TestReportPage : public QObject
+{
+    Q_OBJECT
+
+    TStubServer FStub;
+    std::unique_ptr<TReportPage> FPage;
+    QStringList FWarnings;
+    QList<QUrl> FOpened;
+
+    void writeReportFiles()
+    {
+        const QString data = GetDataAppDataDirectory();
+        writeText(data + kHistory, "1234;20;5;0;0;0;0;0;0;1\r\n1;2;Mise en marche;0;x;1;y\r\n");
+        writeText(data + kTest, "softVersionTestConformity;matComTestConformity;leakTestConformity\r\n1;1;0\r\n");
+    }
+
+    void fillFields()
+    {
+        FPage->cxTextEditName->setText(QStringLiteral("Clinique du Parc"));
+        FPage->cxTextEditAdress->setText(QStringLiteral("1 rue A"));
+        FPage->cxTextEditCP->clear();
+        FPage->cxTextEditCity->setText(QStringLiteral("Lyon"));
+        FPage->cxTextEditPhone->setText(QStringLiteral("0102030405"));
+        FPage->cxTextEditMail->setText(QStringLiteral("soin@example.invalid"));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(FStub.start(&error), qPrintable(error));
+        const QString installation = TestSupport::dataDir() + QStringLiteral("/installation.ini");
+        writeText(installation, QStringLiteral("[BackOffice]\r\nProductionHost=127.0.0.1:%1\r\n"
+                                               "DevelopmentHost=127.0.0.1:%2\r\n[Security]\r\nScrambleKey=QWERTY\r\n")
+                                    .arg(FStub.port())
+                                    .arg(TStubServer::closedPort())
+                                    .toUtf8());
+        qputenv("BREVION_INSTALLATION_FILE", installation.toUtf8());
+        ReloadInstallation(installation);
+        ConfigureBackOffice(false);
+        // The French messages, as the main window loads them.
+        MiscCatalog::load(TestSupport::sourcePath(QStringLiteral("lang/fr/misc.ini")));
+        CreateLogs();
+        CreateKelmorSettings();
+        KelmorSettings->setDefaultName(QStringLiteral("KELMOR-12345"));
+        KelmorSettings->setTechnicianId(QStringLiteral("demo"), 42);
+        KelmorSettings->setLastTechnician(QStringLiteral("demo"));
+        // The last customer, which the page offers in the fields left empty.
+        KelmorSettings->WriteString(QStringLiteral("LAST_CLIENT"), QStringLiteral("NAME"),
+                                    QStringLiteral("Ancien lieu"));
+        KelmorSettings->WriteString(QStringLiteral("LAST_CLIENT"), QStringLiteral("CITY"), QStringLiteral("Nantes"));
+        KelmorSettings->WriteString(QStringLiteral("LAST_CLIENT"), QStringLiteral("PHONE"), QStringLiteral("0999"));
+
+        FPage = std::make_unique<TReportPage>();
+        FPage->OnWarning = [this](const QString& text) { FWarnings << text; };
+        FPage->OnOpenUrl = [this](const QUrl& url) {
+            FOpened << url;
+            return true;
+        };
+        FPage->OnReferences = []() {
+            return TReportReferences{QStringLiteral("KLM6"), QStringLiteral("12345"), QStringLiteral("MAX"),
+                                     QStringLiteral("777")};
+        };
+    }
+
+    void init()
+    {
+        FStub.setSwitches("{}");
+        setNetworkStateOverride(true);
+        FWarnings.clear();
+        FOpened.clear();
+        if (QTest::currentTestFunction() != QLatin1String("creationKeepsTypedFields"))
+            FPage->EnsureReport();
+    }
+
+    void cleanupTestCase() { FPage.reset(); }
+
+    // Creating the report object when the page first shows must not wipe what
+    // the technician typed; the last customer fills only the empty fields.
+    void creationKeepsTypedFields()
+    {
+        QVERIFY(!igKelmorReport);
+        FPage->cxTextEditName->setText(QStringLiteral("Typed place"));
+        FPage->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FPage.get()));
+        QVERIFY(igKelmorReport);
+        QCOMPARE(FPage->cxTextEditName->text(), QStringLiteral("Typed place"));
+        QCOMPARE(FPage->cxTextEditCity->text(), QStringLiteral("Nantes"));
+        QCOMPARE(FPage->cxTextEditPhone->text(), QStringLiteral("0999"));
+        const QString noFile = StrTranslate(QStringLiteral("StrNoFile"), QString());
+        QVERIFY(!noFile.isEmpty());
+        QCOMPARE(FPage->cxLabelReportHistoricFilename->text(), noFile);
+        QCOMPARE(FPage->cxLabelReportTestFilename->text(), noFile);
+        QVERIFY(!FPage->ImageButtonDownloadReport->isEnabled());
+        QVERIFY(FPage->pbReport->isHidden());
+
+        // A file saved later shows its date on the page.
+        writeReportFiles();
+        igKelmorReport->SetHistoricFilename(kHistory);
+        igKelmorReport->SetTestFilename(existRecentTestFile());
+        QCOMPARE(igKelmorReport->TestFilename, kTest);
+        QVERIFY(FPage->cxLabelReportHistoricFilename->text() != noFile);
+        QVERIFY(
+            FPage->cxLabelReportHistoricFilename->text().contains(QString::number(QDate::currentDate().year() % 100)));
+    }
+
+    // Every failure shows the text chosen from ErrorDescription and is queued.
+    void failuresAreShownAndQueued_data()
+    {
+        QTest::addColumn<QString>("emptyField");
+        QTest::addColumn<QString>("removedFile");
+        QTest::addColumn<bool>("online");
+        QTest::addColumn<QByteArray>("switches");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("no history") << QString() << kHistory << true << QByteArray("{}")
+                                    << QStringLiteral("StrNoHistoricFile");
+        QTest::newRow("no test") << QString() << kTest << true << QByteArray("{}") << QStringLiteral("StrNoTestFile");
+        QTest::newRow("place") << QStringLiteral("cxTextEditName") << QString() << true << QByteArray("{}")
+                               << QStringLiteral("StrErrPlace");
+        QTest::newRow("address") << QStringLiteral("cxTextEditAdress") << QString() << true << QByteArray("{}")
+                                 << QStringLiteral("StrErrAddress");
+        QTest::newRow("phone blanks") << QStringLiteral("cxTextEditPhone") << QString() << true << QByteArray("{}")
+                                      << QStringLiteral("StrNoPhone");
+        QTest::newRow("mail") << QStringLiteral("cxTextEditMail") << QString() << true << QByteArray("{}")
+                              << QStringLiteral("StrnoMail");
+        QTest::newRow("offline") << QString() << QString() << false << QByteArray("{}")
+                                 << QStringLiteral("StrNoConnection");
+        QTest::newRow("history refused") << QString() << QString() << true << QByteArray("{\"refuseUploads\":true}")
+                                         << QStringLiteral("StrHistoricNotSent");
+        QTest::newRow("server fault") << QString() << QString() << true
+                                      << QByteArray("{\"fault\":\"Service indisponible\"}")
+                                      << QStringLiteral("StrHistoricNotSent");
+    }
+
+    void failuresAreShownAndQueued()
+    {
+        QFETCH(QString, emptyField);
+        QFETCH(QString, removedFile);
+        QFETCH(bool, online);
+        QFETCH(QByteArray, switches);
+        QFETCH(QString, key);
+
+        QDir(GetDataWaitAppDataDirectory()).removeRecursively();
+        writeReportFiles();
+        igKelmorReport->SetHistoricFilename(kHistory);
+        igKelmorReport->SetTestFilename(kTest);
+        if (!removedFile.isEmpty())
+            QVERIFY(QFile::remove(GetDataAppDataDirectory() + removedFile));
+        fillFields();
+        if (!emptyField.isEmpty())
+            FPage->findChild<QLineEdit*>(emptyField)->setText(QStringLiteral("   "));
+        setNetworkStateOverride(online);
+        FStub.setSwitches(switches);
+
+        QSignalSpy queued(FPage.get(), &TReportPage::reportQueued);
+        QVERIFY(!FPage->ImageButtonGenerateClick());
+        QCOMPARE(FWarnings, QStringList{StrTranslate(key, QString())});
+        QVERIFY(!FWarnings.first().isEmpty());
+        QCOMPARE(queued.count(), 1);
+        QVERIFY(FPage->pbReport->isHidden());
+        QVERIFY(!FPage->ImageButtonDownloadReport->isEnabled());
+
+        const QStringList files = queuedFiles();
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(GetDataWaitAppDataDirectory() + files.first(), FPage->LastQueuedFile());
+        const QList<QByteArray> lines = readText(FPage->LastQueuedFile()).split('\n');
+        QCOMPARE(lines.size(), 17); // sixteen CR LF lines
+        QCOMPARE(lines.at(0), QByteArray("KLM6\r"));
+        QCOMPARE(lines.at(14), QByteArray("42\r"));
+        QCOMPARE(lines.at(15), QByteArray("demo\r"));
+        if (emptyField.isEmpty())
+            QCOMPARE(lines.at(8), QByteArray("Clinique du Parc\r"));
+    }
+
+    // A produced report: progress 0..9 shown then hidden, the download enabled,
+    // the statistic recorded, nothing queued; then the address is opened.
+    void reportProducedAndOpened()
+    {
+        QDir(GetDataWaitAppDataDirectory()).removeRecursively();
+        QFile::remove(StatFileName());
+        writeReportFiles();
+        igKelmorReport->SetHistoricFilename(kHistory);
+        igKelmorReport->SetTestFilename(kTest);
+        fillFields();
+
+        QList<int> positions;
+        bool shownWhileRunning = false;
+        auto pageProgress = igKelmorReport->OnProgress;
+        igKelmorReport->OnProgress = [&](bool visible, int position, int maximum) {
+            pageProgress(visible, position, maximum);
+            if (visible) {
+                positions << FPage->pbReport->value();
+                shownWhileRunning = shownWhileRunning || FPage->pbReport->isVisible();
+                QCOMPARE(FPage->pbReport->maximum(), 9);
+            }
+        };
+        QVERIFY2(FPage->ImageButtonGenerateClick(), qPrintable(FWarnings.join(u'\n')));
+        igKelmorReport->OnProgress = pageProgress;
+
+        QCOMPARE(positions, (QList<int>{0, 1, 3, 4, 6, 7, 9}));
+        QVERIFY(shownWhileRunning);
+        QVERIFY(FPage->pbReport->isHidden());
+        QVERIFY(FWarnings.isEmpty());
+        QVERIFY(queuedFiles().isEmpty());
+        QVERIFY(FPage->ImageButtonDownloadReport->isEnabled());
+        const QString url = igKelmorReport->ReportDownloadUrl;
+        QVERIFY2(url.startsWith(FStub.base() + QStringLiteral("/reports/")), qPrintable(url));
+        const QString page = QString::fromUtf8(FStub.get(QUrl(url).path()));
+        QVERIFY(page.contains(QStringLiteral("Clinique du Parc")));
+        QVERIFY(page.contains(QStringLiteral(">Lyon<"))); // no postcode: the city alone
+        QVERIFY2(readText(StatFileName()).contains("42;REPORT GENERATION;"), readText(StatFileName()).constData());
+        // The customer became the last customer.
+        QCOMPARE(KelmorSettings->ReadString(QStringLiteral("LAST_CLIENT"), QStringLiteral("NAME"), QString()),
+                 QStringLiteral("Clinique du Parc"));
+
+        QVERIFY(FPage->ImageButtonDownloadReportClick());
+        QCOMPARE(FOpened, QList<QUrl>{QUrl(url)});
+        QVERIFY(readText(StatFileName()).contains("42;REPORT DOWNLOAD;"));
+    }
+
+    // The refresh buttons mark the next history / test for the report, disable
+    // the open button and ask the window to lead there.
+    void refreshButtons()
+    {
+        FPage->ImageButtonDownloadReport->setEnabled(true);
+        QSignalSpy history(FPage.get(), &TReportPage::historicRefreshRequested);
+        QSignalSpy test(FPage.get(), &TReportPage::testRefreshRequested);
+        igKelmorReport->HistoricFromReport = igKelmorReport->TestFromReport = false;
+        emit FPage->ImgBtnHistoricRefresh->clicked();
+        QCOMPARE(history.count(), 1);
+        QVERIFY(igKelmorReport->HistoricFromReport);
+        QVERIFY(!igKelmorReport->TestFromReport);
+        QVERIFY(!FPage->ImageButtonDownloadReport->isEnabled());
+        emit FPage->ImgBtnTestRefresh->clicked();
+        QCOMPARE(test.count(), 1);
+        QVERIFY(igKelmorReport->TestFromReport);
+
+        // Without a received report, opening does nothing.
+        igKelmorReport->ReportDownloadUrl.clear();
+        QVERIFY(!FPage->ImageButtonDownloadReportClick());
+        QVERIFY(FOpened.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestReportPage)
+#include "tst_reportpage.moc"
