@@ -1,0 +1,131 @@
+#include "SendModeInstance.h"
+
+#include "Clock.h"
+#include "KelmorReport.h"
+#include "KelmorStat.h"
+#include "Log.h"
+
+#include <QAction>
+#include <QIcon>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+namespace {
+
+void log(const QString& line)
+{
+    if (gLog)
+        gLog->LogD(line);
+}
+
+QIcon trayIcon()
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x18, 0xA8, 0xC8));
+    p.drawRoundedRect(QRectF(1, 1, 30, 30), 7, 7);
+    p.setPen(Qt::white);
+    QFont f = p.font();
+    f.setBold(true);
+    f.setPixelSize(20);
+    p.setFont(f);
+    p.drawText(QRectF(0, 0, 32, 32), Qt::AlignCenter, QStringLiteral("B"));
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+TSendModeInstance::TSendModeInstance(QObject* parent) : QObject(parent)
+{
+    SendTimer = new QTimer(this);
+    SendTimer->setObjectName(QStringLiteral("SendTimer"));
+    SendTimer->setSingleShot(true);
+    SendTimer->setInterval(TClock::realInterval(kSendIntervalMs));
+    connect(SendTimer, &QTimer::timeout, this, &TSendModeInstance::SendTimerTimer);
+
+    PopupMenu1 = new QMenu;
+    QAction* quit = PopupMenu1->addAction(QStringLiteral("Quitter"));
+    quit->setObjectName(QStringLiteral("Quitter1"));
+    connect(quit, &QAction::triggered, this, &TSendModeInstance::Quitter1Click);
+
+    TrayIcon1 = new QSystemTrayIcon(trayIcon(), this);
+    TrayIcon1->setObjectName(QStringLiteral("TrayIcon1"));
+    TrayIcon1->setToolTip(QStringLiteral("Brevion® Connect"));
+    TrayIcon1->setContextMenu(PopupMenu1);
+}
+
+TSendModeInstance::~TSendModeInstance()
+{
+    delete PopupMenu1;
+}
+
+void TSendModeInstance::Start()
+{
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        TrayIcon1->show();
+    else
+        log(QStringLiteral("Envoi différé : pas de zone de notification, l'instance tourne sans icône"));
+    KelmorReportInitialization();
+    SendTimer->setInterval(TClock::realInterval(kSendIntervalMs));
+    SendTimer->start();
+    log(QStringLiteral("Envoi différé : premier passage dans %1 ms").arg(kSendIntervalMs));
+}
+
+void TSendModeInstance::SendTimerTimer()
+{
+    SendTimer->stop();
+    // A pass makes blocking calls that run nested event loops: a timer event
+    // arriving meanwhile must not start a second pass.
+    if (FPassRunning || FClosing)
+        return;
+    FPassRunning = true;
+    ++FPassCount;
+    emit passStarted();
+
+    bool complete = false;
+    TSendingPass pass;
+    pass.IsClosing = [this]() { return FClosing; };
+    try {
+        complete = pass.Run();
+        log(QStringLiteral("Envoi différé : %1 rapport(s) envoyé(s), %2 abandonné(s), %3 en attente, "
+                           "%4 fichier(s) de statistiques envoyé(s)%5")
+                .arg(pass.ReportsSent)
+                .arg(pass.ReportsDropped)
+                .arg(pass.ReportsKept)
+                .arg(pass.StatFilesSent)
+                .arg(pass.Offline ? QStringLiteral(", pas de réseau")
+                     : pass.Busy  ? QStringLiteral(", un autre envoi est en cours")
+                                  : QString()));
+    } catch (const std::exception& e) {
+        log(QStringLiteral("Envoi différé interrompu : %1").arg(QString::fromUtf8(e.what())));
+    }
+
+    FPassRunning = false;
+    emit passFinished(complete);
+    if (FClosing) {
+        if (!FFinishedSent) {
+            FFinishedSent = true;
+            emit finished();
+        }
+        return;
+    }
+    SendTimer->start(TClock::realInterval(kSendIntervalMs));
+}
+
+void TSendModeInstance::Quitter1Click()
+{
+    FClosing = true;
+    SendTimer->stop();
+    TrayIcon1->hide();
+    // During a pass, the pass ends first (before its next queued report).
+    if (!FPassRunning && !FFinishedSent) {
+        FFinishedSent = true;
+        emit finished();
+    }
+}
