@@ -130,8 +130,11 @@ TLoginService::TOutcome TLoginService::Login(const QString& login, const QString
         AddStat(UserId, QStringLiteral("CONNECTION"), LastDetail);
         if (!store.IsPowerUser(login, password))
             store.setLastTechnician(login);
+        // An unticked box must not leave an earlier remembered password behind.
         if (retainLogin)
             store.rememberPassword(login, password);
+        else
+            store.forgetRememberedPassword(login);
         if (OnUpdateCheck)
             OnUpdateCheck(isConnectToNetwork());
     }
