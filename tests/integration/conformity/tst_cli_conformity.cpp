@@ -1,0 +1,141 @@
+#include "TestSupport.h"
+#include "VirtualPump.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+// brevion-cli test against the virtual pump, which runs in this process.
+class TstCliConformity : public QObject
+{
+    Q_OBJECT
+private:
+    struct Run
+    {
+        int exitCode = -1;
+        QString out;
+        QString err;
+    };
+
+    std::unique_ptr<TVirtualPump> pump;
+
+    QString startPump(const TPumpFaults& faults = TPumpFaults(), bool testMode = true)
+    {
+        TVirtualPumpSettings settings;
+        settings.faults = faults;
+        pump = std::make_unique<TVirtualPump>(settings);
+        if (!pump->listen())
+            return QString();
+        if (testMode)
+            pump->enterTestMode();
+        return QStringLiteral("tcp:127.0.0.1:%1").arg(pump->serverPort());
+    }
+
+    // Runs the command while this process keeps serving the pump.
+    static Run run(const QStringList& args)
+    {
+        QProcess process;
+        process.start(TestSupport::binaryPath(QStringLiteral("bin/brevion-cli")), args);
+        Run result;
+        if (!process.waitForStarted(30000))
+            return result;
+        if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 300000))
+            process.kill();
+        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        result.out = QString::fromUtf8(process.readAllStandardOutput());
+        result.err = QString::fromUtf8(process.readAllStandardError());
+        return result;
+    }
+
+private slots:
+    void cleanup() { pump.reset(); }
+
+    void conformPump()
+    {
+        const QString address = startPump();
+        QVERIFY(!address.isEmpty());
+        QTemporaryDir dir;
+        const QString saveDir = dir.filePath(QStringLiteral("results"));
+        const Run r =
+            run({QStringLiteral("test"), QStringLiteral("--device"), address, QStringLiteral("--save-dir"), saveDir});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        QVERIFY(r.out.contains(QStringLiteral("software version: 41387")));
+        QVERIFY(r.out.contains(QStringLiteral("distributor cycle: ")));
+        QVERIFY(r.out.contains(QStringLiteral("compressor: conform\n")));
+        QVERIFY(r.out.contains(QStringLiteral("support: conform\n")));
+        QVERIFY(!r.out.contains(QStringLiteral("NOT CONFORM")));
+        QVERIFY(r.err.contains(QStringLiteral("waiting for test mode")));
+        const QStringList files = QDir(saveDir).entryList({QStringLiteral("Test-*.csv")}, QDir::Files);
+        QCOMPARE(files.size(), 1);
+        QVERIFY(r.out.contains(QStringLiteral("test file: ") + QDir(saveDir).filePath(files.first())));
+        QCOMPARE(pump->orderCount(0x96), 1); // the reboot order at the end
+    }
+
+    void notConformPump()
+    {
+        TPumpFaults faults;
+        faults.badSoftware = true;
+        const QString address = startPump(faults);
+        QTemporaryDir dir;
+        const Run r = run(
+            {QStringLiteral("test"), QStringLiteral("--device"), address, QStringLiteral("--save-dir"), dir.path()});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY(r.out.contains(QStringLiteral("software version: 62 (limit ")));
+        QVERIFY(r.out.contains(QStringLiteral("NOT CONFORM")));
+        QVERIFY(r.out.contains(QStringLiteral("compressor: NOT CONFORM\n")));
+        QVERIFY(r.out.contains(QStringLiteral("support: conform\n")));
+        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("Test-*.csv")}, QDir::Files).size(), 1);
+    }
+
+    void testModeNeverDetected()
+    {
+        const QString address = startPump(TPumpFaults(), false);
+        QTemporaryDir dir;
+        const Run r = run(
+            {QStringLiteral("test"), QStringLiteral("--device"), address, QStringLiteral("--save-dir"), dir.path()});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY(r.err.contains(QStringLiteral("Le mode test n'a pas été détecté")));
+        QVERIFY(QDir(dir.path()).entryList({QStringLiteral("Test-*.csv")}, QDir::Files).isEmpty());
+    }
+
+    void refused_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("no device") << QStringList{QStringLiteral("test")};
+        QTest::newRow("device without value") << QStringList{QStringLiteral("test"), QStringLiteral("--device")};
+        QTest::newRow("bad address") << QStringList{QStringLiteral("test"), QStringLiteral("--device"),
+                                                    QStringLiteral("nowhere")};
+        QTest::newRow("save dir without value")
+            << QStringList{QStringLiteral("test"), QStringLiteral("--device"), QStringLiteral("tcp:127.0.0.1:1"),
+                           QStringLiteral("--save-dir")};
+        QTest::newRow("extra argument") << QStringList{QStringLiteral("test"), QStringLiteral("--device"),
+                                                       QStringLiteral("tcp:127.0.0.1:1"), QStringLiteral("now")};
+    }
+    void refused()
+    {
+        QFETCH(QStringList, args);
+        const Run r = run(args);
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY(r.err.contains(QStringLiteral("usage: brevion-cli test --device ADDRESS")));
+    }
+
+    void noConnection()
+    {
+        // A port that was free a moment ago: nobody listens there.
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        const quint16 port = probe.serverPort();
+        probe.close();
+        const Run r =
+            run({QStringLiteral("test"), QStringLiteral("--device"), QStringLiteral("tcp:127.0.0.1:%1").arg(port)});
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY(r.err.contains(QStringLiteral("cannot connect")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstCliConformity)
+#include "tst_cli_conformity.moc"
