@@ -16,8 +16,10 @@
 #include "Picture.h"
 #include "PressureTrend.h"
 #include "PumpLink.h"
+#include "ReportPage.h"
 #include "RoundGauge.h"
 #include "RoundTimer.h"
+#include "SendModeInstance.h"
 #include "Settings.h"
 #include "StateImage.h"
 #include "UsageStats.h"
@@ -317,11 +319,7 @@ void TFormMain::FormCreate()
     });
 
     if (FBackgroundMode) {
-        // Without a notification area (a bare X server) the instance runs unseen.
-        if (QSystemTrayIcon::isSystemTrayAvailable())
-            TrayIcon1->show();
-        SendTimer->setInterval(TClock::realInterval(300000));
-        SendTimer->start();
+        FSendMode->Start();
     } else {
         ColorPanel1->setBorderColor(kBlue);
         ColorPanel1->setColor(kLight);
@@ -416,6 +414,14 @@ void TFormMain::BuildWindow()
     }
     SetSectionPicture(btnMonitoring, true);
     SetSectionPicture(btnHistoric, false);
+    // The report page's section: checked while that page shows, whoever showed it.
+    btnReport = new QPushButton(QStringLiteral("RAPPORT"), buttonBar);
+    btnReport->setObjectName(QStringLiteral("btnReport"));
+    btnReport->setCheckable(true);
+    btnReport->setStyleSheet(buttonStyle);
+    btnReport->setCursor(Qt::PointingHandCursor);
+    btnReport->setFocusPolicy(Qt::NoFocus);
+    connect(btnReport, &QPushButton::clicked, this, &TFormMain::btnReportClick);
     monitorLayout->addWidget(buttonBar);
 
     cxPageControl1 = new QStackedWidget(tsMonitor);
@@ -423,37 +429,14 @@ void TFormMain::BuildWindow()
     tsMonitoring = BuildMonitoringPage();
     cxPageControl1->addWidget(tsMonitoring);
 
-    tsReport = new QWidget(cxPageControl1);
-    tsReport->setObjectName(QStringLiteral("tsReport"));
-    {
-        auto* layout = new QGridLayout(tsReport);
-        layout->setContentsMargins(24, 16, 24, 16);
-        layout->addWidget(MakeLabel(tsReport, QStringLiteral("lblTitleInformations"), QStringLiteral("Informations"),
-                                    15, true, kBlue),
-                          0, 0, 1, 3);
-        const QList<QPair<QString, QString>> fields = {{QStringLiteral("lblName"), QStringLiteral("* Lieu :")},
-                                                       {QStringLiteral("lblAdress"), QStringLiteral("* Adresse :")},
-                                                       {QStringLiteral("lblPhone"), QStringLiteral("* Téléphone :")},
-                                                       {QStringLiteral("lblMail"), QStringLiteral("* Mail :")}};
-        int row = 1;
-        for (const auto& field : fields)
-            layout->addWidget(MakeLabel(tsReport, field.first, field.second, 13, false, kGrey), row++, 0);
-        auto* history = MakeLabel(tsReport, QStringLiteral("lblTitleReportHistoric"), QStringLiteral("Historique"), 15,
-                                  true, kBlue);
-        layout->addWidget(history, row, 0);
-        auto* historyRefresh = MakeImageButton(tsReport, QStringLiteral("ImgBtnHistoricRefresh"));
-        historyRefresh->setFixedSize(56, 56);
-        connect(historyRefresh, &TImage::clicked, this, &TFormMain::ImgBtnHistoricRefreshClick);
-        layout->addWidget(historyRefresh, row++, 1);
-        layout->addWidget(
-            MakeLabel(tsReport, QStringLiteral("lblTitleReportTest"), QStringLiteral("Test"), 15, true, kBlue), row, 0);
-        auto* testRefresh = MakeImageButton(tsReport, QStringLiteral("ImgBtnTestRefresh"));
-        testRefresh->setFixedSize(56, 56);
-        connect(testRefresh, &TImage::clicked, this, &TFormMain::ImgBtnTestRefreshClick);
-        layout->addWidget(testRefresh, row++, 1);
-        layout->setRowStretch(row, 1);
-        layout->setColumnStretch(2, 1);
-    }
+    FReportPage = new TReportPage(cxPageControl1);
+    tsReport = FReportPage;
+    FReportPage->OnReferences = [this]() {
+        return TReportReferences{lblKelmorRef->text(), lblKelmorSN->text(), lblMastressRef->text(),
+                                 lblMastressSN->text()};
+    };
+    connect(FReportPage, &TReportPage::historicRefreshRequested, this, [this]() { btnMonitoringClick(btnHistoric); });
+    connect(FReportPage, &TReportPage::testRefreshRequested, this, [this]() { ShowMonitorPage(tsTest); });
     cxPageControl1->addWidget(tsReport);
 
     tsTest = BuildTestPage();
@@ -512,26 +495,26 @@ void TFormMain::BuildWindow()
     HandTimer = makeTimer(QStringLiteral("HandTimer"), 15);
     MonitorTimer = makeTimer(QStringLiteral("MonitorTimer"), 1000);
     TimerTest = makeTimer(QStringLiteral("TimerTest"), 80000);
-    SendTimer = makeTimer(QStringLiteral("SendTimer"), 300000);
     connect(Timer1, &QTimer::timeout, this, [this]() { Timer1Timer(Timer1); });
     connect(HandTimer, &QTimer::timeout, this, [this]() { Timer1Timer(HandTimer); });
     connect(MonitorTimer, &QTimer::timeout, this, &TFormMain::MonitorTimerTimer);
-    connect(SendTimer, &QTimer::timeout, this, &TFormMain::SendTimerTimer);
     connect(PageControl1, &QStackedWidget::currentChanged, this, &TFormMain::cxPageControl1Change);
     connect(cxPageControl1, &QStackedWidget::currentChanged, this, &TFormMain::cxPageControl1Change);
+    connect(cxPageControl1, &QStackedWidget::currentChanged, this,
+            [this]() { btnReport->setChecked(cxPageControl1->currentWidget() == tsReport); });
     connect(cxPageControl2, &QStackedWidget::currentChanged, this, &TFormMain::cxPageControl1Change);
 
-    // Notification-area icon with its one entry.
-    TrayIcon1 = new QSystemTrayIcon(AppIcon(), this);
-    TrayIcon1->setObjectName(QStringLiteral("TrayIcon1"));
-    TrayIcon1->setToolTip(QStringLiteral("Brevion® Connect"));
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    QAction* quit = PopupMenu1->addAction(QStringLiteral("Quitter"));
-    quit->setObjectName(QStringLiteral("Quitter1"));
-    connect(quit, &QAction::triggered, this, &TFormMain::Quitter1Click);
-    TrayIcon1->setContextMenu(PopupMenu1);
-    TrayIcon1->hide();
+    // The deferred sending: its timer (started only in the background instance),
+    // notification-area icon and "Quitter" menu. When it finishes (at once, or
+    // after the pass in progress) the program ends.
+    FSendMode = new TSendModeInstance(this);
+    SendTimer = FSendMode->SendTimer;
+    TrayIcon1 = FSendMode->TrayIcon1;
+    PopupMenu1 = FSendMode->PopupMenu1;
+    connect(FSendMode, &TSendModeInstance::finished, this, [this]() {
+        close();
+        QCoreApplication::quit();
+    });
 }
 
 QWidget* TFormMain::BuildTitleBar()
@@ -1093,7 +1076,10 @@ void TFormMain::FormResize()
 {
     const int half = width() / 2;
     btnMonitoring->setGeometry(0, 0, half, 46);
-    btnHistoric->setGeometry(half, 0, width() - half, 46);
+    // The report section takes the last third of the history half.
+    const int report = (width() - half) / 3;
+    btnHistoric->setGeometry(half, 0, width() - half - report, 46);
+    btnReport->setGeometry(width() - report, 0, report, 46);
     // The pages get their final sizes once the layouts ran.
     QMetaObject::invokeMethod(this, &TFormMain::PlaceHands, Qt::QueuedConnection);
 }
@@ -1155,29 +1141,12 @@ bool TFormMain::FormCloseQuery()
 
 void TFormMain::Quitter1Click()
 {
-    close();
-    QCoreApplication::quit();
+    FSendMode->Quitter1Click();
 }
 
 void TFormMain::SendTimerTimer()
 {
-    SendTimer->stop();
-    log(QStringLiteral("Envoi différé"));
-    TSendingPass pass;
-    pass.IsClosing = [this]() { return FClosing; };
-    try {
-        pass.Run();
-        log(QStringLiteral("Envoi différé : %1 rapport(s) envoyé(s), %2 abandonné(s), %3 en attente, "
-                           "%4 fichier(s) de statistiques")
-                .arg(pass.ReportsSent)
-                .arg(pass.ReportsDropped)
-                .arg(pass.ReportsKept)
-                .arg(pass.StatFilesSent));
-    } catch (const std::exception& e) {
-        log(QStringLiteral("Envoi différé interrompu : ") + QString::fromUtf8(e.what()));
-    }
-    if (!FClosing)
-        SendTimer->start();
+    FSendMode->SendTimerTimer();
 }
 
 void TFormMain::RestoreGeometryFromSettings()
@@ -1569,17 +1538,23 @@ bool TFormMain::ImgButtonHistoricExportClick()
 
 void TFormMain::ImgBtnHistoricRefreshClick()
 {
-    KelmorReportInitialization();
-    igKelmorReport->HistoricFromReport = true;
-    if (igKelmorReport->OnDownloadEnabled)
-        igKelmorReport->OnDownloadEnabled(false);
-    btnMonitoringClick(btnHistoric);
+    FReportPage->ImgBtnHistoricRefreshClick();
 }
 
 void TFormMain::ImgBtnTestRefreshClick()
 {
-    KelmorReportInitialization();
-    igKelmorReport->TestFromReport = true;
-    if (igKelmorReport->OnDownloadEnabled)
-        igKelmorReport->OnDownloadEnabled(false);
+    FReportPage->ImgBtnTestRefreshClick();
+}
+
+void TFormMain::btnReportClick()
+{
+    // Like the two other sections: not while a history downloads or a test runs.
+    if (FDownloading || FConnection->ModeTest()) {
+        btnReport->setChecked(cxPageControl1->currentWidget() == tsReport);
+        return;
+    }
+    SetSectionPicture(btnMonitoring, false);
+    SetSectionPicture(btnHistoric, false);
+    ShowMonitorPage(tsReport);
+    btnReport->setChecked(true);
 }

@@ -32,7 +32,9 @@ class TPanel;
 class TPressureTrend;
 class TPumpLink;
 class TRoundGauge;
+class TReportPage;
 class TRoundTimer;
+class TSendModeInstance;
 class TStateImage;
 struct TBTRadio;
 
@@ -134,6 +136,9 @@ public:
     bool ImgButtonHistoricExportClick();
     void ImgBtnHistoricRefreshClick();
     void ImgBtnTestRefreshClick();
+    // The report section button: shows the report page.
+    void btnReportClick();
+    TReportPage* ReportPage() const { return FReportPage; }
     // The file dialog of "Export": answers the chosen name, empty when cancelled.
     std::function<QString()> OnAskExportFileName;
     // Message boxes: kind error/warning, text. Replaceable by tests.
@@ -186,6 +191,7 @@ public:
     TRoundTimer* RoundTimer1 = nullptr;
     QPushButton* btnMonitoring = nullptr;
     QPushButton* btnHistoric = nullptr;
+    QPushButton* btnReport = nullptr;
     TStateImage* imgDynamic = nullptr;
     TStateImage* imgCare = nullptr;
     TStateImage* imgStatic = nullptr;
@@ -264,6 +270,8 @@ private:
     void SaveGeometryToSettings();
 
     bool FBackgroundMode = false;
+    TReportPage* FReportPage = nullptr;
+    TSendModeInstance* FSendMode = nullptr;
     bool FShownOnce = false;
     bool FClosing = false;
     QString FConnectedName;
