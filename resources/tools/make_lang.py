@@ -122,6 +122,11 @@ REPORT = [
         "The test could not be sent: the report request is queued and will be sent again automatically.",
         "Der Test konnte nicht gesendet werden: Die Berichtsanforderung wird vorgemerkt und automatisch erneut gesendet.",
         "No se ha podido enviar la prueba: la solicitud de informe queda en espera y se reenviará automáticamente.")),
+    ("StrReportNotReceived", t(
+        "Le serveur n'a pas produit le rapport : la demande est mise en attente et sera renvoyée automatiquement.",
+        "The server did not produce the report: the request is queued and will be sent again automatically.",
+        "Der Server hat den Bericht nicht erstellt: Die Anforderung wird vorgemerkt und automatisch erneut gesendet.",
+        "El servidor no ha generado el informe: la solicitud queda en espera y se reenviará automáticamente.")),
 ]
 
 MAIN_MESSAGES = [
@@ -251,6 +256,7 @@ MAIN_LANGUAGE = [
     # section buttons
     ("btnMonitoring", t("MONITORING", "MONITORING", "ÜBERWACHUNG", "MONITORIZACIÓN")),
     ("btnHistoric", t("HISTORIQUE", "HISTORY", "VERLAUF", "HISTORIAL")),
+    ("btnReport", t("RAPPORT", "REPORT", "BERICHT", "INFORME")),
     # monitoring page
     ("lblTitleMode", t("Mode", "Mode", "Modus", "Modo")),
     ("lblTitleAlarm", t("Alarme", "Alarm", "Alarm", "Alarma")),
