@@ -7,6 +7,7 @@
 #include "Main.h"
 
 #include "BTPlatform.h"
+#include "BackOfficeConfig.h"
 #include "KelmorReport.h"
 #include "Log.h"
 #include "Login.h"
@@ -97,6 +98,8 @@ int main(int argc, char** argv)
         QApplication::setQuitOnLastWindowClosed(false);
         QApplication::setApplicationDisplayName(QStringLiteral("Brevion® Connect ") +
                                                 ApplicationVersion(QStringLiteral("short")));
+        // The interactive program's login window sets the back-office address; here nobody else does.
+        ConfigureBackOffice(localServer);
         TKelmorReport::BackgroundInstance = true;
         TFormMain main(true);
         KelmorReportInitialization();

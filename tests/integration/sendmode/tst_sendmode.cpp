@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -208,6 +209,42 @@ private slots:
         QVERIFY(QFileInfo::exists(second));
         QVERIFY(
             QFileInfo::exists(GetDataAppDataDirectory() + QStringLiteral("History-KELMOR-12345-20261215-122222.csv")));
+    }
+
+    // The program itself, started with the switch, sends the queue at its first
+    // pass and keeps running for the next.
+    void programSendsTheQueue()
+    {
+        const QString program = TestSupport::binaryPath(QStringLiteral("bin/brevion-connect"));
+        if (!QFileInfo::exists(program))
+            QSKIP("brevion-connect is not built");
+        QFile::remove(StatFileName());
+        FStub.stop();
+        const QString queued = queueReport(QStringLiteral("20261215-133333"));
+        QVERIFY(!queued.isEmpty());
+        AddStat(42, QStringLiteral("TEST FAILED"), QString());
+        QString error;
+        QVERIFY2(FStub.start(&error), qPrintable(error));
+        pointToStub();
+        KelmorSettings->UpdateFile();
+
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("BREVION_TIME_SCALE"), QStringLiteral("20")); // a pass every 15 s
+        env.insert(QStringLiteral("BREVION_OFFLINE"), QStringLiteral("0"));
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(program, {QStringLiteral("/SendMode")});
+        QVERIFY(p.waitForStarted(30000));
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(queued) && !QFileInfo::exists(StatFileName()), 120000);
+        QVERIFY(FStub.get(QStringLiteral("/stub/stats")).contains(";TEST FAILED;"));
+        QVERIFY(existRecentHistoricFile().isEmpty());
+        QCOMPARE(p.state(), QProcess::Running);
+        p.terminate();
+        if (!p.waitForFinished(10000)) {
+            p.kill();
+            p.waitForFinished(10000);
+        }
     }
 
     // "Quitter" between passes finishes at once and no pass runs any more.
