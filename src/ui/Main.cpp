@@ -22,6 +22,7 @@
 #include "SendModeInstance.h"
 #include "Settings.h"
 #include "StateImage.h"
+#include "TestPage.h"
 #include "UsageStats.h"
 
 #include <QApplication>
@@ -271,8 +272,8 @@ TFormMain::TFormMain(bool backgroundMode, QWidget* parent, TBTPlatform* platform
             QMessageBox::warning(this, windowTitle(), text);
     };
     FConnection = new TBTConnection(FKelmor, platform ? *platform : BTPlatform(), this);
-    FConnection->OnTestConnectionLost = [this]() { TestConnectionLost(); };
     BuildWindow();
+    BindTestPage();
     FormCreate();
 }
 
@@ -280,7 +281,8 @@ TFormMain::~TFormMain()
 {
     // The engine's workers write through the link: stop them before it goes.
     FConnection->setKelmorTest(nullptr);
-    FKelmorTest.reset();
+    delete FTestPage;
+    FTestPage = nullptr;
 }
 
 TPumpLink* TFormMain::BTClient() const
@@ -296,8 +298,6 @@ void TFormMain::FormCreate()
     setViewLanguageBar(!FBackgroundMode);
     setWindowTitle(QStringLiteral("Brevion® Connect -") + ApplicationVersion(QStringLiteral("short")));
 
-    TimerTest->stop();
-    TimerTest->setInterval(TClock::realInterval(80000));
     FConnection->setModeTest(false);
 
     TPumpLink* link = FConnection->BTClient();
@@ -450,17 +450,7 @@ void TFormMain::BuildWindow()
 
     tsTestResult = new QWidget(cxPageControl1);
     tsTestResult->setObjectName(QStringLiteral("tsTestResult"));
-    {
-        auto* layout = new QGridLayout(tsTestResult);
-        layout->setContentsMargins(24, 16, 24, 16);
-        layout->addWidget(MakeLabel(tsTestResult, QStringLiteral("lblCompressorConformity"),
-                                    QStringLiteral("Compresseur"), 15, true, kBlue),
-                          0, 0);
-        layout->addWidget(
-            MakeLabel(tsTestResult, QStringLiteral("lblSupportConformity"), QStringLiteral("Support"), 15, true, kBlue),
-            0, 1);
-        layout->setRowStretch(1, 1);
-    }
+    FTestPage = new TTestPage(tsTestResult, FConnection->BTClient(), this);
     cxPageControl1->addWidget(tsTestResult);
     cxPageControl1->setCurrentWidget(tsMonitoring);
     monitorLayout->addWidget(cxPageControl1, 1);
@@ -494,7 +484,6 @@ void TFormMain::BuildWindow()
     Timer1 = makeTimer(QStringLiteral("Timer1"), 15);
     HandTimer = makeTimer(QStringLiteral("HandTimer"), 15);
     MonitorTimer = makeTimer(QStringLiteral("MonitorTimer"), 1000);
-    TimerTest = makeTimer(QStringLiteral("TimerTest"), 80000);
     connect(Timer1, &QTimer::timeout, this, [this]() { Timer1Timer(Timer1); });
     connect(HandTimer, &QTimer::timeout, this, [this]() { Timer1Timer(HandTimer); });
     connect(MonitorTimer, &QTimer::timeout, this, &TFormMain::MonitorTimerTimer);
@@ -995,31 +984,49 @@ void TFormMain::BTClientData(const QByteArray& bytes)
     FConnection->BTClientData(bytes);
 }
 
-void TFormMain::TestConnectionLost()
+void TFormMain::ImageButtonStartTestClick()
 {
-    TimerTest->stop();
-    if (FKelmorTest) {
-        FKelmorTest->OnTestMode = nullptr;
-        FKelmorTest->OnTimeOut = nullptr;
-        FKelmorTest->OnSoftwareConformity = nullptr;
-        FKelmorTest->OnCompressorSettings = nullptr;
-        FKelmorTest->OnCommunication = nullptr;
-        FKelmorTest->OnSupportSettings = nullptr;
-        FKelmorTest->OnSupportSettingsVersion = nullptr;
-        FKelmorTest->OnDistributorIndex = nullptr;
-        FKelmorTest->OnPressure = nullptr;
-        FKelmorTest->OnPumpState = nullptr;
-        try {
-            FKelmorTest->StopThread();
-        } catch (...) {
-            // Stopping a worker that already ended is not an error here.
+    TTestSequence* sequence = FTestPage->Sequence();
+    if (FDownloading || FConnection->ModeTest() || sequence->ModeTest())
+        return;
+    // The sequence watches the link during the test; the window's own watch
+    // would only log the drop a second time.
+    FConnection->UnbindDisconnect();
+    sequence->Start();
+    FConnection->setKelmorTest(sequence->Engine());
+    FConnection->setModeTest(sequence->ModeTest());
+}
+
+void TFormMain::BindTestPage()
+{
+    TTestSequence* sequence = FTestPage->Sequence();
+    sequence->ConnectToBT = [this]() { ConnectToBT(); };
+    connect(ImageButtonStartTest, &TImage::clicked, this, [this]() { ImageButtonStartTestClick(); });
+    FTestPage->OnShowResultPage = [this]() { ShowMonitorPage(tsTestResult); };
+    FTestPage->OnMessageKey = [this](const QString& key) { ShowMessage(true, Message(key, key)); };
+    FTestPage->OnPlainMessage = [this](const QString& text) { ShowMessage(true, text); };
+    FTestPage->OnStartEnabled = [this](bool enabled) {
+        ImageButtonStartTest->setEnabled(enabled);
+        ImageButtonStartTest->setToolTip(enabled ? QString() : QStringLiteral("Un test est en cours."));
+    };
+    FTestPage->OnSaved = [this](const QString& fileName) {
+        TKelmorReport& report = FReportPage->EnsureReport();
+        report.SetTestFilename(fileName);
+        if (report.TestFromReport) {
+            report.TestFromReport = false;
+            ShowMonitorPage(tsReport);
+            btnReport->setChecked(true);
         }
-    }
-    FConnection->setModeTest(false);
-    FConnection->setTestMode(false);
-    ShowMessage(true,
-                Message(QStringLiteral("StrConnectionLost"),
-                        QStringLiteral("La connexion avec le compresseur a été perdue : le test est interrompu.")));
+    };
+    FTestPage->OnFinished = [this](TTestOutcome outcome) {
+        FConnection->setModeTest(false);
+        FConnection->setKelmorTest(nullptr);
+        // After an abort the button stays disabled until a section button is used.
+        const QString aborted =
+            QStringLiteral("Test interrompu : choisissez Monitoring ou Historique pour en lancer un nouveau.");
+        if (!ImageButtonStartTest->isEnabled())
+            ImageButtonStartTest->setToolTip(outcome == TTestOutcome::Completed ? QString() : aborted);
+    };
 }
 
 void TFormMain::cxPageControl1Change()
@@ -1125,11 +1132,10 @@ bool TFormMain::FormCloseQuery()
     FClosing = true;
     SendTimer->stop();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (FConnection->TestMode() && FKelmorTest) {
-        TimerTest->stop();
-        FKelmorTest->StopThread();
+    if (FTestPage->Sequence()->TestMode()) {
+        FTestPage->Sequence()->StopTest();
         FConnection->setModeTest(false);
-        FConnection->setTestMode(false);
+        FConnection->setKelmorTest(nullptr);
     }
     if (FDeviceDialog)
         FDeviceDialog->ReleaseBTPeripheral();
@@ -1390,6 +1396,7 @@ void TFormMain::btnMonitoringClick(QPushButton* Sender)
     if (FConnection->ModeTest())
         return;
     ImageButtonStartTest->setEnabled(true);
+    ImageButtonStartTest->setToolTip(QString());
     if (Sender == btnMonitoring) {
         ShowMonitorPage(FDownloaded ? tsMonitoringWait : tsMonitoring);
         if (FDownloaded)

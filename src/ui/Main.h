@@ -36,6 +36,7 @@ class TReportPage;
 class TRoundTimer;
 class TSendModeInstance;
 class TStateImage;
+class TTestPage;
 struct TBTRadio;
 
 // What the main window needs of the device selection dialog: shown modally in
@@ -108,8 +109,11 @@ public:
     void InitKelmor();
     void ConnectToBT();
     void BTClientData(const QByteArray& bytes);
-    // The abort of a confirmed test whose link dropped.
-    void TestConnectionLost();
+    // The start button: reconnects and starts the guided test (not during a
+    // history download or a running test).
+    void ImageButtonStartTestClick();
+    // The result page and the guided test's sequence.
+    TTestPage* TestPage() const { return FTestPage; }
     void FormResize();
     void Timer1Timer(QTimer* timer);
     void cxPageControl1Change();
@@ -154,7 +158,6 @@ public:
     THistoryHeader FHeaderTrame{};
     THistoryList FHistoryList;
     QString FLastHistoryFileName;
-    std::unique_ptr<TKelmorTest> FKelmorTest;
     THandGeometry FWelcomeHand;
     THandGeometry FWaitHand;
 
@@ -228,7 +231,6 @@ public:
     QTimer* Timer1 = nullptr;
     QTimer* HandTimer = nullptr;
     QTimer* MonitorTimer = nullptr;
-    QTimer* TimerTest = nullptr;
     QTimer* SendTimer = nullptr;
     QSystemTrayIcon* TrayIcon1 = nullptr;
     QMenu* PopupMenu1 = nullptr;
@@ -253,6 +255,7 @@ private:
     QWidget* BuildHistoricResultPage();
     QWidget* BuildTestPage();
     QWidget* BuildWaitPage();
+    void BindTestPage();
     void FormCreate();
     void FormShow();
     bool FormCloseQuery();
@@ -271,6 +274,7 @@ private:
 
     bool FBackgroundMode = false;
     TReportPage* FReportPage = nullptr;
+    TTestPage* FTestPage = nullptr;
     TSendModeInstance* FSendMode = nullptr;
     bool FShownOnce = false;
     bool FClosing = false;

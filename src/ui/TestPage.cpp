@@ -1,0 +1,274 @@
+#include "TestPage.h"
+
+#include "StateImage.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QLabel>
+
+namespace {
+
+constexpr int kConforme = 10;
+constexpr int kNonConforme = 11;
+constexpr int kTesting = 12;
+constexpr int kSupportConforme = 13;
+constexpr int kSupportNonConforme = 14;
+constexpr int kLoader = 15;
+
+struct TRow
+{
+    TTestIndicator indicator;
+    const char* label;   // object name of the caption
+    const char* caption; // French caption, replaced by the language file
+    const char* picture; // object name of the picture
+};
+
+// Compressor column, then support column; the first of each is the verdict.
+const TRow kRows[TestIndicatorCount] = {
+    {TTestIndicator::CompressorSummary, "lblCompressorConformity", "Compresseur", "ImgCompressorConformity"},
+    {TTestIndicator::SoftVersion, "lblSoftVersionTestConformity", "Version logiciel", "ImgSoftVersionTestConformity"},
+    {TTestIndicator::CompParamVersion, "lblCompParamVersionTestConformity", "Paramètrage compresseur",
+     "ImgCompParamVersionTestConformity"},
+    {TTestIndicator::Distributor, "lblDistributorTestConformity", "Positionnement distributeur",
+     "ImgDistributorTestConformity"},
+    {TTestIndicator::Pump, "lblPumpTestConformity", "Pompe", "ImgPumpTestConformity"},
+    {TTestIndicator::CompressorLeak, "lblLeakConformity", "Fuite compresseur", "ImgLeakConformity"},
+    {TTestIndicator::SupportSummary, "lblSupportConformity", "Support", "imgSupportConformity"},
+    {TTestIndicator::MatCom, "lblMatComTestConformity", "Liaison support", "ImgMatComTestConformity"},
+    {TTestIndicator::MatParamVersion, "lblMatParamVersionTestConformity", "Paramètrage support",
+     "ImgMatParamVersionTestConformity"},
+    {TTestIndicator::SupportLeak, "lblLeakSupportConformity", "Fuite support", "imgLeakSupportConformity"},
+};
+
+bool isSummary(TTestIndicator which)
+{
+    return which == TTestIndicator::CompressorSummary || which == TTestIndicator::SupportSummary;
+}
+
+// The checks whose values a row shows: the leak rows carry inflation, leak and deflation.
+QList<TTestCheck> checksOf(TTestIndicator row)
+{
+    switch (row) {
+    case TTestIndicator::SoftVersion:
+        return {TTestCheck::Software};
+    case TTestIndicator::CompParamVersion:
+        return {TTestCheck::CompressorSettings};
+    case TTestIndicator::Distributor:
+        return {TTestCheck::Distributor};
+    case TTestIndicator::Pump:
+        return {TTestCheck::Pump};
+    case TTestIndicator::CompressorLeak:
+    case TTestIndicator::SupportLeak:
+        return {TTestCheck::Inflate, TTestCheck::Leak, TTestCheck::Deflate};
+    case TTestIndicator::MatCom:
+        return {TTestCheck::MattressLink};
+    case TTestIndicator::MatParamVersion:
+        return {TTestCheck::MattressSettings};
+    default:
+        return {};
+    }
+}
+
+QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, bool bold)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    QFont font = label->font();
+    font.setPixelSize(bold ? 15 : 12);
+    font.setBold(bold);
+    label->setFont(font);
+    return label;
+}
+
+QString phaseName(TTestPhase phase)
+{
+    switch (phase) {
+    case TTestPhase::Detecting:
+        return QStringLiteral("Détection du mode test");
+    case TTestPhase::Versions:
+        return QStringLiteral("Versions");
+    case TTestPhase::Distributor:
+        return QStringLiteral("Positionnement distributeur");
+    case TTestPhase::Pump:
+        return QStringLiteral("Pompe");
+    case TTestPhase::Inflate:
+        return QStringLiteral("Gonflage");
+    case TTestPhase::Leak:
+        return QStringLiteral("Fuite");
+    case TTestPhase::Deflate:
+        return QStringLiteral("Dégonflage");
+    }
+    return QString();
+}
+
+} // namespace
+
+TTestPage::TTestPage(QWidget* resultPage, TPumpLink* link, QObject* parent)
+    : QObject(parent), FSequence(new TTestSequence(link, this, this))
+{
+    auto* layout = new QGridLayout(resultPage);
+    layout->setContentsMargins(24, 16, 24, 16);
+    lblTestWarning1 = makeLabel(resultPage, QStringLiteral("lblTestWarning1"),
+                                QStringLiteral("Test en cours : veuillez rester à proximité du produit"), true);
+    lblTestWarning1->setVisible(false);
+    layout->addWidget(lblTestWarning1, 0, 0, 1, 6);
+    lblTestProgress = makeLabel(resultPage, QStringLiteral("lblTestProgress"), QString(), false);
+    layout->addWidget(lblTestProgress, 1, 0, 1, 6);
+    for (int i = 0; i < TestIndicatorCount; ++i) {
+        const TRow& row = kRows[i];
+        const int column = i < 6 ? 0 : 3;
+        const int line = 2 + (i < 6 ? i : i - 6);
+        const bool summary = isSummary(row.indicator);
+        layout->addWidget(makeLabel(resultPage, QLatin1String(row.label), QString::fromUtf8(row.caption), summary),
+                          line, column);
+        auto* picture = new TStateImage(resultPage);
+        picture->setObjectName(QLatin1String(row.picture));
+        picture->setFixedSize(summary ? QSize(48, 48) : QSize(28, 28));
+        picture->setVisible(false);
+        layout->addWidget(picture, line, column + 1);
+        FPictures[int(row.indicator)] = picture;
+        auto* value = makeLabel(resultPage, QLatin1String(row.picture) + QStringLiteral("Value"), QString(), false);
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        layout->addWidget(value, line, column + 2);
+        FValues[int(row.indicator)] = value;
+    }
+    layout->setRowStretch(8, 1);
+}
+
+TTestPage::~TTestPage()
+{
+    // The sequence talks to this view until it goes.
+    delete FSequence;
+    FSequence = nullptr;
+    if (FBusy)
+        QApplication::restoreOverrideCursor();
+}
+
+void TTestPage::SetConformityPicture(TStateImage* iImage, const QString& AValue, bool bGif, int nIndex)
+{
+    iImage->setVisible(true);
+    if (bGif) {
+        if (nIndex >= 0)
+            iImage->SetImage(nIndex);
+        return;
+    }
+    const bool conform = AValue == QLatin1String("1");
+    const bool summary = iImage == FPictures[int(TTestIndicator::CompressorSummary)] ||
+                         iImage == FPictures[int(TTestIndicator::SupportSummary)];
+    if (summary)
+        iImage->SetImage(conform ? kSupportConforme : kSupportNonConforme);
+    else
+        iImage->SetImage(conform ? kConforme : kNonConforme);
+}
+
+void TTestPage::setIndicator(TTestIndicator indicator, TIndicatorState state)
+{
+    TStateImage* picture = FPictures[int(indicator)];
+    switch (state) {
+    case TIndicatorState::Hidden:
+        picture->setVisible(false);
+        if (!isSummary(indicator)) {
+            for (TTestCheck check : checksOf(indicator))
+                FCheckTexts[int(check)].clear();
+            refreshValue(indicator);
+        }
+        break;
+    case TIndicatorState::Conform:
+        SetConformityPicture(picture, QStringLiteral("1"), false, -1);
+        break;
+    case TIndicatorState::NotConform:
+        SetConformityPicture(picture, QStringLiteral("0"), false, -1);
+        break;
+    case TIndicatorState::Animated:
+        SetConformityPicture(picture, QString(), true, isSummary(indicator) ? kLoader : kTesting);
+        break;
+    }
+}
+
+void TTestPage::showResultPage()
+{
+    if (OnShowResultPage)
+        OnShowResultPage();
+}
+
+void TTestPage::showMessage(const QString& key)
+{
+    if (OnMessageKey)
+        OnMessageKey(key);
+}
+
+void TTestPage::showPlainMessage(const QString& text)
+{
+    if (OnPlainMessage)
+        OnPlainMessage(text);
+}
+
+void TTestPage::setBusy(bool busy)
+{
+    if (busy == FBusy)
+        return;
+    FBusy = busy;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void TTestPage::setTestWarningVisible(bool visible)
+{
+    lblTestWarning1->setVisible(visible);
+    if (!visible)
+        lblTestProgress->clear();
+}
+
+void TTestPage::setStartEnabled(bool enabled)
+{
+    if (OnStartEnabled)
+        OnStartEnabled(enabled);
+}
+
+void TTestPage::checkDone(TTestCheck check, const QString& measured, const QString& limit, bool conform)
+{
+    QString text = limit.isEmpty() ? measured : QStringLiteral("%1  (%2)").arg(measured, limit);
+    if (!conform)
+        text += QStringLiteral("  ✗");
+    FCheckTexts[int(check)] = text;
+    for (int i = 0; i < TestIndicatorCount; ++i)
+        if (checksOf(TTestIndicator(i)).contains(check))
+            refreshValue(TTestIndicator(i));
+}
+
+void TTestPage::refreshValue(TTestIndicator row)
+{
+    QStringList lines;
+    for (TTestCheck check : checksOf(row))
+        if (!FCheckTexts[int(check)].isEmpty())
+            lines << FCheckTexts[int(check)];
+    FValues[int(row)]->setText(lines.join(u'\n'));
+}
+
+void TTestPage::phaseChanged(TTestPhase phase, int64_t maxRemainingMs)
+{
+    const int64_t seconds = (maxRemainingMs + 999) / 1000;
+    lblTestProgress->setText(QStringLiteral("%1 — %2 min %3 s max.")
+                                 .arg(phaseName(phase))
+                                 .arg(seconds / 60)
+                                 .arg(seconds % 60, 2, 10, QLatin1Char('0')));
+}
+
+void TTestPage::resultSaved(const QString& fileName, const QString& error)
+{
+    if (!error.isEmpty()) {
+        showPlainMessage(error);
+        return;
+    }
+    if (OnSaved)
+        OnSaved(fileName);
+}
+
+void TTestPage::testFinished(TTestOutcome outcome)
+{
+    lblTestProgress->clear();
+    if (OnFinished)
+        OnFinished(outcome);
+}

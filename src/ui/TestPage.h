@@ -1,0 +1,69 @@
+#pragma once
+
+#include "TestSequence.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QLabel;
+class QWidget;
+class TPumpLink;
+class TStateImage;
+
+// The result page of the guided test and the view of its sequence: the
+// warning line, a progress line (phase and time it may still take), the two
+// verdict pictures and the eight check rows, each with its picture and the
+// measured value beside the limit. Owns the sequence. UI thread only.
+class TTestPage : public QObject, public ITestSequenceView
+{
+public:
+    // Fills `resultPage` (which must have no layout yet) with the rows. `link`
+    // carries the test (not owned).
+    TTestPage(QWidget* resultPage, TPumpLink* link, QObject* parent = nullptr);
+    ~TTestPage() override;
+
+    TTestSequence* Sequence() const { return FSequence; }
+    // The picture of a row or verdict, by indicator.
+    TStateImage* Picture(TTestIndicator which) const { return FPictures[int(which)]; }
+    // The measured value and limit shown beside a row (empty until decided).
+    QLabel* Value(TTestIndicator which) const { return FValues[int(which)]; }
+    QLabel* lblTestWarning1 = nullptr;
+    QLabel* lblTestProgress = nullptr;
+
+    // Shows `iImage` and either the animation `nIndex` (bGif; nothing more when
+    // negative) or the conform / not conform picture for `AValue` "1" / other,
+    // the summary pictures using their own pair.
+    void SetConformityPicture(TStateImage* iImage, const QString& AValue, bool bGif, int nIndex);
+
+    // What the window does for the sequence.
+    std::function<void()> OnShowResultPage;
+    std::function<void(const QString& key)> OnMessageKey;
+    std::function<void(const QString& text)> OnPlainMessage;
+    std::function<void(bool enabled)> OnStartEnabled;
+    std::function<void(const QString& fileName)> OnSaved;
+    std::function<void(TTestOutcome outcome)> OnFinished;
+
+    // ITestSequenceView
+    void setIndicator(TTestIndicator indicator, TIndicatorState state) override;
+    void showResultPage() override;
+    void showMessage(const QString& key) override;
+    void showPlainMessage(const QString& text) override;
+    void setBusy(bool busy) override;
+    void setTestWarningVisible(bool visible) override;
+    void setStartEnabled(bool enabled) override;
+    void checkDone(TTestCheck check, const QString& measured, const QString& limit, bool conform) override;
+    void phaseChanged(TTestPhase phase, int64_t maxRemainingMs) override;
+    void resultSaved(const QString& fileName, const QString& error) override;
+    void testFinished(TTestOutcome outcome) override;
+
+private:
+    void refreshValue(TTestIndicator row);
+
+    TTestSequence* FSequence = nullptr;
+    TStateImage* FPictures[TestIndicatorCount] = {};
+    QLabel* FValues[TestIndicatorCount] = {};
+    QString FCheckTexts[TestCheckCount];
+    bool FBusy = false;
+};

@@ -1,0 +1,174 @@
+// The main window's test and result pages driven by the guided test against
+// the virtual pump: pictures and rows after a conform run and after a run
+// whose pump rises too slowly, and the result file handed to the report.
+#include "BTConnection.h"
+#include "BTSimulated.h"
+#include "ImageButton.h"
+#include "KelmorReport.h"
+#include "Log.h"
+#include "Main.h"
+#include "ReportPage.h"
+#include "Settings.h"
+#include "StateImage.h"
+#include "TestPage.h"
+#include "TestSupport.h"
+#include "VirtualPump.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTest>
+#include <QThread>
+
+#include <functional>
+
+namespace {
+
+class TFakeDialog : public TDeviceDialogPort
+{
+public:
+    TBTRadio radio = TSimulatedBTPlatform::Radio();
+    void setAutomaticMode(bool) override {}
+    bool execModal() override { return false; }
+    int Ferr() const override { return 0; }
+    const TBTRadio* Radio() const override { return &radio; }
+    void ReleaseBTPeripheral() override {}
+};
+
+constexpr int kConforme = 10;
+constexpr int kNonConforme = 11;
+constexpr int kSupportConforme = 13;
+constexpr int kSupportNonConforme = 14;
+
+} // namespace
+
+using FaultSetup = std::function<void(TPumpFaults&)>;
+Q_DECLARE_METATYPE(FaultSetup)
+
+class TestTestPage : public QObject
+{
+    Q_OBJECT
+
+    QThread FPumpThread;
+    QObject* FAnchor = nullptr;
+    QStringList FMessages;
+
+private slots:
+    void initTestCase()
+    {
+        TfBase::setLanguageRoot(TestSupport::sourcePath(QStringLiteral("lang")) + u'/');
+        CreateLogs();
+        CreateKelmorSettings();
+        KelmorSettings->setDefaultName(QStringLiteral("KELMOR-42"));
+        FPumpThread.start();
+        FAnchor = new QObject;
+        FAnchor->moveToThread(&FPumpThread);
+    }
+
+    void cleanupTestCase()
+    {
+        QMetaObject::invokeMethod(
+            FAnchor, [this] { delete FAnchor; }, Qt::BlockingQueuedConnection);
+        FPumpThread.quit();
+        FPumpThread.wait();
+    }
+
+    void run_data()
+    {
+        QTest::addColumn<FaultSetup>("faults");
+        QTest::addColumn<bool>("compressor");
+        QTest::addColumn<bool>("support");
+        QTest::addColumn<int>("pumpRow");
+        QTest::newRow("conform") << FaultSetup() << true << true << kConforme;
+        // The test ends at the pump check: the leak rows never start.
+        QTest::newRow("pump rise below 2.0")
+            << FaultSetup([](TPumpFaults& f) { f.weakPump = true; }) << false << false << kNonConforme;
+    }
+
+    // A whole run from the start button: the result page comes to the front,
+    // every row ends with its picture and its measured value, the verdicts
+    // follow the rows, the file goes to the report and the window leaves test mode.
+    void run()
+    {
+        QFETCH(FaultSetup, faults);
+        QFETCH(bool, compressor);
+        QFETCH(bool, support);
+        QFETCH(int, pumpRow);
+
+        TVirtualPump* pump = nullptr;
+        quint16 port = 0;
+        QMetaObject::invokeMethod(
+            FAnchor,
+            [&] {
+                TVirtualPumpSettings settings;
+                if (faults)
+                    faults(settings.faults);
+                pump = new TVirtualPump(settings);
+                if (pump->listen())
+                    port = pump->serverPort();
+                pump->enterTestMode();
+            },
+            Qt::BlockingQueuedConnection);
+        QVERIFY(port != 0);
+        KelmorSettings->setDefaultDevice(QStringLiteral("KELMOR-42"), QStringLiteral("tcp:127.0.0.1:%1").arg(port));
+
+        {
+            TFormMain w(false);
+            TFakeDialog dialog;
+            w.setDeviceDialog(&dialog);
+            FMessages.clear();
+            w.OnMessage = [this](bool, const QString& text) { FMessages << text; };
+            w.InitKelmor();
+            TTestPage* page = w.TestPage();
+            QVERIFY(page);
+            QVERIFY(w.ImageButtonStartTest->isEnabled());
+
+            w.ImageButtonStartTestClick();
+            QVERIFY(w.Connection()->ModeTest());
+            QVERIFY(!w.ImageButtonStartTest->isEnabled());
+            QVERIFY(!w.ImageButtonStartTest->toolTip().isEmpty());
+            QTRY_COMPARE_WITH_TIMEOUT(w.cxPageControl1->currentWidget(), w.tsTestResult, 120000);
+            QVERIFY(page->lblTestWarning1->isVisibleTo(w.tsTestResult));
+            QTRY_VERIFY_WITH_TIMEOUT(!w.Connection()->ModeTest(), 600000);
+
+            TTestSequence* sequence = page->Sequence();
+            QCOMPARE(sequence->CompressorConform(), compressor);
+            QCOMPARE(sequence->SupportConform(), support);
+            QCOMPARE(page->Picture(TTestIndicator::CompressorSummary)->ImageIndex(),
+                     compressor ? kSupportConforme : kSupportNonConforme);
+            QCOMPARE(page->Picture(TTestIndicator::SupportSummary)->ImageIndex(),
+                     support ? kSupportConforme : kSupportNonConforme);
+            QCOMPARE(page->Picture(TTestIndicator::Pump)->ImageIndex(), pumpRow);
+            const TTestIndicator rows[] = {TTestIndicator::SoftVersion, TTestIndicator::CompParamVersion,
+                                           TTestIndicator::Distributor, TTestIndicator::MatCom,
+                                           TTestIndicator::MatParamVersion};
+            for (TTestIndicator row : rows) {
+                QCOMPARE(page->Picture(row)->ImageIndex(), kConforme);
+                QVERIFY(page->Picture(row)->isVisibleTo(w.tsTestResult));
+                QVERIFY2(!page->Value(row)->text().isEmpty(), qPrintable(page->Picture(row)->objectName()));
+            }
+            for (TTestIndicator row : {TTestIndicator::CompressorLeak, TTestIndicator::SupportLeak}) {
+                QCOMPARE(page->Picture(row)->isVisibleTo(w.tsTestResult), compressor);
+                QCOMPARE(page->Value(row)->text().isEmpty(), !compressor);
+                if (compressor)
+                    QCOMPARE(page->Picture(row)->ImageIndex(), kConforme);
+            }
+            // Only a failed test is told in a message box.
+            QCOMPARE(FMessages.isEmpty(), compressor && support);
+            QVERIFY(page->Value(TTestIndicator::Pump)->text().contains(QStringLiteral(">= 2")));
+            QCOMPARE(page->Value(TTestIndicator::Pump)->text().contains(QChar(0x2717)), !compressor);
+            QVERIFY(!page->lblTestWarning1->isVisibleTo(w.tsTestResult));
+
+            // The file is written and handed to the report.
+            QVERIFY(!sequence->LastFile().isEmpty());
+            QVERIFY(QFileInfo::exists(sequence->LastFile()));
+            QCOMPARE(w.ReportPage()->EnsureReport().TestFilename, sequence->LastFile());
+        }
+
+        QMetaObject::invokeMethod(
+            FAnchor, [&] { delete pump; }, Qt::BlockingQueuedConnection);
+    }
+};
+
+QTEST_MAIN(TestTestPage)
+#include "tst_testpage.moc"
