@@ -3,6 +3,7 @@
 #include "Installation.h"
 #include "KelmorReport.h"
 #include "Log.h"
+#include "Main.h"
 #include "MiscCatalog.h"
 #include "Paths.h"
 #include "ReportPage.h"
@@ -16,7 +17,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTest>
 
 namespace {
@@ -286,6 +289,35 @@ private slots:
         igKelmorReport->ReportDownloadUrl.clear();
         QVERIFY(!FPage->ImageButtonDownloadReportClick());
         QVERIFY(FOpened.isEmpty());
+    }
+
+    // In the main window: the report page is tsReport, reached by its section
+    // button; the history refresh leads to the history section.
+    void inTheMainWindow()
+    {
+        TfBase::setLanguageRoot(TestSupport::sourcePath(QStringLiteral("lang")) + u'/');
+        TFormMain w(false);
+        QCOMPARE(w.tsReport, static_cast<QWidget*>(w.ReportPage()));
+        QCOMPARE(w.cxPageControl1->indexOf(w.tsReport) >= 0, true);
+        QCOMPARE(w.btnReport->text(), QStringLiteral("RAPPORT"));
+        QCOMPARE(w.ReportPage()->cxTextEditName->placeholderText(), QStringLiteral("Lieu"));
+
+        w.btnReportClick();
+        QCOMPARE(w.cxPageControl1->currentWidget(), w.tsReport);
+        QVERIFY(w.btnReport->isChecked());
+        QVERIFY(!w.btnMonitoring->isChecked() && !w.btnHistoric->isChecked());
+
+        const TReportReferences refs = w.ReportPage()->OnReferences();
+        QCOMPARE(refs.KelmorRef, w.findChild<QLabel*>(QStringLiteral("lblKelmorRef"))->text());
+        QCOMPARE(refs.MastressSN, w.findChild<QLabel*>(QStringLiteral("lblMastressSN"))->text());
+
+        w.ReportPage()->EnsureReport().HistoricFromReport = false;
+        w.ImgBtnHistoricRefreshClick();
+        QVERIFY(igKelmorReport->HistoricFromReport);
+        QCOMPARE(w.cxPageControl1->currentWidget(), w.tsHistoric);
+        QVERIFY(!w.btnReport->isChecked());
+        QVERIFY(w.btnHistoric->isChecked());
+        igKelmorReport->HistoricFromReport = false;
     }
 };
 
