@@ -16,6 +16,7 @@
 
 #include <QFileInfo>
 #include <QLabel>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
 #include <QThread>
@@ -165,6 +166,60 @@ private slots:
             QCOMPARE(w.ReportPage()->EnsureReport().TestFilename, sequence->LastFile());
         }
 
+        QMetaObject::invokeMethod(
+            FAnchor, [&] { delete pump; }, Qt::BlockingQueuedConnection);
+    }
+
+    // The link drops once the pump has confirmed test mode: every picture turns
+    // not conform, the technician is told once, the window leaves test mode and
+    // the start button stays disabled with its reason.
+    void connectionDroppedAfterTestMode()
+    {
+        TVirtualPump* pump = nullptr;
+        quint16 port = 0;
+        QMetaObject::invokeMethod(
+            FAnchor,
+            [&] {
+                pump = new TVirtualPump;
+                if (pump->listen())
+                    port = pump->serverPort();
+                pump->enterTestMode();
+            },
+            Qt::BlockingQueuedConnection);
+        QVERIFY(port != 0);
+        KelmorSettings->setDefaultDevice(QStringLiteral("KELMOR-42"), QStringLiteral("tcp:127.0.0.1:%1").arg(port));
+        {
+            TFormMain w(false);
+            TFakeDialog dialog;
+            w.setDeviceDialog(&dialog);
+            FMessages.clear();
+            w.OnMessage = [this](bool, const QString& text) { FMessages << text; };
+            w.InitKelmor();
+            w.ImageButtonStartTestClick();
+            QTRY_COMPARE_WITH_TIMEOUT(w.cxPageControl1->currentWidget(), w.tsTestResult, 120000);
+            QVERIFY(w.TestPage()->Sequence()->TestMode());
+            QMetaObject::invokeMethod(
+                FAnchor, [&] { pump->disconnectClient(); }, Qt::BlockingQueuedConnection);
+            QTRY_VERIFY_WITH_TIMEOUT(!w.Connection()->ModeTest(), 120000);
+
+            TTestPage* page = w.TestPage();
+            QCOMPARE(page->Picture(TTestIndicator::CompressorSummary)->ImageIndex(), kSupportNonConforme);
+            QCOMPARE(page->Picture(TTestIndicator::SupportSummary)->ImageIndex(), kSupportNonConforme);
+            for (TTestIndicator row :
+                 {TTestIndicator::SoftVersion, TTestIndicator::CompParamVersion, TTestIndicator::Distributor,
+                  TTestIndicator::Pump, TTestIndicator::CompressorLeak, TTestIndicator::MatCom,
+                  TTestIndicator::MatParamVersion, TTestIndicator::SupportLeak})
+                QCOMPARE(page->Picture(row)->ImageIndex(), kNonConforme);
+            QCOMPARE(FMessages.size(), 1);
+            QVERIFY2(!FMessages.first().startsWith(QStringLiteral("Str")), qPrintable(FMessages.first()));
+            QVERIFY(!w.ImageButtonStartTest->isEnabled());
+            QVERIFY(!w.ImageButtonStartTest->toolTip().isEmpty());
+            QVERIFY(page->Sequence()->LastFile().isEmpty());
+            // A section button lets the technician start again.
+            w.btnMonitoring->click();
+            QVERIFY(w.ImageButtonStartTest->isEnabled());
+            QVERIFY(w.ImageButtonStartTest->toolTip().isEmpty());
+        }
         QMetaObject::invokeMethod(
             FAnchor, [&] { delete pump; }, Qt::BlockingQueuedConnection);
     }
