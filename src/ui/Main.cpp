@@ -1002,12 +1002,15 @@ void TFormMain::BindTestPage()
     TTestSequence* sequence = FTestPage->Sequence();
     sequence->ConnectToBT = [this]() { ConnectToBT(); };
     connect(ImageButtonStartTest, &TImage::clicked, this, [this]() { ImageButtonStartTestClick(); });
+    FTestPage->OnText = [this](const QString& key, const QString& french) { return Message(key, french); };
     FTestPage->OnShowResultPage = [this]() { ShowMonitorPage(tsTestResult); };
     FTestPage->OnMessageKey = [this](const QString& key) { ShowMessage(true, Message(key, key)); };
     FTestPage->OnPlainMessage = [this](const QString& text) { ShowMessage(true, text); };
     FTestPage->OnStartEnabled = [this](bool enabled) {
         ImageButtonStartTest->setEnabled(enabled);
-        ImageButtonStartTest->setToolTip(enabled ? QString() : QStringLiteral("Un test est en cours."));
+        ImageButtonStartTest->setToolTip(
+            enabled ? QString()
+                    : Message(QStringLiteral("StrTestRunningTip"), QStringLiteral("Un test est en cours.")));
     };
     FTestPage->OnSaved = [this](const QString& fileName) {
         TKelmorReport& report = FReportPage->EnsureReport();
@@ -1023,7 +1026,8 @@ void TFormMain::BindTestPage()
         FConnection->setKelmorTest(nullptr);
         // After an abort the button stays disabled until a section button is used.
         const QString aborted =
-            QStringLiteral("Test interrompu : choisissez Monitoring ou Historique pour en lancer un nouveau.");
+            Message(QStringLiteral("StrTestAbortedTip"),
+                    QStringLiteral("Test interrompu : choisissez Monitoring ou Historique pour en lancer un nouveau."));
         if (!ImageButtonStartTest->isEnabled())
             ImageButtonStartTest->setToolTip(outcome == TTestOutcome::Completed ? QString() : aborted);
     };

@@ -80,27 +80,6 @@ QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, boo
     return label;
 }
 
-QString phaseName(TTestPhase phase)
-{
-    switch (phase) {
-    case TTestPhase::Detecting:
-        return QStringLiteral("Détection du mode test");
-    case TTestPhase::Versions:
-        return QStringLiteral("Versions");
-    case TTestPhase::Distributor:
-        return QStringLiteral("Positionnement distributeur");
-    case TTestPhase::Pump:
-        return QStringLiteral("Pompe");
-    case TTestPhase::Inflate:
-        return QStringLiteral("Gonflage");
-    case TTestPhase::Leak:
-        return QStringLiteral("Fuite");
-    case TTestPhase::Deflate:
-        return QStringLiteral("Dégonflage");
-    }
-    return QString();
-}
-
 } // namespace
 
 TTestPage::TTestPage(QWidget* resultPage, TPumpLink* link, QObject* parent)
@@ -247,11 +226,40 @@ void TTestPage::refreshValue(TTestIndicator row)
     FValues[int(row)]->setText(lines.join(u'\n'));
 }
 
+QString TTestPage::text(const QString& key, const QString& french) const
+{
+    return OnText ? OnText(key, french) : french;
+}
+
 void TTestPage::phaseChanged(TTestPhase phase, int64_t maxRemainingMs)
 {
+    QString name;
+    switch (phase) {
+    case TTestPhase::Detecting:
+        name = text(QStringLiteral("StrPhaseDetecting"), QStringLiteral("Détection du mode test"));
+        break;
+    case TTestPhase::Versions:
+        name = text(QStringLiteral("StrPhaseVersions"), QStringLiteral("Versions"));
+        break;
+    case TTestPhase::Distributor:
+        name = text(QStringLiteral("StrPhaseDistributor"), QStringLiteral("Positionnement distributeur"));
+        break;
+    case TTestPhase::Pump:
+        name = text(QStringLiteral("StrPhasePump"), QStringLiteral("Pompe"));
+        break;
+    case TTestPhase::Inflate:
+        name = text(QStringLiteral("StrPhaseInflate"), QStringLiteral("Gonflage"));
+        break;
+    case TTestPhase::Leak:
+        name = text(QStringLiteral("StrPhaseLeak"), QStringLiteral("Fuite"));
+        break;
+    case TTestPhase::Deflate:
+        name = text(QStringLiteral("StrPhaseDeflate"), QStringLiteral("Dégonflage"));
+        break;
+    }
     const int64_t seconds = (maxRemainingMs + 999) / 1000;
-    lblTestProgress->setText(QStringLiteral("%1 — %2 min %3 s max.")
-                                 .arg(phaseName(phase))
+    lblTestProgress->setText(text(QStringLiteral("StrTestProgress"), QStringLiteral("%1 : encore %2 min %3 s au plus"))
+                                 .arg(name)
                                  .arg(seconds / 60)
                                  .arg(seconds % 60, 2, 10, QLatin1Char('0')));
 }

@@ -37,6 +37,9 @@ public:
     // the summary pictures using their own pair.
     void SetConformityPicture(TStateImage* iImage, const QString& AValue, bool bGif, int nIndex);
 
+    // The text of a translation key of the window's language (the French text
+    // as given when unset).
+    std::function<QString(const QString& key, const QString& french)> OnText;
     // What the window does for the sequence.
     std::function<void()> OnShowResultPage;
     std::function<void(const QString& key)> OnMessageKey;
@@ -60,6 +63,7 @@ public:
 
 private:
     void refreshValue(TTestIndicator row);
+    QString text(const QString& key, const QString& french) const;
 
     TTestSequence* FSequence = nullptr;
     TStateImage* FPictures[TestIndicatorCount] = {};

@@ -130,6 +130,9 @@ private slots:
             QVERIFY(!w.ImageButtonStartTest->toolTip().isEmpty());
             QTRY_COMPARE_WITH_TIMEOUT(w.cxPageControl1->currentWidget(), w.tsTestResult, 120000);
             QVERIFY(page->lblTestWarning1->isVisibleTo(w.tsTestResult));
+            // The phase and the time it may still take, in the window's language.
+            QVERIFY(!page->lblTestProgress->text().isEmpty());
+            QVERIFY2(!page->lblTestProgress->text().contains(u'%'), qPrintable(page->lblTestProgress->text()));
             QTRY_VERIFY_WITH_TIMEOUT(!w.Connection()->ModeTest(), 600000);
 
             TTestSequence* sequence = page->Sequence();
