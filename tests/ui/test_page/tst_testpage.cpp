@@ -80,10 +80,12 @@ private slots:
         QTest::addColumn<bool>("compressor");
         QTest::addColumn<bool>("support");
         QTest::addColumn<int>("pumpRow");
-        QTest::newRow("conform") << FaultSetup() << true << true << kConforme;
+        QTest::addColumn<bool>("fromReport");
+        // Asked from the report page: the saved test leads back there.
+        QTest::newRow("conform") << FaultSetup() << true << true << kConforme << true;
         // The test ends at the pump check: the leak rows never start.
         QTest::newRow("pump rise below 2.0")
-            << FaultSetup([](TPumpFaults& f) { f.weakPump = true; }) << false << false << kNonConforme;
+            << FaultSetup([](TPumpFaults& f) { f.weakPump = true; }) << false << false << kNonConforme << false;
     }
 
     // A whole run from the start button: the result page comes to the front,
@@ -95,6 +97,7 @@ private slots:
         QFETCH(bool, compressor);
         QFETCH(bool, support);
         QFETCH(int, pumpRow);
+        QFETCH(bool, fromReport);
 
         TVirtualPump* pump = nullptr;
         quint16 port = 0;
@@ -123,6 +126,10 @@ private slots:
             TTestPage* page = w.TestPage();
             QVERIFY(page);
             QVERIFY(w.ImageButtonStartTest->isEnabled());
+            if (fromReport) {
+                w.ImgBtnTestRefreshClick();
+                QCOMPARE(w.cxPageControl1->currentWidget(), w.tsTest);
+            }
 
             w.ImageButtonStartTestClick();
             QVERIFY(w.Connection()->ModeTest());
@@ -167,6 +174,8 @@ private slots:
             QVERIFY(!sequence->LastFile().isEmpty());
             QVERIFY(QFileInfo::exists(sequence->LastFile()));
             QCOMPARE(w.ReportPage()->EnsureReport().TestFilename, sequence->LastFile());
+            QVERIFY(!w.ReportPage()->EnsureReport().TestFromReport);
+            QCOMPARE(w.cxPageControl1->currentWidget(), fromReport ? w.tsReport : w.tsTestResult);
         }
 
         QMetaObject::invokeMethod(
