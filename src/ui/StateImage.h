@@ -16,6 +16,9 @@ inline constexpr int Count = 19;
 QPixmap Picture(int index);
 // The file name of entry `index` (without folder and extension).
 QString Name(int index);
+// The animation frames of entry `index` (Testing and loader, eight each); empty
+// for a still picture.
+QList<QPixmap> Frames(int index);
 } // namespace StateImages
 
 // A picture control fed from the state collection. It remembers which entry it
@@ -28,8 +31,8 @@ class TStateImage : public TImage
 public:
     explicit TStateImage(QWidget* parent = nullptr);
 
-    // Shows a copy of collection entry `index`; an index outside the collection
-    // changes nothing.
+    // Shows a copy of collection entry `index`, looping through its frames when it
+    // is an animated entry; an index outside the collection changes nothing.
     void SetImage(int index);
     int ImageIndex() const { return FImageIndex; }
 

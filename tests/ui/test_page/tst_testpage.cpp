@@ -185,6 +185,22 @@ private slots:
     // The link drops once the pump has confirmed test mode: every picture turns
     // not conform, the technician is told once, the window leaves test mode and
     // the start button stays disabled with its reason.
+    void runningChecksAreAnimated()
+    {
+        TStateImage image;
+        image.SetImage(12);
+        QVERIFY(image.isAnimated());
+        QCOMPARE(image.ImageIndex(), 12);
+        image.SetImage(15);
+        QVERIFY(image.isAnimated());
+        image.SetImage(10);
+        QVERIFY(!image.isAnimated());
+        QCOMPARE(image.ImageIndex(), 10);
+        QCOMPARE(StateImages::Frames(12).size(), 8);
+        QVERIFY(!StateImages::Frames(12).first().isNull());
+        QVERIFY(StateImages::Frames(10).isEmpty());
+    }
+
     void connectionDroppedAfterTestMode()
     {
         TVirtualPump* pump = nullptr;
