@@ -1,11 +1,11 @@
 // brevion-cli login: the technician login of the program, online against the
 // back office or offline against the credentials stored at the last online login.
-#include "BackOfficeSession.h"
 #include "CliCommand.h"
 #include "FileIo.h"
 #include "Login.h"
 #include "Settings.h"
 #include "SoapCodec.h"
+#include "TechnicianArgs.h"
 
 namespace {
 
@@ -23,25 +23,11 @@ int login(const QStringList& args)
             "arguments."));
         return 0;
     }
-    QString user, endpoint;
-    bool fromStdin = false;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& arg = args[i];
-        if (arg == QLatin1String("--user") && i + 1 < args.size())
-            user = args[++i];
-        else if (arg == QLatin1String("--endpoint") && i + 1 < args.size())
-            endpoint = args[++i];
-        else if (arg == QLatin1String("--password-stdin"))
-            fromStdin = true;
-        else
-            return CliCommand::usageError(
-                QStringLiteral("login: unexpected \"%1\"; usage: brevion-cli %2").arg(arg, kUsage));
-    }
-    if (user.trimmed().isEmpty())
-        return CliCommand::usageError(QStringLiteral("login: --user is required; usage: brevion-cli %1").arg(kUsage));
-    QString error, password;
-    if (!OpenBackOfficeSession(endpoint, &error) || !ReadPassword(fromStdin, &password, &error))
-        return CliCommand::usageError(QStringLiteral("login: %1").arg(error));
+    TTechnicianArgs technician;
+    if (const int rc = ReadTechnicianArgs("login", kUsage, args, &technician))
+        return rc;
+    const QString& user = technician.user;
+    const QString& password = technician.password;
 
     TLoginService service;
     service.OnMessage = [](TLoginService::TMessageKind, const QString&, const QString& text) {

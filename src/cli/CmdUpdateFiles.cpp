@@ -1,11 +1,11 @@
 // brevion-cli update-files: logs in online and downloads the pump firmware and
 // parameter files that are newer than those of the update folder.
-#include "BackOfficeSession.h"
 #include "CliCommand.h"
 #include "FileIo.h"
 #include "Login.h"
 #include "Paths.h"
 #include "SoapCodec.h"
+#include "TechnicianArgs.h"
 #include "UpdateFiles.h"
 
 namespace {
@@ -22,25 +22,11 @@ int updateFiles(const QStringList& args)
             "skipped. Exit 0 done, 1 refused or unreachable, 2 bad arguments."));
         return 0;
     }
-    QString user, endpoint;
-    bool fromStdin = false;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& arg = args[i];
-        if (arg == QLatin1String("--user") && i + 1 < args.size())
-            user = args[++i];
-        else if (arg == QLatin1String("--endpoint") && i + 1 < args.size())
-            endpoint = args[++i];
-        else if (arg == QLatin1String("--password-stdin"))
-            fromStdin = true;
-        else
-            return CliCommand::usageError(
-                QStringLiteral("update-files: unexpected \"%1\"; usage: brevion-cli %2").arg(arg, kUsage));
-    }
-    if (user.trimmed().isEmpty())
-        return CliCommand::usageError(QStringLiteral("update-files: --user is required"));
-    QString error, password;
-    if (!OpenBackOfficeSession(endpoint, &error) || !ReadPassword(fromStdin, &password, &error))
-        return CliCommand::usageError(QStringLiteral("update-files: %1").arg(error));
+    TTechnicianArgs technician;
+    if (const int rc = ReadTechnicianArgs("update-files", kUsage, args, &technician))
+        return rc;
+    const QString& user = technician.user;
+    const QString& password = technician.password;
 
     TLoginService service;
     service.OnMessage = [](TLoginService::TMessageKind, const QString&, const QString& text) {

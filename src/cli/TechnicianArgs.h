@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The arguments shared by the commands that log a technician in against the back
+// office: --user U [--password-stdin] [--endpoint URL]. Parses them, opens the
+// back-office session and reads the password.
+struct TTechnicianArgs
+{
+    QString user;
+    QString password;
+};
+
+// 0 when `args` were read into `out` and the session is open; otherwise the exit
+// code of a usage error (2), with its one line already written on stderr.
+// `command` and `usage` name the command in those lines.
+int ReadTechnicianArgs(const char* command, const char* usage, const QStringList& args, TTechnicianArgs* out);
