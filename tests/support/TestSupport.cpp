@@ -1,6 +1,9 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
 
 namespace TestSupport {
 
@@ -27,6 +30,20 @@ QString dataDir()
     const QString dir = fromEnv("BREVION_DATA_DIR", QDir::tempPath() + QStringLiteral("/brevion-test-data"));
     QDir().mkpath(dir);
     return dir;
+}
+
+void writeText(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
+    f.write(content);
+}
+
+QByteArray readText(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 QByteArray fromHex(const char* text)

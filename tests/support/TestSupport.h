@@ -16,6 +16,13 @@ QString binaryPath(const QString& relative);
 // The test's private data folder (BREVION_DATA_DIR), created when missing.
 QString dataDir();
 
+// Writes `content` to `path`, creating its folder; fails the running test when
+// the file cannot be opened.
+void writeText(const QString& path, const QByteArray& content);
+
+// The whole content of `path`, or nothing when it cannot be read.
+QByteArray readText(const QString& path);
+
 // Bytes from a text of hexadecimal pairs separated by any white space.
 QByteArray fromHex(const char* text);
 

@@ -29,19 +29,8 @@
 
 namespace {
 
-void writeText(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    f.write(content);
-}
-
-QByteArray readText(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using TestSupport::readText;
+using TestSupport::writeText;
 
 const QByteArray kTest = "softVersionTestConformity;matComTestConformity;leakTestConformity\r\n1;1;0\r\n";
 const QByteArray kHistory = "1234;20;5;0;0;0;0;0;0;1\r\n1;2;Mise en marche;0;x;1;y\r\n";
