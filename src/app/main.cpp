@@ -46,23 +46,6 @@ bool HasSwitch(const QStringList& args, const QString& name)
     return false;
 }
 
-#ifdef BREVION_HAVE_DEVICE_DIALOG
-// The device selection dialog as the main window uses it.
-class TConfigurationPort : public TDeviceDialogPort
-{
-public:
-    explicit TConfigurationPort(TfrmConfig& dialog) : FDialog(dialog) {}
-    void setAutomaticMode(bool value) override { FDialog.setAutomaticMode(value); }
-    bool execModal() override { return FDialog.exec() == QDialog::Accepted; }
-    int Ferr() const override { return FDialog.Ferr(); }
-    const TBTRadio* Radio() const override { return FDialog.Radio(); }
-    void ReleaseBTPeripheral() override { FDialog.ReleaseBTPeripheral(); }
-
-private:
-    TfrmConfig& FDialog;
-};
-#endif
-
 } // namespace
 
 int main(int argc, char** argv)

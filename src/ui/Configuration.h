@@ -2,6 +2,7 @@
 
 #include "DeviceSelection.h"
 #include "FormBase.h"
+#include "Main.h"
 
 #include <functional>
 
@@ -79,4 +80,19 @@ private:
 
     TDeviceSelection* FSelection;
     bool FBusy = false;
+};
+
+// The dialog as the main window drives it (TFormMain::setDeviceDialog).
+class TConfigurationPort : public TDeviceDialogPort
+{
+public:
+    explicit TConfigurationPort(TfrmConfig& dialog) : FDialog(dialog) {}
+    void setAutomaticMode(bool value) override { FDialog.setAutomaticMode(value); }
+    bool execModal() override { return FDialog.exec() == QDialog::Accepted; }
+    int Ferr() const override { return FDialog.Ferr(); }
+    const TBTRadio* Radio() const override { return FDialog.Radio(); }
+    void ReleaseBTPeripheral() override { FDialog.ReleaseBTPeripheral(); }
+
+private:
+    TfrmConfig& FDialog;
 };

@@ -1,0 +1,410 @@
+// A technician's visit from end to end, offscreen, against the virtual pump
+// program and the PHP stub back office: log in, find and pair the pump, watch
+// it, download its history, run the conformity test and produce the
+// intervention report. Then a second visit with the back office away: the
+// report is queued, and the background program sends it at its next pass.
+#include "BTConnection.h"
+#include "BTPlatform.h"
+#include "BackOfficeConfig.h"
+#include "Configuration.h"
+#include "HttpTransport.h"
+#include "ImageButton.h"
+#include "Installation.h"
+#include "KelmorReport.h"
+#include "Log.h"
+#include "Login.h"
+#include "Main.h"
+#include "MiscCatalog.h"
+#include "Paths.h"
+#include "PumpLink.h"
+#include "ReportPage.h"
+#include "Settings.h"
+#include "StubServer.h"
+#include "TestPage.h"
+#include "TestSequence.h"
+#include "TestSupport.h"
+#include "UsageStats.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+#include <memory>
+
+namespace {
+
+using TestSupport::readText;
+using TestSupport::writeText;
+
+// Closes every message box that would block a modal loop, and keeps its text.
+class TBoxWatcher : public QObject
+{
+public:
+    QStringList texts;
+    TBoxWatcher()
+    {
+        connect(&FTimer, &QTimer::timeout, this, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                texts << box->text();
+                box->accept();
+            }
+        });
+        FTimer.start(50);
+    }
+
+private:
+    QTimer FTimer;
+};
+
+// The customer of a visit, typed field by field as the technician does.
+struct TCustomer
+{
+    QString place, address, postcode, city, phone, mail;
+};
+
+void typeInto(QLineEdit* edit, const QString& text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+}
+
+QStringList queuedFiles()
+{
+    return QDir(GetDataWaitAppDataDirectory()).entryList(QDir::Files, QDir::Name);
+}
+
+// The number of calls of `operation` the stub logged.
+int callCount(const TStubServer& stub, const QString& operation)
+{
+    const QString calls = QString::fromUtf8(stub.get(QStringLiteral("/stub/calls")));
+    const QRegularExpression re(QStringLiteral("^%1=(\\d+)$").arg(operation), QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch m = re.match(calls);
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+} // namespace
+
+class TestEndToEnd : public QObject
+{
+    Q_OBJECT
+
+    TStubServer FStub;
+    QProcess FPump;
+    quint16 FPumpPort = 0;
+    QStringList FMessages;
+    QStringList FWarnings;
+    QList<QUrl> FOpened;
+
+    void pointToStub()
+    {
+        const QString installation = TestSupport::dataDir() + QStringLiteral("/installation.ini");
+        writeText(installation, QStringLiteral("[BackOffice]\r\nProductionHost=127.0.0.1:%1\r\n"
+                                               "DevelopmentHost=127.0.0.1:%2\r\nUpdateHost=127.0.0.1:%1\r\n"
+                                               "[Bluetooth]\r\nPairingPin=1234\r\n"
+                                               "[Security]\r\nScrambleKey=QWERTY\r\n")
+                                    .arg(FStub.port())
+                                    .arg(TStubServer::closedPort())
+                                    .toUtf8());
+        qputenv("BREVION_INSTALLATION_FILE", installation.toUtf8());
+        ReloadInstallation(installation);
+        ConfigureBackOffice(false);
+    }
+
+    void pump(const QByteArray& command)
+    {
+        FPump.write(command + '\n');
+        FPump.waitForBytesWritten(5000);
+    }
+
+    // The login window as start-up shows it; true when it closed with OK.
+    bool logIn()
+    {
+        TFormLogin login(false);
+        QStringList errors;
+        login.OnMessageBox = [&](bool, const QString& text) { errors << text; };
+        login.OnOfferUpdate = [](const QString&, const QString&) { return false; };
+        login.FillFromSettings();
+        login.show();
+        if (!QTest::qWaitForWindowExposed(&login))
+            return false;
+        typeInto(login.cxTextEditLogin, QStringLiteral("demo"));
+        typeInto(login.cxTextEditPassword, QStringLiteral("brevion-demo"));
+        QTest::keyClick(login.cxTextEditPassword, Qt::Key_Return);
+        if (!errors.isEmpty())
+            qWarning() << "login messages:" << errors;
+        return login.result() == QDialog::Accepted;
+    }
+
+    // From the window's first display to a history saved and a conform test
+    // done; the report page then holds both files.
+    void monitorHistoryAndTest(TFormMain& w)
+    {
+        QSignalSpy saved(&w, &TFormMain::historySaved);
+        w.show();
+        QTRY_VERIFY_WITH_TIMEOUT(w.BTClient() && w.BTClient()->isConnected(), 60000);
+        QCOMPARE(KelmorSettings->getDefaultName(), QStringLiteral("KELMOR-12345"));
+        QTRY_COMPARE_WITH_TIMEOUT(w.cxPageControl1->currentWidget(), w.tsMonitoring, 30000);
+        QCOMPARE(w.lblKelmorSN->text(), QStringLiteral("12345"));
+
+        // History: the section, then the upload started on the pump.
+        QTest::mouseClick(w.btnHistoric, Qt::LeftButton);
+        QCOMPARE(w.cxPageControl1->currentWidget(), w.tsHistoric);
+        pump("upload-history");
+        QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 1, 60000);
+        QCOMPARE(w.cxPageControl1->currentWidget(), w.tsHistoricResult);
+        const QString history = saved.at(0).at(0).toString();
+        QVERIFY(QFileInfo::exists(history));
+        QVERIFY(w.vst->model()->rowCount() > 0);
+
+        // The conformity test: the technician's manipulation on the pump, then start.
+        pump("test-mode");
+        QTest::mouseClick(w.ImageButtonStartTest, Qt::LeftButton);
+        TTestSequence* sequence = w.TestPage()->Sequence();
+        QVERIFY(sequence->ModeTest());
+        QTRY_COMPARE_WITH_TIMEOUT(w.cxPageControl1->currentWidget(), w.tsTestResult, 180000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.Connection()->ModeTest(), 600000);
+        QVERIFY(sequence->CompressorConform());
+        QVERIFY(sequence->SupportConform());
+        QVERIFY(QFileInfo::exists(sequence->LastFile()));
+
+        // The report page names both files by their date.
+        QTest::mouseClick(w.btnReport, Qt::LeftButton);
+        QCOMPARE(w.cxPageControl1->currentWidget(), w.tsReport);
+        TReportPage* page = w.ReportPage();
+        QCOMPARE(QFileInfo(igKelmorReport->HistoricFilename).fileName(), QFileInfo(history).fileName());
+        QCOMPARE(QFileInfo(igKelmorReport->TestFilename).fileName(), QFileInfo(sequence->LastFile()).fileName());
+        const QString noFile = StrTranslate(QStringLiteral("StrNoFile"), QString());
+        QVERIFY(page->cxLabelReportHistoricFilename->text() != noFile);
+        QVERIFY(page->cxLabelReportTestFilename->text() != noFile);
+    }
+
+    void fillCustomer(TReportPage* page, const TCustomer& c)
+    {
+        typeInto(page->cxTextEditName, c.place);
+        typeInto(page->cxTextEditAdress, c.address);
+        typeInto(page->cxTextEditCP, c.postcode);
+        typeInto(page->cxTextEditCity, c.city);
+        typeInto(page->cxTextEditPhone, c.phone);
+        typeInto(page->cxTextEditMail, c.mail);
+    }
+
+    void captureWindow(TFormMain& w)
+    {
+        w.OnMessage = [this](bool, const QString& text) { FMessages << text; };
+        w.ReportPage()->OnWarning = [this](const QString& text) { FWarnings << text; };
+        w.ReportPage()->OnOpenUrl = [this](const QUrl& url) {
+            FOpened << url;
+            return true;
+        };
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // Transfers are clock time: give the stub real seconds at this time scale.
+        THttpTransport::setDefaultTimeoutMs(30000 * 20);
+        QString error;
+        QVERIFY2(FStub.start(&error), qPrintable(error));
+        pointToStub();
+        setNetworkStateOverride(true);
+        TfBase::setLanguageRoot(TestSupport::sourcePath(QStringLiteral("lang")) + u'/');
+        CreateKelmorSettings();
+        CreateLogs();
+
+        const QString program = TestSupport::binaryPath(QStringLiteral("bin/brevion-pump-sim"));
+        FPump.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        FPump.start(program, {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--serial"),
+                              QStringLiteral("12345")});
+        QVERIFY2(FPump.waitForStarted(30000), qPrintable(program));
+        QTRY_VERIFY_WITH_TIMEOUT(FPump.canReadLine(), 30000);
+        const QString first = QString::fromUtf8(FPump.readLine()).trimmed();
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("^listening 127\\.0\\.0\\.1:(\\d+)$")).match(first);
+        QVERIFY2(m.hasMatch(), qPrintable(first));
+        FPumpPort = quint16(m.captured(1).toUInt());
+
+        // The virtual pump stands for the Bluetooth radio, as --simulate does.
+        QStringList args{QStringLiteral("brevion-connect"), QStringLiteral("--simulate"),
+                         QStringLiteral("127.0.0.1:%1").arg(FPumpPort)};
+        QVERIFY2(ApplySimulateOption(args, error), qPrintable(error));
+    }
+
+    void cleanupTestCase()
+    {
+        if (FPump.state() != QProcess::NotRunning) {
+            pump("quit");
+            if (!FPump.waitForFinished(10000)) {
+                FPump.kill();
+                FPump.waitForFinished(10000);
+            }
+        }
+    }
+
+    void init()
+    {
+        FMessages.clear();
+        FWarnings.clear();
+        FOpened.clear();
+    }
+
+    // The whole visit with the back office answering: the report comes back,
+    // the stub holds the history and the test, its page shows the verdicts,
+    // and the address opens in the browser.
+    void visitWithBackOffice()
+    {
+        TBoxWatcher boxes;
+        QVERIFY(logIn());
+        QCOMPARE(KelmorSettings->UserID(), 42);
+        QCOMPARE(KelmorSettings->getTechnicianAuthorizedDevices(QStringLiteral("demo")), QStringLiteral("12345"));
+
+        TFormMain w(false);
+        TfrmConfig dialog(&w);
+        TConfigurationPort port(dialog);
+        w.setDeviceDialog(&port);
+        captureWindow(w);
+        monitorHistoryAndTest(w);
+        if (QTest::currentTestFailed())
+            return;
+
+        TReportPage* page = w.ReportPage();
+        fillCustomer(page, {QStringLiteral("Clinique du Parc"), QStringLiteral("1 rue des Lilas"),
+                            QStringLiteral("69003"), QStringLiteral("Lyon"), QStringLiteral("04 72 00 00 00"),
+                            QStringLiteral("soins@example.invalid")});
+        QVERIFY(!page->ImageButtonDownloadReport->isEnabled());
+        QTest::mouseClick(page->ImageButtonGenerate, Qt::LeftButton);
+        QVERIFY2(FWarnings.isEmpty(), qPrintable(FWarnings.join(u'\n')));
+        QVERIFY(queuedFiles().isEmpty());
+        QVERIFY(page->ImageButtonDownloadReport->isEnabled());
+
+        const QString uploads = QString::fromUtf8(FStub.get(QStringLiteral("/stub/uploads")));
+        QVERIFY2(uploads.contains(QStringLiteral(";History;42;")), qPrintable(uploads));
+        QVERIFY2(uploads.contains(QStringLiteral(";Test;42;")), qPrintable(uploads));
+        QVERIFY(uploads.contains(QStringLiteral(";12345")));
+        const QString url = igKelmorReport->ReportDownloadUrl;
+        QVERIFY2(url.startsWith(FStub.base() + QStringLiteral("/reports/")), qPrintable(url));
+        const QString report = QString::fromUtf8(FStub.get(QUrl(url).path()));
+        QVERIFY(report.contains(QStringLiteral("Clinique du Parc")));
+        QVERIFY2(report.contains(QStringLiteral("<strong class=\"verdict-compressor\">Conforme</strong>")),
+                 qPrintable(report));
+        QVERIFY(report.contains(QStringLiteral("<strong class=\"verdict-mattress\">Conforme</strong>")));
+
+        QTest::mouseClick(page->ImageButtonDownloadReport, Qt::LeftButton);
+        QCOMPARE(FOpened, QList<QUrl>{QUrl(url)});
+        QVERIFY(FMessages.isEmpty());
+        QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join(u'\n')));
+        const QByteArray stats = readText(StatFileName());
+        QVERIFY(stats.contains("42;REPORT GENERATION;"));
+        QVERIFY(stats.contains("42;REPORT DOWNLOAD;"));
+        w.close();
+    }
+
+    // The same visit with the back office stopped: the technician logs in
+    // offline and the report is queued. The background program sends it at its
+    // next pass once the back office is back, deletes the queued report and its
+    // history and test files, sends and deletes the statistics, and keeps a line
+    // this (interactive) instance appends while the statistics go out.
+    void visitOfflineThenBackgroundSending()
+    {
+        const QString program = TestSupport::binaryPath(QStringLiteral("bin/brevion-connect"));
+        QVERIFY2(QFileInfo::exists(program), qPrintable(program));
+        TBoxWatcher boxes;
+        FStub.stop();
+        QVERIFY(logIn());
+
+        TFormMain w(false);
+        TfrmConfig dialog(&w);
+        TConfigurationPort port(dialog);
+        w.setDeviceDialog(&port);
+        captureWindow(w);
+        monitorHistoryAndTest(w);
+        if (QTest::currentTestFailed())
+            return;
+        const QString history = GetDataAppDataDirectory() + QFileInfo(igKelmorReport->HistoricFilename).fileName();
+        const QString test = GetDataAppDataDirectory() + QFileInfo(igKelmorReport->TestFilename).fileName();
+
+        TReportPage* page = w.ReportPage();
+        QSignalSpy queued(page, &TReportPage::reportQueued);
+        fillCustomer(page, {QStringLiteral("EHPAD Les Tilleuls"), QStringLiteral("8 avenue Foch"),
+                            QStringLiteral("44000"), QStringLiteral("Nantes"), QStringLiteral("02 40 00 00 00"),
+                            QStringLiteral("accueil@example.invalid")});
+        QTest::mouseClick(page->ImageButtonGenerate, Qt::LeftButton);
+        QCOMPARE(queued.count(), 1);
+        QCOMPARE(FWarnings, QStringList{StrTranslate(QStringLiteral("StrHistoricNotSent"), QString())});
+        const QString queuedFile = page->LastQueuedFile();
+        QVERIFY(QFileInfo::exists(queuedFile));
+        QVERIFY(readText(queuedFile).contains("EHPAD Les Tilleuls"));
+        QVERIFY(QFileInfo::exists(history) && QFileInfo::exists(test));
+        const QByteArray statsBefore = readText(StatFileName());
+        QVERIFY(statsBefore.contains("42;TEST OK;"));
+
+        // The back office is back (slow enough that the statistics upload can be
+        // seen), and the settings reach the disk for the other program.
+        QString error;
+        QVERIFY2(FStub.start(&error), qPrintable(error));
+        pointToStub();
+        FStub.setSwitches("{\"slowMs\":500}");
+        KelmorSettings->UpdateFile();
+        const int reportsBefore = callCount(FStub, QStringLiteral("WS_GetReport"));
+
+        QProcess background;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("BREVION_TIME_SCALE"), QStringLiteral("20")); // the first pass after 15 s
+        env.insert(QStringLiteral("BREVION_OFFLINE"), QStringLiteral("0"));
+        background.setProcessEnvironment(env);
+        background.setProcessChannelMode(QProcess::ForwardedChannels);
+        background.start(program, {QStringLiteral("-sendmode")});
+        QVERIFY(background.waitForStarted(30000));
+
+        // This instance goes on writing statistics during the pass.
+        bool appended = false;
+        QTimer appender;
+        connect(&appender, &QTimer::timeout, this, [&] {
+            if (!appended && !StatFilesAwaitingUpload().isEmpty()) {
+                AddStat(42, QStringLiteral("DURING PASS"), QString());
+                appended = true;
+            }
+        });
+        appender.start(20);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(queuedFile) && StatFilesAwaitingUpload().isEmpty() && appended,
+                                 180000);
+        appender.stop();
+
+        QCOMPARE(background.state(), QProcess::Running); // it waits for its next pass
+        background.terminate();
+        if (!background.waitForFinished(10000)) {
+            background.kill();
+            background.waitForFinished(10000);
+        }
+
+        QVERIFY(queuedFiles().isEmpty());
+        QVERIFY(!QFileInfo::exists(history));
+        QVERIFY(!QFileInfo::exists(test));
+        QCOMPARE(callCount(FStub, QStringLiteral("WS_GetReport")), reportsBefore + 1);
+        const QByteArray sent = FStub.get(QStringLiteral("/stub/stats"));
+        QVERIFY2(sent.contains("42;TEST OK;"), sent.constData());
+        QVERIFY(sent.contains("42;REPORT GENERATION;"));
+        QVERIFY(!sent.contains("DURING PASS"));
+        const QByteArray left = readText(StatFileName());
+        QVERIFY2(left.contains("42;DURING PASS;"), left.constData());
+        QVERIFY(!left.contains("42;TEST OK;"));
+        QVERIFY(FMessages.isEmpty());
+        QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join(u'\n')));
+        w.close();
+    }
+};
+
+QTEST_MAIN(TestEndToEnd)
+#include "tst_endtoend.moc"
