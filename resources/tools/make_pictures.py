@@ -309,7 +309,7 @@ def mode_name(code, kind):
         "care": f'<path d="M28,40 C10,28 8,16 16,11 C21,8 26,11 28,16 C30,11 35,8 40,11 C48,16 46,28 28,40 Z" fill="{TEAL}"/>',
         "static": f'<rect x="9" y="16" width="38" height="6" rx="3" fill="{TEAL}"/><rect x="9" y="30" width="38" height="6" rx="3" fill="{TEAL}"/>',
     }
-    return svg(180, 52, icons[kind] + text(60, 34, PAGE_TEXTS[kind][code], 20, GREY, "bold", "start"))
+    return svg(180, 52, icons[kind] + text(58, 33, PAGE_TEXTS[kind][code], 17, GREY, "bold", "start"))
 
 
 # ------------------------------------------------------------------ state pictures
