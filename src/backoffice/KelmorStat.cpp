@@ -47,6 +47,7 @@ bool TSendingPass::Run()
 {
     ReportsSent = ReportsDropped = ReportsKept = StatFilesSent = 0;
     Offline = Busy = false;
+    const auto closing = [this]() { return IsClosing && IsClosing(); };
     if (!isConnectToNetwork()) {
         Offline = true;
         return false;
@@ -70,7 +71,7 @@ bool TSendingPass::Run()
         if (tick.match(name).hasMatch())
             queue << wait.absoluteFilePath(name);
 
-    while (!queue.isEmpty() && !(IsClosing && IsClosing())) {
+    while (!queue.isEmpty() && !closing()) {
         const QString queued = queue.takeFirst();
         TKelmorReport& report = *igKelmorReport;
         if (!report.ReadFromFile(queued)) {
@@ -100,6 +101,10 @@ bool TSendingPass::Run()
         }
     }
 
+    // A closing program stops before the statistics too: they wait, whole, for
+    // the next pass.
+    if (closing())
+        return false;
     // Statistics: files left by an earlier pass first, then the current file,
     // renamed under the appenders' lock before it is read.
     QStringList statFiles = StatFilesAwaitingUpload();
@@ -108,7 +113,7 @@ bool TSendingPass::Run()
         statFiles << taken;
     bool statsSent = true;
     for (const QString& file : statFiles) {
-        if (!SendStatFile(file)) {
+        if (closing() || !SendStatFile(file)) {
             statsSent = false;
             break;
         }

@@ -17,7 +17,8 @@ bool SendStatFile(const QString& sFile);
 class TSendingPass
 {
 public:
-    // Asked before each queued report; true stops the pass (the program closes).
+    // Asked before each queued report and each statistics file; true stops the
+    // pass there (the program closes) and what is left waits for the next pass.
     std::function<bool()> IsClosing;
 
     // Runs the pass: nothing without network; then every queued report (produced

@@ -164,6 +164,7 @@ private slots:
     void quitDuringPass()
     {
         QFile::remove(StatFileName());
+        AddStat(42, QStringLiteral("BEFORE QUIT"), QString());
         FStub.stop();
         const QString first = queueReport(QStringLiteral("20261215-111111"));
         QTest::qWait(5); // distinct tick names, in queue order
@@ -198,6 +199,10 @@ private slots:
         QVERIFY(QFileInfo::exists(second));
         QVERIFY(
             QFileInfo::exists(GetDataAppDataDirectory() + QStringLiteral("History-KELMOR-12345-20261215-122222.csv")));
+        // The statistics were not sent either: they wait for the next pass.
+        QVERIFY(!FStub.get(QStringLiteral("/stub/stats")).contains("BEFORE QUIT"));
+        QVERIFY(readText(StatFileName()).contains(";BEFORE QUIT;"));
+        QVERIFY(StatFilesAwaitingUpload().isEmpty());
     }
 
     // The program itself, started with the switch, sends the queue at its first
