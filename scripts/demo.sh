@@ -6,9 +6,10 @@
 # With a display: brevion-connect opens; log in with the demo technician shown
 # below, watch the pump found, paired and monitored, and type commands for the
 # virtual pump here (upload-history, test-mode, status, disconnect, quit).
-# Without a display (or with BREVION_DEMO_HEADLESS=1): the same runs under Xvfb,
-# walks through login, monitoring and a history upload by itself and writes
-# screenshots to a folder it prints.
+# Without a display (or with BREVION_DEMO_HEADLESS=1): the same runs under Xvfb
+# and walks by itself through login, device search, monitoring, a history
+# upload, a conformity test and an intervention report, writing screenshots to
+# a folder it prints.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -29,6 +30,7 @@ pids=()
 cleanup() {
     set +e
     [ -n "${pump_fd:-}" ] && exec 7>&-
+    [ -n "${pump_pid:-}" ] && kill -CONT "$pump_pid" 2>/dev/null
     for pid in "${pids[@]}"; do
         kill "$pid" 2>/dev/null
     done
@@ -45,12 +47,24 @@ free_port() {
 stub_url=$(BREVION_STUB_STATE="$demo/stub" backoffice-stub/run.sh start)
 stub_port=${stub_url##*:}
 
+# With a display the technician drives the demo; without one it walks itself
+# through, ten times faster than life (see below).
+headless=1
+if [ -n "${DISPLAY:-}" ] && [ -z "${BREVION_DEMO_HEADLESS:-}" ] && xdpyinfo >/dev/null 2>&1; then
+    headless=
+fi
+time_scale=10
+pump_scale=()
+[ -z "$headless" ] || pump_scale=(--time-scale "$time_scale")
+
 # The virtual pump, KELMOR-12345 (the pump the demo technician may service),
 # reading its operator commands from a pipe.
 pump_port=$(free_port)
 mkfifo "$demo/pump.in"
-"$bin/brevion-pump-sim" --listen "127.0.0.1:$pump_port" --serial 12345 <"$demo/pump.in" >"$demo/pump.log" 2>&1 &
-pids+=($!)
+"$bin/brevion-pump-sim" --listen "127.0.0.1:$pump_port" --serial 12345 "${pump_scale[@]}" \
+    <"$demo/pump.in" >"$demo/pump.log" 2>&1 &
+pump_pid=$!
+pids+=("$pump_pid")
 exec 7>"$demo/pump.in"
 pump_fd=7
 pump() { echo "$1" >&7; }
@@ -77,7 +91,7 @@ echo "Data folder:        $demo/data"
 echo "Log in as:          demo / brevion-demo"
 echo
 
-if [ -n "${DISPLAY:-}" ] && [ -z "${BREVION_DEMO_HEADLESS:-}" ] && xdpyinfo >/dev/null 2>&1; then
+if [ -z "$headless" ]; then
     "${app[@]}" &
     app_pid=$!
     pids+=("$app_pid")
@@ -104,47 +118,132 @@ done
 # A plain background so the windows stand out.
 command -v xsetroot >/dev/null && xsetroot -solid '#3c4650'
 
+window() { # the visible window whose title starts with $1 (gives up after a minute)
+    timeout 60 xdotool search --sync --onlyvisible --name "^$1" | head -n 1
+}
+# Screenshot $1 after $2 seconds, cut to window $3 (the main window by default;
+# the dialogs open over it).
 shot() {
     sleep "${2:-1}"
-    import -window root "$shots/$1.png"
+    local win=${3:-${main:-}} crop=()
+    if [ -n "$win" ]; then
+        eval "$(xdotool getwindowgeometry --shell "$win")"
+        crop=(-crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage)
+    fi
+    import -window root "${crop[@]}" "$shots/$1.png"
     echo "  $shots/$1.png"
 }
-window() { # the visible window whose title starts with $1
-    xdotool search --sync --onlyvisible --name "^$1" | head -n 1
+# Waits until the program's log, from the last log_mark on, has a line
+# containing $1 (at most $2 seconds).
+log_from=0
+log_mark() { log_from=$(cat "$demo"/data/Kelmor/Logs/[0-9]*.log 2>/dev/null | wc -l); }
+await_log() {
+    local i
+    for i in $(seq $((${2:-60} * 5))); do
+        cat "$demo"/data/Kelmor/Logs/[0-9]*.log 2>/dev/null | tail -n +$((log_from + 1)) | grep -qF -- "$1" && return 0
+        sleep 0.2
+    done
+    echo "  (no \"$1\" in the program's log after ${2:-60} s)" >&2
+    return 1
+}
+login() { # fills the login window and sends it
+    local win
+    win=$(window "Brevion")
+    xdotool windowfocus --sync "$win" 2>/dev/null || true
+    xdotool mousemove --window "$win" 200 60 click 1 key ctrl+a
+    xdotool type --delay 40 "demo"
+    xdotool key Tab ctrl+a
+    xdotool type --delay 40 "brevion-demo"
+    [ -z "${1:-}" ] || shot "$1" 0.5 "$win"
+    xdotool key Return
+}
+click() { # clicks at $1,$2 in the main window
+    xdotool mousemove --window "$main" "$1" "$2" click 1
 }
 
+echo "Walk-through (screenshots):"
+
+# 1. The device search. The virtual pump is found the moment it answers, far
+# too fast to see, while a radio search takes seconds: the pump is held still
+# (SIGSTOP) so the search waits for its first frame, the dialog is taken, and the
+# pump goes on. The search gives a pump 5 s, so this first start runs in real time.
+kill -STOP "$pump_pid"
+BREVION_TIME_SCALE=1 "${app[@]}" >"$demo/app-search.log" 2>&1 &
+app_pid=$!
+pids+=("$app_pid")
+login 01-login
+main=$(window "Brevion® Connect -")
+window "Configuration" >/dev/null
+shot 02-device-search 0.7
+kill -CONT "$pump_pid"
+await_log "Périphérique appairé avec succes" 30 || true
+sleep 1
+kill "$app_pid" 2>/dev/null || true
+wait "$app_pid" 2>/dev/null || true
+main=
+
+# 2. The rest ten times faster than life (the pump too, see above), so that the
+# guided test of about eight virtual minutes lasts under one. Every time-out of
+# the program scales with it: the stub answers well within the 3 s that the
+# back office's 30 s become.
+export BREVION_TIME_SCALE=$time_scale
+log_mark
+clients=$(grep -c "client connected" "$demo/pump.log" || true)
 "${app[@]}" >"$demo/app.log" 2>&1 &
 app_pid=$!
 pids+=("$app_pid")
-
-echo "Walk-through (screenshots):"
-login=$(window "Brevion")
-xdotool windowfocus --sync "$login" 2>/dev/null || true
-xdotool mousemove --window "$login" 200 60 click 1
-xdotool type --delay 40 "demo"
-xdotool key Tab
-xdotool type --delay 40 "brevion-demo"
-shot 01-login 0.5
-xdotool key Return
-
-# The device search finds and pairs KELMOR-12345, then the pump streams.
+login
 main=$(window "Brevion® Connect -")
-shot 02-device-search 0.2
+# The search's probe, then the window's own connection.
 for _ in $(seq 60); do
-    grep -q "client connected" "$demo/pump.log" && break
+    [ "$(grep -c "client connected" "$demo/pump.log")" -ge $((clients + 2)) ] && break
     sleep 0.5
 done
-shot 03-monitoring 6
+shot 03-monitoring 3
 
 # The history section, then an upload started on the pump.
-xdotool mousemove --window "$main" 670 188 click 1
+click 670 188
 shot 04-history-instructions 1
 pump upload-history
-shot 05-history-result 6
-xdotool mousemove --window "$main" 220 188 click 1
-shot 06-after-history 1
+await_log "Historique enregistré" 60 || true
+shot 05-history-result 1
+click 220 188
+shot 06-monitoring-wait 1
 
-xdotool key --window "$main" alt+F4 2>/dev/null || true
+# The report section; its test button leads to the test page. The pump is put in
+# test mode (the technician's manipulation on the pump), then the test started.
+click 823 188
+sleep 1
+click 846 317
+shot 07-test-instructions 1
+pump test-mode
+sleep 1
+click 449 612
+# The last check (deflation) runs the distributor for 35 virtual seconds; every
+# other check has its verdict by then. At the end the window goes back to the
+# report page by itself.
+await_log "Démarrage distributeur" 120 || true
+shot 08-test-result 1
+await_log "Fichier de test enregistré" 60 || true
+
+# The customer, then the request to the back office (the stub keeps the history
+# and test files it receives). The report is not opened: that starts a browser.
+sleep 1
+field() { # types $3 into the report page's field at $1,$2
+    click "$1" "$2"
+    xdotool type --delay 20 "$3"
+}
+field 376 262 "Clinique des Tilleuls"
+field 376 290 "12 rue des Lilas"
+field 181 318 "69003"
+field 439 318 "Lyon"
+field 376 346 "04 72 00 00 00"
+field 376 374 "accueil@tilleuls.example"
+log_mark
+click 274 611
+await_log "Rapport produit" 60 || true
+shot 09-report 1
+
 kill "$app_pid" 2>/dev/null || true
 echo
 echo "Screenshots: $shots"
