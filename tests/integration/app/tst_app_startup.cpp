@@ -25,20 +25,6 @@
 
 namespace {
 
-class TConfigurationPort : public TDeviceDialogPort
-{
-public:
-    explicit TConfigurationPort(TfrmConfig& dialog) : FDialog(dialog) {}
-    void setAutomaticMode(bool value) override { FDialog.setAutomaticMode(value); }
-    bool execModal() override { return FDialog.exec() == QDialog::Accepted; }
-    int Ferr() const override { return FDialog.Ferr(); }
-    const TBTRadio* Radio() const override { return FDialog.Radio(); }
-    void ReleaseBTPeripheral() override { FDialog.ReleaseBTPeripheral(); }
-
-private:
-    TfrmConfig& FDialog;
-};
-
 QString statsText()
 {
     QFile f(StatFileName());
