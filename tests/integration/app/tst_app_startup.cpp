@@ -44,17 +44,7 @@ private slots:
         TStubServer stub;
         QString error;
         QVERIFY2(stub.start(&error), qPrintable(error));
-        const QString installation = TestSupport::dataDir() + QStringLiteral("/installation.ini");
-        {
-            QFile f(installation);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(QStringLiteral("[BackOffice]\r\nProductionHost=127.0.0.1:%1\r\n[Bluetooth]\r\nPairingPin=1234\r\n"
-                                   "[Security]\r\nScrambleKey=QWERTY\r\n")
-                        .arg(stub.port())
-                        .toUtf8());
-        }
-        qputenv("BREVION_INSTALLATION_FILE", installation.toUtf8());
-        ReloadInstallation(installation);
+        stub.installAsBackOffice("[Bluetooth]\r\nPairingPin=1234\r\n");
         setNetworkStateOverride(true);
         CreateKelmorSettings();
         CreateLogs();

@@ -1,6 +1,8 @@
 #include "StubServer.h"
 
+#include "BackOfficeConfig.h"
 #include "HttpTransport.h"
+#include "Installation.h"
 #include "SoapCodec.h"
 #include "TestSupport.h"
 
@@ -29,6 +31,22 @@ int TStubServer::closedPort()
     const int port = probe.serverPort();
     probe.close();
     return port;
+}
+
+QString TStubServer::installAsBackOffice(const QByteArray& extra) const
+{
+    const QString installation = TestSupport::dataDir() + QStringLiteral("/installation.ini");
+    TestSupport::writeText(installation, QStringLiteral("[BackOffice]\r\nProductionHost=127.0.0.1:%1\r\n"
+                                                        "DevelopmentHost=127.0.0.1:%2\r\n"
+                                                        "[Security]\r\nScrambleKey=QWERTY\r\n")
+                                                 .arg(FPort)
+                                                 .arg(closedPort())
+                                                 .toUtf8() +
+                                             extra);
+    qputenv("BREVION_INSTALLATION_FILE", installation.toUtf8());
+    ReloadInstallation(installation);
+    ConfigureBackOffice(false);
+    return installation;
 }
 
 bool TStubServer::start(QString* error)

@@ -25,6 +25,12 @@ public:
     void setSwitches(const QByteArray& json) const;
     // GET of a stub page (control pages, report pages), empty on failure.
     QByteArray get(const QString& path) const;
+    // Makes this stub the process's back office: writes the test's installation
+    // file (production and update host here, development host on a closed port,
+    // scramble key QWERTY, then `extra` INI text), points BREVION_INSTALLATION_FILE
+    // at it (child processes too), reloads it and configures the production
+    // address. Call again after a restart (the port changes). Answers the path.
+    QString installAsBackOffice(const QByteArray& extra = {}) const;
     // A port on which nothing listens.
     static int closedPort();
 

@@ -83,15 +83,7 @@ private slots:
     {
         QString error;
         QVERIFY2(FStub.start(&error), qPrintable(error));
-        const QString installation = TestSupport::dataDir() + QStringLiteral("/installation.ini");
-        writeText(installation, QStringLiteral("[BackOffice]\r\nProductionHost=127.0.0.1:%1\r\n"
-                                               "DevelopmentHost=127.0.0.1:%2\r\n[Security]\r\nScrambleKey=QWERTY\r\n")
-                                    .arg(FStub.port())
-                                    .arg(TStubServer::closedPort())
-                                    .toUtf8());
-        qputenv("BREVION_INSTALLATION_FILE", installation.toUtf8());
-        ReloadInstallation(installation);
-        ConfigureBackOffice(false);
+        FStub.installAsBackOffice();
         setNetworkStateOverride(true);
         CreateLogs();
         CreateKelmorSettings();

@@ -108,21 +108,6 @@ class TestEndToEnd : public QObject
     QStringList FWarnings;
     QList<QUrl> FOpened;
 
-    void pointToStub()
-    {
-        const QString installation = TestSupport::dataDir() + QStringLiteral("/installation.ini");
-        writeText(installation, QStringLiteral("[BackOffice]\r\nProductionHost=127.0.0.1:%1\r\n"
-                                               "DevelopmentHost=127.0.0.1:%2\r\nUpdateHost=127.0.0.1:%1\r\n"
-                                               "[Bluetooth]\r\nPairingPin=1234\r\n"
-                                               "[Security]\r\nScrambleKey=QWERTY\r\n")
-                                    .arg(FStub.port())
-                                    .arg(TStubServer::closedPort())
-                                    .toUtf8());
-        qputenv("BREVION_INSTALLATION_FILE", installation.toUtf8());
-        ReloadInstallation(installation);
-        ConfigureBackOffice(false);
-    }
-
     void pump(const QByteArray& command)
     {
         FPump.write(command + '\n');
@@ -218,7 +203,7 @@ private slots:
         THttpTransport::setDefaultTimeoutMs(30000 * 20);
         QString error;
         QVERIFY2(FStub.start(&error), qPrintable(error));
-        pointToStub();
+        FStub.installAsBackOffice("[Bluetooth]\r\nPairingPin=1234\r\n");
         setNetworkStateOverride(true);
         TfBase::setLanguageRoot(TestSupport::sourcePath(QStringLiteral("lang")) + u'/');
         CreateKelmorSettings();
@@ -354,7 +339,7 @@ private slots:
         // seen), and the settings reach the disk for the other program.
         QString error;
         QVERIFY2(FStub.start(&error), qPrintable(error));
-        pointToStub();
+        FStub.installAsBackOffice("[Bluetooth]\r\nPairingPin=1234\r\n");
         FStub.setSwitches("{\"slowMs\":500}");
         KelmorSettings->UpdateFile();
         const int reportsBefore = callCount(FStub, QStringLiteral("WS_GetReport"));

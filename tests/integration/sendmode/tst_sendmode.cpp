@@ -40,19 +40,6 @@ class TestSendMode : public QObject
 
     TStubServer FStub;
 
-    void pointToStub()
-    {
-        const QString installation = TestSupport::dataDir() + QStringLiteral("/installation.ini");
-        writeText(installation, QStringLiteral("[BackOffice]\r\nProductionHost=127.0.0.1:%1\r\n"
-                                               "DevelopmentHost=127.0.0.1:%2\r\n[Security]\r\nScrambleKey=QWERTY\r\n")
-                                    .arg(FStub.port())
-                                    .arg(TStubServer::closedPort())
-                                    .toUtf8());
-        qputenv("BREVION_INSTALLATION_FILE", installation.toUtf8());
-        ReloadInstallation(installation);
-        ConfigureBackOffice(false);
-    }
-
     // Writes a history and a test of the default device and queues a report on
     // them through the report page, the back office being unreachable.
     QString queueReport(const QString& stamp)
@@ -90,7 +77,7 @@ private slots:
         THttpTransport::setDefaultTimeoutMs(10000 * 1000);
         QString error;
         QVERIFY2(FStub.start(&error), qPrintable(error));
-        pointToStub();
+        FStub.installAsBackOffice();
         setNetworkStateOverride(true);
         CreateLogs();
         CreateKelmorSettings();
@@ -117,7 +104,7 @@ private slots:
 
         QString error;
         QVERIFY2(FStub.start(&error), qPrintable(error));
-        pointToStub();
+        FStub.installAsBackOffice();
         FStub.setSwitches("{\"slowMs\":800}");
 
         // The interactive instance appends while the background one uploads the
@@ -172,7 +159,7 @@ private slots:
         QVERIFY(!first.isEmpty() && !second.isEmpty() && first < second);
         QString error;
         QVERIFY2(FStub.start(&error), qPrintable(error));
-        pointToStub();
+        FStub.installAsBackOffice();
         FStub.setSwitches("{\"slowMs\":800}");
 
         TKelmorReport::BackgroundInstance = true;
@@ -219,7 +206,7 @@ private slots:
         AddStat(42, QStringLiteral("TEST FAILED"), QString());
         QString error;
         QVERIFY2(FStub.start(&error), qPrintable(error));
-        pointToStub();
+        FStub.installAsBackOffice();
         KelmorSettings->UpdateFile();
 
         QProcess p;

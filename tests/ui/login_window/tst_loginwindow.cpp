@@ -20,13 +20,6 @@
 
 namespace {
 
-void writeText(const QString& path, const QByteArray& text)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(text);
-}
-
 QString statsText()
 {
     QFile f(StatFileName());
@@ -71,14 +64,7 @@ private slots:
         TfBase::setLanguageRoot(TestSupport::sourcePath(QStringLiteral("lang")) + u'/');
         QString error;
         QVERIFY2(FStub.start(&error), qPrintable(error));
-        const QString installation = TestSupport::dataDir() + QStringLiteral("/installation.ini");
-        writeText(installation, QStringLiteral("[BackOffice]\r\nProductionHost=127.0.0.1:%1\r\n"
-                                               "DevelopmentHost=127.0.0.1:%2\r\n[Security]\r\nScrambleKey=QWERTY\r\n")
-                                    .arg(FStub.port())
-                                    .arg(TStubServer::closedPort())
-                                    .toUtf8());
-        qputenv("BREVION_INSTALLATION_FILE", installation.toUtf8());
-        ReloadInstallation(installation);
+        FStub.installAsBackOffice();
         CreateLogs();
         CreateKelmorSettings();
     }
