@@ -138,8 +138,7 @@ shot() {
 log_from=0
 log_mark() { log_from=$(cat "$demo"/data/Kelmor/Logs/[0-9]*.log 2>/dev/null | wc -l); }
 await_log() {
-    local i
-    for i in $(seq $((${2:-60} * 5))); do
+    for _ in $(seq $((${2:-60} * 5))); do
         cat "$demo"/data/Kelmor/Logs/[0-9]*.log 2>/dev/null | tail -n +$((log_from + 1)) | grep -qF -- "$1" && return 0
         sleep 0.2
     done
