@@ -67,6 +67,15 @@ private:
     QTimer FTimer;
 };
 
+// The main window and its device dialog, as the program builds them.
+struct TProgramWindows
+{
+    TFormMain main{false};
+    TfrmConfig dialog{&main};
+    TConfigurationPort port{dialog};
+    TProgramWindows() { main.setDeviceDialog(&port); }
+};
+
 // The customer of a visit, typed field by field as the technician does.
 struct TCustomer
 {
@@ -255,10 +264,8 @@ private slots:
         QCOMPARE(KelmorSettings->UserID(), 42);
         QCOMPARE(KelmorSettings->getTechnicianAuthorizedDevices(QStringLiteral("demo")), QStringLiteral("12345"));
 
-        TFormMain w(false);
-        TfrmConfig dialog(&w);
-        TConfigurationPort port(dialog);
-        w.setDeviceDialog(&port);
+        TProgramWindows windows;
+        TFormMain& w = windows.main;
         captureWindow(w);
         monitorHistoryAndTest(w);
         if (QTest::currentTestFailed())
@@ -309,10 +316,8 @@ private slots:
         FStub.stop();
         QVERIFY(logIn());
 
-        TFormMain w(false);
-        TfrmConfig dialog(&w);
-        TConfigurationPort port(dialog);
-        w.setDeviceDialog(&port);
+        TProgramWindows windows;
+        TFormMain& w = windows.main;
         captureWindow(w);
         monitorHistoryAndTest(w);
         if (QTest::currentTestFailed())
