@@ -44,6 +44,26 @@ def text(x, y, s, size, fill, weight="normal", anchor="middle"):
             f'fill="{fill}" text-anchor="{anchor}">{escape(s)}</text>')
 
 
+def text_em(s):
+    """Rough advance of bold `s` in em, on the wide faces that stand in for Arial."""
+    def em(c):
+        if c in "ijlI.,:;'!| ":
+            return 0.36
+        if c in "frt()-":
+            return 0.5
+        if c in "mwMW":
+            return 1.04
+        if c.isupper():
+            return 0.8
+        return 0.7
+    return sum(em(c) for c in s)
+
+
+def fitted(size, s, room):
+    """The font size, at most `size`, at which bold `s` fits `room` pixels."""
+    return min(size, int(room / text_em(s) * 10) / 10)
+
+
 def wrap(s, width):
     words, lines, line = s.split(), [], ""
     for w in words:
@@ -140,7 +160,7 @@ def button(kind, state, caption=None):
     width, height = 220, 52
     body = (f'<rect x="1.5" y="1.5" width="{width - 3}" height="{height - 3}" rx="10" fill="{fill}" stroke="{edge}" stroke-width="1.5"/>'
             + (icon(32 + offset, height / 2 + offset, 11, ink) if kind != "start_test" else icon_play(32 + offset, height / 2 + offset, 14, ink))
-            + text(131 + offset, height / 2 + 6 + offset, caption, 17, ink, "bold"))
+            + text(131 + offset, height / 2 + 6 + offset, caption, fitted(17, caption, 160), ink, "bold"))
     return svg(width, height, body)
 
 
@@ -309,7 +329,7 @@ def mode_name(code, kind):
         "care": f'<path d="M28,40 C10,28 8,16 16,11 C21,8 26,11 28,16 C30,11 35,8 40,11 C48,16 46,28 28,40 Z" fill="{TEAL}"/>',
         "static": f'<rect x="9" y="16" width="38" height="6" rx="3" fill="{TEAL}"/><rect x="9" y="30" width="38" height="6" rx="3" fill="{TEAL}"/>',
     }
-    return svg(180, 52, icons[kind] + text(58, 33, PAGE_TEXTS[kind][code], 17, GREY, "bold", "start"))
+    return svg(180, 52, icons[kind] + text(58, 33, PAGE_TEXTS[kind][code], fitted(20, PAGE_TEXTS[kind][code], 116), GREY, "bold", "start"))
 
 
 # ------------------------------------------------------------------ state pictures
