@@ -37,7 +37,8 @@ TfrmConfig::TfrmConfig(QWidget* parent, TBTPlatform& platform)
 
     lblWaitHistoric = new QLabel(QStringLiteral("Veuillez patienter, recherche en cours..."), tsSearch);
     lblWaitHistoric->setObjectName(QStringLiteral("lblWaitHistoric"));
-    lblWaitHistoric->setGeometry(106, 100, 458, 30);
+    // As wide as the progress bar: the wait text must fit in every language and face.
+    lblWaitHistoric->setGeometry(16, 100, 609, 30);
     lblWaitHistoric->setAlignment(Qt::AlignCenter);
     QFont waitFont(QStringLiteral("Arial Black"));
     waitFont.setPixelSize(21);
