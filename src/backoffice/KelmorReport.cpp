@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 
 TKelmorReport* igKelmorReport = nullptr;
 bool TKelmorReport::BackgroundInstance = false;
@@ -61,7 +62,10 @@ QString dateLabel(const QString& fileName)
     const QFileInfo info(GetDataAppDataDirectory() + BareFileName(fileName));
     const QDateTime t = info.lastModified();
     const QLocale locale = QLocale::system();
-    return locale.toString(t.date(), QLocale::ShortFormat) + u' ' + locale.toString(t.time(), QLocale::LongFormat);
+    // The workstation's long time format, without the time zone Qt appends to it.
+    static const QRegularExpression zone(QStringLiteral("\\s*\\bt+\\b"));
+    const QString timeFormat = locale.timeFormat(QLocale::LongFormat).remove(zone).trimmed();
+    return locale.toString(t.date(), QLocale::ShortFormat) + u' ' + locale.toString(t.time(), timeFormat);
 }
 
 QStringList readLines(const QString& path)

@@ -131,8 +131,10 @@ private slots:
         igKelmorReport->SetTestFilename(existRecentTestFile());
         QCOMPARE(igKelmorReport->TestFilename, kTest);
         QVERIFY(FPage->cxLabelReportHistoricFilename->text() != noFile);
-        QVERIFY(
-            FPage->cxLabelReportHistoricFilename->text().contains(QString::number(QDate::currentDate().year() % 100)));
+        const QString label = FPage->cxLabelReportHistoricFilename->text();
+        QVERIFY(label.contains(QString::number(QDate::currentDate().year() % 100)));
+        // Date and time as the workstation writes them, without the time zone.
+        QVERIFY2(!label.contains(QDateTime::currentDateTime().timeZoneAbbreviation()), qPrintable(label));
     }
 
     // Every failure shows the text chosen from ErrorDescription and is queued.
