@@ -108,10 +108,14 @@ TTestPage::TTestPage(QWidget* resultPage, TPumpLink* link, QObject* parent)
         FPictures[int(row.indicator)] = picture;
         auto* value = makeLabel(resultPage, QLatin1String(row.picture) + QStringLiteral("Value"), QString(), false);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // A measured value with the accepted ones can be long: it wraps within its column.
+        value->setWordWrap(true);
         layout->addWidget(value, line, column + 2);
         FValues[int(row.indicator)] = value;
     }
     layout->setRowStretch(8, 1);
+    layout->setColumnStretch(2, 1);
+    layout->setColumnStretch(5, 1);
 }
 
 TTestPage::~TTestPage()
