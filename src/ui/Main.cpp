@@ -1301,6 +1301,7 @@ void TFormMain::OnMonitorTrameReceived(const TMonitorTrame& iTrame)
     pnlAlarmType->setCaption(AlarmStr(iTrame.nAlarm));
 
     if (iTrame.nTimer > FLastMonitorTimerValue) {
+        FMonitoringEnded = false;
         if (!MonitorTimer->isActive())
             MonitorTimer->start();
         FLastMonitorTimerValue = iTrame.nTimer;
@@ -1362,8 +1363,14 @@ void TFormMain::MonitorTimerTimer()
         return;
     RoundTimer1->setPosition(0);
     MonitorTimer->stop();
-    ShowMonitorPage(tsMonitoringWait);
-    HandTimer->start();
+    // The waiting page replaces the live values only: a technician busy on
+    // another page (report, history, test result) stays there, and the
+    // monitoring button leads to the waiting page until frames come back.
+    FMonitoringEnded = true;
+    if (cxPageControl1->currentWidget() == tsMonitoring || PageControl1->currentWidget() != tsMonitor) {
+        ShowMonitorPage(tsMonitoringWait);
+        HandTimer->start();
+    }
     FLastMonitorTimerValue = -1;
     PressureTrend->clear();
     if (!FDownloading)
@@ -1402,8 +1409,9 @@ void TFormMain::btnMonitoringClick(QPushButton* Sender)
     ImageButtonStartTest->setEnabled(true);
     ImageButtonStartTest->setToolTip(QString());
     if (Sender == btnMonitoring) {
-        ShowMonitorPage(FDownloaded ? tsMonitoringWait : tsMonitoring);
-        if (FDownloaded)
+        const bool waiting = FDownloaded || FMonitoringEnded;
+        ShowMonitorPage(waiting ? tsMonitoringWait : tsMonitoring);
+        if (waiting)
             HandTimer->start();
         SetSectionPicture(btnMonitoring, true);
     } else {

@@ -152,6 +152,8 @@ public:
     int FLastMode = -1;
     int FLastAlarm = 0;
     int FLastMonitorTimerValue = -1;
+    // The announced monitoring time ran out and no frame has restarted it.
+    bool FMonitoringEnded = false;
     bool FDownloading = false;
     bool FDownloaded = false;
     int FHistoryTotal = 0;

@@ -327,6 +327,32 @@ private slots:
         QCOMPARE(w->FLastMonitorTimerValue, -1);
     }
 
+    // The end of the countdown leaves the report page to the technician typing
+    // there; the monitoring button then shows the waiting page, and frames bring
+    // the live values back.
+    void countdownEndKeepsOtherPages()
+    {
+        auto w = makeWindow();
+        feed(*w, frame(1, 1, 0, 1, 2, 120));
+        QCOMPARE(w->cxPageControl1->currentWidget(), w->tsMonitoring);
+        w->btnReportClick();
+        w->RoundTimer1->setPosition(1);
+        w->MonitorTimerTimer();
+        QVERIFY(!w->MonitorTimer->isActive());
+        QCOMPARE(w->cxPageControl1->currentWidget(), w->tsReport);
+        QVERIFY(w->btnReport->isChecked());
+
+        w->btnMonitoring->click();
+        QCOMPARE(w->cxPageControl1->currentWidget(), w->tsMonitoringWait);
+        QVERIFY(w->HandTimer->isActive());
+        feed(*w, frame(1, 1, 0, 1, 2, 300));
+        QCOMPARE(w->cxPageControl1->currentWidget(), w->tsMonitoring);
+        QVERIFY(w->MonitorTimer->isActive());
+        w->btnReportClick();
+        w->btnMonitoring->click();
+        QCOMPARE(w->cxPageControl1->currentWidget(), w->tsMonitoring);
+    }
+
     void sectionButtons()
     {
         auto w = makeWindow();
