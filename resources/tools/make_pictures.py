@@ -160,7 +160,7 @@ def button(kind, state, caption=None):
     width, height = 220, 52
     body = (f'<rect x="1.5" y="1.5" width="{width - 3}" height="{height - 3}" rx="10" fill="{fill}" stroke="{edge}" stroke-width="1.5"/>'
             + (icon(32 + offset, height / 2 + offset, 11, ink) if kind != "start_test" else icon_play(32 + offset, height / 2 + offset, 14, ink))
-            + text(131 + offset, height / 2 + 6 + offset, caption, fitted(17, caption, 160), ink, "bold"))
+            + text(131 + offset, height / 2 + 6 + offset, caption, fitted(17, caption, 146), ink, "bold"))
     return svg(width, height, body)
 
 
