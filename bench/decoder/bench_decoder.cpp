@@ -9,6 +9,7 @@
 #include "Crc8.h"
 #include "KelmorClass.h"
 #include "KelmorFrames.h"
+#include "ThroughputReporter.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -242,72 +243,44 @@ BENCHMARK(BM_Plain_Whole)->Arg(256)->Arg(1024)->Arg(8 * 1024)->Unit(benchmark::k
 BENCHMARK(BM_TKelmor_Blocks4K)->Arg(1024)->Arg(8 * 1024)->Arg(64 * 1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Plain_Blocks4K)->Arg(1024)->Arg(8 * 1024)->Arg(64 * 1024)->Unit(benchmark::kMillisecond);
 
-// Keeps the throughput of every run for the ratio table printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter
+// The ratio table: TKelmor against the front-erasing reference, and the cost
+// per byte as the stream grows.
+void printRatios(const BenchSupport::TThroughputReporter& reporter)
 {
-public:
-    RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
-
-    std::map<std::string, double> bytesPerSecond;
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            const auto it = run.counters.find("bytes_per_second");
-            if (it != run.counters.end() && run.run_type == Run::RT_Iteration)
-                bytesPerSecond[run.benchmark_name().substr(0, run.benchmark_name().find("/iterations:"))] =
-                    double(it->second);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void printRatios() const
-    {
-        const auto mbps = [this](const std::string& name) {
-            const auto it = bytesPerSecond.find(name);
-            return it == bytesPerSecond.end() ? 0.0 : it->second / 1e6;
-        };
-        std::printf("\n%-34s %12s %12s %10s\n", "feed / size", "TKelmor MB/s", "plain MB/s", "ratio");
-        const char* feeds[] = {"Whole", "Blocks4K"};
-        for (const char* feedName : feeds) {
-            for (const int kib : {256, 1024, 8 * 1024, 64 * 1024}) {
-                const std::string suffix = std::string(feedName) + "/" + std::to_string(kib);
-                const double ours = mbps("BM_TKelmor_" + suffix);
-                const double plain = mbps("BM_Plain_" + suffix);
-                if (ours == 0.0)
-                    continue;
-                if (plain > 0.0)
-                    std::printf("%-34s %12.1f %12.2f %9.1fx\n", suffix.c_str(), ours, plain, ours / plain);
-                else
-                    std::printf("%-34s %12.1f %12s %10s\n", suffix.c_str(), ours, "-", "-");
-            }
-        }
-        std::printf("\ncost per byte relative to 1 MiB (1.0 = linear)\n");
-        for (const char* name : {"BM_TKelmor_Whole", "BM_TKelmor_Blocks4K", "BM_Plain_Whole", "BM_Plain_Blocks4K"}) {
-            const double base = mbps(std::string(name) + "/1024");
-            if (base == 0.0)
+    const auto mbps = [&](const std::string& name) { return reporter.megabytesPerSecond(name); };
+    std::printf("\n%-34s %12s %12s %10s\n", "feed / size", "TKelmor MB/s", "plain MB/s", "ratio");
+    const char* feeds[] = {"Whole", "Blocks4K"};
+    for (const char* feedName : feeds) {
+        for (const int kib : {256, 1024, 8 * 1024, 64 * 1024}) {
+            const std::string suffix = std::string(feedName) + "/" + std::to_string(kib);
+            const double ours = mbps("BM_TKelmor_" + suffix);
+            const double plain = mbps("BM_Plain_" + suffix);
+            if (ours == 0.0)
                 continue;
-            std::printf("%-22s", name);
-            for (const int kib : {256, 1024, 8 * 1024, 64 * 1024}) {
-                const double at = mbps(std::string(name) + "/" + std::to_string(kib));
-                if (at > 0.0)
-                    std::printf("  %d KiB: %.2f", kib, base / at);
-            }
-            std::printf("\n");
+            if (plain > 0.0)
+                std::printf("%-34s %12.1f %12.2f %9.1fx\n", suffix.c_str(), ours, plain, ours / plain);
+            else
+                std::printf("%-34s %12.1f %12s %10s\n", suffix.c_str(), ours, "-", "-");
         }
     }
-};
+    std::printf("\ncost per byte relative to 1 MiB (1.0 = linear)\n");
+    for (const char* name : {"BM_TKelmor_Whole", "BM_TKelmor_Blocks4K", "BM_Plain_Whole", "BM_Plain_Blocks4K"}) {
+        const double base = mbps(std::string(name) + "/1024");
+        if (base == 0.0)
+            continue;
+        std::printf("%-22s", name);
+        for (const int kib : {256, 1024, 8 * 1024, 64 * 1024}) {
+            const double at = mbps(std::string(name) + "/" + std::to_string(kib));
+            if (at > 0.0)
+                std::printf("  %d KiB: %.2f", kib, base / at);
+        }
+        std::printf("\n");
+    }
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::RunWithRatios(argc, argv, printRatios);
 }

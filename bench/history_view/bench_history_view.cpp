@@ -6,10 +6,10 @@
 #include "Log.h"
 #include "Main.h"
 #include "Settings.h"
+#include "WindowBenchMain.h"
 
 #include <QApplication>
 #include <QStandardItemModel>
-#include <QTemporaryDir>
 #include <QTreeView>
 
 #include <benchmark/benchmark.h>
@@ -98,16 +98,5 @@ BENCHMARK(BM_StandardItemModel)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir data;
-    if (qEnvironmentVariableIsEmpty("BREVION_DATA_DIR"))
-        qputenv("BREVION_DATA_DIR", data.path().toUtf8());
-    QApplication app(argc, argv);
-    CreateKelmorSettings();
-    CreateLogs();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::RunWindowBenchmarks(argc, argv);
 }

@@ -8,6 +8,7 @@
 // table at the end gives the engine's speed as a ratio of the plain one.
 #include "KelmorOrders.h"
 #include "KelmorTest.h"
+#include "ThroughputReporter.h"
 
 #include <QByteArray>
 
@@ -145,52 +146,24 @@ BENCHMARK(BM_Plain_Whole)->Arg(64)->Arg(512)->Arg(4096)->Unit(benchmark::kMillis
 BENCHMARK(BM_Engine_Blocks64)->Arg(64)->Arg(512)->Arg(4096)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Plain_Blocks64)->Arg(64)->Arg(512)->Arg(4096)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter
+// The ratio table: the engine against the front-erasing reference.
+void printRatios(const BenchSupport::TThroughputReporter& reporter)
 {
-public:
-    RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
-    std::map<std::string, double> bytesPerSecond;
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            const auto it = run.counters.find("bytes_per_second");
-            if (it != run.counters.end() && run.run_type == Run::RT_Iteration)
-                bytesPerSecond[run.benchmark_name().substr(0, run.benchmark_name().find("/iterations:"))] =
-                    double(it->second);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void printRatios() const
-    {
-        std::printf("\n%-20s %12s %12s %10s\n", "feed / KiB", "engine MB/s", "plain MB/s", "ratio");
-        for (const char* feedName : {"Whole", "Blocks64"}) {
-            for (const int kib : {64, 512, 4096}) {
-                const std::string suffix = std::string(feedName) + "/" + std::to_string(kib);
-                const auto find = [this](const std::string& name) {
-                    const auto it = bytesPerSecond.find(name);
-                    return it == bytesPerSecond.end() ? 0.0 : it->second / 1e6;
-                };
-                const double ours = find("BM_Engine_" + suffix);
-                const double plain = find("BM_Plain_" + suffix);
-                if (ours > 0 && plain > 0)
-                    std::printf("%-20s %12.1f %12.2f %9.2fx\n", suffix.c_str(), ours, plain, ours / plain);
-            }
+    std::printf("\n%-20s %12s %12s %10s\n", "feed / KiB", "engine MB/s", "plain MB/s", "ratio");
+    for (const char* feedName : {"Whole", "Blocks64"}) {
+        for (const int kib : {64, 512, 4096}) {
+            const std::string suffix = std::string(feedName) + "/" + std::to_string(kib);
+            const double ours = reporter.megabytesPerSecond("BM_Engine_" + suffix);
+            const double plain = reporter.megabytesPerSecond("BM_Plain_" + suffix);
+            if (ours > 0 && plain > 0)
+                std::printf("%-20s %12.1f %12.2f %9.2fx\n", suffix.c_str(), ours, plain, ours / plain);
         }
     }
-};
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::RunWithRatios(argc, argv, printRatios);
 }

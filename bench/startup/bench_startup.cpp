@@ -4,11 +4,11 @@
 #include "Log.h"
 #include "Login.h"
 #include "Settings.h"
+#include "WindowBenchMain.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
-#include <QTemporaryDir>
 #include <QWindow>
 
 #include <benchmark/benchmark.h>
@@ -53,17 +53,5 @@ BENCHMARK(BM_LoginWindowShown)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir data;
-    if (qEnvironmentVariableIsEmpty("BREVION_DATA_DIR"))
-        qputenv("BREVION_DATA_DIR", data.path().toUtf8());
-    QApplication app(argc, argv);
-    // What the program does before its first window.
-    CreateKelmorSettings();
-    CreateLogs();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::RunWindowBenchmarks(argc, argv);
 }
