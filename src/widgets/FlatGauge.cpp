@@ -17,25 +17,7 @@ QFont labelFont()
 
 } // namespace
 
-TFlatGauge::TFlatGauge(QWidget* parent) : QWidget(parent) {}
-
-void TFlatGauge::setBorderColor(const QColor& value)
-{
-    FBorderColor = value;
-    repaint();
-}
-
-void TFlatGauge::setBorderWidth(int value)
-{
-    FBorderWidth = value;
-    repaint();
-}
-
-void TFlatGauge::setPosition(int value)
-{
-    FPosition = value;
-    repaint();
-}
+TFlatGauge::TFlatGauge(QWidget* parent) : TGauge(parent) {}
 
 QRect TFlatGauge::InnerRect() const
 {

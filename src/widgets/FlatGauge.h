@@ -1,7 +1,8 @@
 #pragma once
 
+#include "Gauge.h"
+
 #include <QColor>
-#include <QWidget>
 
 // Vertical bar gauge (set and measured pressure). The control is filled with
 // the border colour; inside a margin of twice the border width, the lowest
@@ -9,19 +10,13 @@
 // the bottom. Positions are not clamped: below 0 nothing is white, above 100
 // the white reaches above the inner area. Every setter repaints at once.
 // UI thread only.
-class TFlatGauge : public QWidget
+class TFlatGauge : public TGauge
 {
     Q_OBJECT
 public:
     explicit TFlatGauge(QWidget* parent = nullptr);
 
-    const QColor& BorderColor() const { return FBorderColor; }
-    void setBorderColor(const QColor& value);
-    int BorderWidth() const { return FBorderWidth; }
-    void setBorderWidth(int value);
-    // Percentage of the inner height shown white.
-    int Position() const { return FPosition; }
-    void setPosition(int value);
+    // Position is the percentage of the inner height shown white.
 
     // The inner rectangle and the white part of it, in client pixels, as last
     // computed for the current size and position (also used for the label colour).
@@ -34,7 +29,4 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QColor FBorderColor = QColor(0x00, 0xA0, 0x93);
-    int FBorderWidth = 3;
-    int FPosition = 50;
 };

@@ -5,42 +5,21 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-TRoundGauge::TRoundGauge(QWidget* parent) : QWidget(parent) {}
-
-void TRoundGauge::setBorderColor(const QColor& value)
-{
-    FBorderColor = value;
-    repaint();
-}
-
-void TRoundGauge::setBorderWidth(int value)
-{
-    FBorderWidth = value;
-    repaint();
-}
-
-void TRoundGauge::setPosition(int value)
-{
-    FPosition = value;
-    repaint();
-}
+TRoundGauge::TRoundGauge(QWidget* parent) : TGauge(parent) {}
 
 void TRoundGauge::setInnerCircleColor(const QColor& value)
 {
-    FInnerCircleColor = value;
-    repaint();
+    assign(FInnerCircleColor, value);
 }
 
 void TRoundGauge::setOuterCircleColor(const QColor& value)
 {
-    FOuterCircleColor = value;
-    repaint();
+    assign(FOuterCircleColor, value);
 }
 
 void TRoundGauge::setTickColor(const QColor& value)
 {
-    FTickColor = value;
-    repaint();
+    assign(FTickColor, value);
 }
 
 void TRoundGauge::setInnerCircle(int value)
@@ -61,14 +40,12 @@ void TRoundGauge::setOuterCircle(int value)
 
 void TRoundGauge::setText(const QString& value)
 {
-    FText = value;
-    repaint();
+    assign(FText, value);
 }
 
 void TRoundGauge::setTextSize(int value)
 {
-    FTextSize = value;
-    repaint();
+    assign(FTextSize, value);
 }
 
 QSize TRoundGauge::sizeHint() const

@@ -1,29 +1,24 @@
 #pragma once
 
+#include "Gauge.h"
+
 #include <QColor>
 #include <QString>
-#include <QWidget>
 
 // Half-dial with a needle (the bed angle). An upper half disc of diameter
 // InnerCircle + OuterCircle, centred in the control; a needle turned by
 // Position degrees from the left end of the diameter (0 left, 90 up, 180
 // right); an inner disc of diameter InnerCircle hiding the needle's root; and
 // Text centred on the dial. Every setter repaints at once. UI thread only.
-class TRoundGauge : public QWidget
+class TRoundGauge : public TGauge
 {
     Q_OBJECT
 public:
     explicit TRoundGauge(QWidget* parent = nullptr);
 
-    // Kept for the designer; not used in painting.
-    const QColor& BorderColor() const { return FBorderColor; }
-    void setBorderColor(const QColor& value);
-    int BorderWidth() const { return FBorderWidth; }
-    void setBorderWidth(int value);
+    // BorderColor and BorderWidth are kept for the designer; not used in
+    // painting. Position is the needle angle in degrees, clockwise from the left.
 
-    // Needle angle in degrees, clockwise from the left.
-    int Position() const { return FPosition; }
-    void setPosition(int value);
     const QColor& InnerCircleColor() const { return FInnerCircleColor; }
     void setInnerCircleColor(const QColor& value);
     const QColor& OuterCircleColor() const { return FOuterCircleColor; }
@@ -54,9 +49,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QColor FBorderColor = QColor(0x00, 0xA0, 0x93);
-    int FBorderWidth = 3;
-    int FPosition = 50;
     QColor FInnerCircleColor = QColor(0x62, 0x62, 0x62);
     QColor FOuterCircleColor = QColor(0x18, 0xA8, 0xC8);
     QColor FTickColor = Qt::white;

@@ -21,36 +21,16 @@ QFont digitsFont(int pixelSize)
 
 } // namespace
 
-TRoundTimer::TRoundTimer(QWidget* parent) : QWidget(parent) {}
-
-void TRoundTimer::setBorderColor(const QColor& value)
-{
-    FBorderColor = value;
-    repaint();
-}
-
-void TRoundTimer::setBorderWidth(int value)
-{
-    FBorderWidth = value;
-    repaint();
-}
-
-void TRoundTimer::setPosition(int value)
-{
-    FPosition = value;
-    repaint();
-}
+TRoundTimer::TRoundTimer(QWidget* parent) : TGauge(parent) {}
 
 void TRoundTimer::setInnerCircleColor(const QColor& value)
 {
-    FInnerCircleColor = value;
-    repaint();
+    assign(FInnerCircleColor, value);
 }
 
 void TRoundTimer::setTickColor(const QColor& value)
 {
-    FTickColor = value;
-    repaint();
+    assign(FTickColor, value);
 }
 
 void TRoundTimer::setInnerCircle(int value)
@@ -62,14 +42,12 @@ void TRoundTimer::setInnerCircle(int value)
 
 void TRoundTimer::setTextSize(int value)
 {
-    FTextSize = value;
-    repaint();
+    assign(FTextSize, value);
 }
 
 void TRoundTimer::setMax(int value)
 {
-    FMax = value;
-    repaint();
+    assign(FMax, value);
 }
 
 int TRoundTimer::ArcDegrees() const

@@ -1,29 +1,24 @@
 #pragma once
 
+#include "Gauge.h"
+
 #include <QColor>
 #include <QString>
-#include <QWidget>
 
 // Circular countdown dial (monitoring time left). A circle of diameter
 // InnerCircle centred in the control, an arc from the top turning clockwise by
 // Position / Max of a whole turn (a complete circle at 0 and at a whole turn),
 // the minutes written large at the centre and the seconds small to their right.
 // Every setter repaints at once. UI thread only.
-class TRoundTimer : public QWidget
+class TRoundTimer : public TGauge
 {
     Q_OBJECT
 public:
     explicit TRoundTimer(QWidget* parent = nullptr);
 
-    // Kept for the designer; not used in painting.
-    const QColor& BorderColor() const { return FBorderColor; }
-    void setBorderColor(const QColor& value);
-    int BorderWidth() const { return FBorderWidth; }
-    void setBorderWidth(int value);
+    // BorderColor and BorderWidth are kept for the designer; not used in
+    // painting. Position is the time left, in seconds.
 
-    // Time left, in seconds.
-    int Position() const { return FPosition; }
-    void setPosition(int value);
     // Outline colour of the circle.
     const QColor& InnerCircleColor() const { return FInnerCircleColor; }
     void setInnerCircleColor(const QColor& value);
@@ -51,9 +46,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QColor FBorderColor = QColor(0x00, 0xA0, 0x93);
-    int FBorderWidth = 3;
-    int FPosition = 50;
     QColor FInnerCircleColor = Qt::white;
     QColor FTickColor = Qt::red;
     int FInnerCircle = 0;
