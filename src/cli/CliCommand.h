@@ -9,9 +9,16 @@
 // and registers itself with a static CliCommand::Registrar, so adding a command
 // touches no other file.
 //
-// Exit codes shared by every command: 0 success, 1 the pump or the back office
-// refused or did not answer, 2 bad arguments or unreadable files.
 namespace CliCommand {
+
+// The exit codes of every command, one table for scripts to rely on.
+enum ExitCode : int {
+    ExitDone = 0,          // the work was done
+    ExitRefused = 1,       // a verdict or a refusal: non-conform test, refused login, value that did not stick
+    ExitUsage = 2,         // bad usage or unreadable input
+    ExitUnreachable = 3,   // the pump or the back office is unreachable or not configured
+    ExitInterrupted = 130, // stopped by SIGINT, SIGTERM or a closed terminal
+};
 
 using Handler = std::function<int(const QStringList& args)>;
 
