@@ -12,8 +12,8 @@ PACKAGES=(
     libbenchmark-dev clang libclang-rt-14-dev fonts-dejavu-core
     # back-office stub, virtual pump over a pseudo-terminal, screenshots
     php-cli php-soap php-sqlite3 socat xvfb xauth x11-utils imagemagick xdotool
-    # package build
-    dpkg-dev file
+    # package build and its checks
+    dpkg-dev file lintian
 )
 
 as_root=()

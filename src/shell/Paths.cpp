@@ -124,5 +124,12 @@ QString GetInstallationFileName()
     const QString fromEnv = qEnvironmentVariable("BREVION_INSTALLATION_FILE");
     if (!fromEnv.isEmpty())
         return QDir::fromNativeSeparators(fromEnv);
-    return GetProgramDirectory() + QStringLiteral("installation.ini");
+    const QString beside = GetProgramDirectory() + QStringLiteral("installation.ini");
+#ifndef Q_OS_WIN
+    // Where the Linux package puts it, with the other configuration of the machine.
+    const QString system = QStringLiteral("/etc/brevion-connect/installation.ini");
+    if (!QFileInfo::exists(beside) && QFileInfo::exists(system))
+        return system;
+#endif
+    return beside;
 }
