@@ -24,8 +24,18 @@ function(brevion_install_packaging)
         endif()
     endforeach()
 
-    install(DIRECTORY "${PROJECT_SOURCE_DIR}/lang/" DESTINATION "${BREVION_INSTALL_BINDIR}/lang"
-            PATTERN "keys.txt" EXCLUDE)
+    if(WIN32)
+        install(DIRECTORY "${PROJECT_SOURCE_DIR}/lang/" DESTINATION "${BREVION_INSTALL_BINDIR}/lang"
+                PATTERN "keys.txt" EXCLUDE)
+    else()
+        # Pictures and texts are architecture-independent data: they live under share/,
+        # and the programs still find them in lang/ beside themselves through a link.
+        install(DIRECTORY "${PROJECT_SOURCE_DIR}/lang/" DESTINATION share/brevion-connect/lang
+                PATTERN "keys.txt" EXCLUDE)
+        file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/install-links")
+        file(CREATE_LINK "../../share/brevion-connect/lang" "${CMAKE_BINARY_DIR}/install-links/lang" SYMBOLIC)
+        install(FILES "${CMAKE_BINARY_DIR}/install-links/lang" DESTINATION ${BREVION_INSTALL_BINDIR})
+    endif()
     if(WIN32)
         install(FILES "${PROJECT_SOURCE_DIR}/packaging/installation.ini" DESTINATION ${BREVION_INSTALL_BINDIR}
                 PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)

@@ -24,11 +24,13 @@ enum ExitCode : int
 
 using Handler = std::function<int(const QStringList& args)>;
 
-// What `brevion-cli COMMAND --help` prints: the usage line, one line saying what
-// the command does, and its options (one "  --option  text" line each, may be empty).
+// What `brevion-cli COMMAND --help` prints: the usage line, what the command does,
+// and its options (one "  --option  text" line each, may be empty); `brief` is
+// its line in the list of `brevion-cli --help`.
 struct Help
 {
     const char* usage;
+    const char* brief;
     const char* summary;
     const char* options;
 };

@@ -11,7 +11,8 @@ namespace {
 
 constexpr const char* kUsage = "command --device ADDRESS HEX --expect HEX";
 constexpr CliCommand::Help kHelp{
-    kUsage, "Sends one order frame (checksum added) and waits for the answer given (checksum added).",
+    kUsage, "send one order frame and wait for the answer given",
+    "Sends one order frame (checksum added) and waits for the answer given (checksum added).",
     "  --device ADDRESS  the pump (brevion-cli --help lists the address forms)\n"
     "  --expect HEX      the awaited answer, hexadecimal pairs\n"
     "  HEX               the order frame, hexadecimal pairs, spaces allowed between bytes"};

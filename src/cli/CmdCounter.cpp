@@ -6,7 +6,8 @@
 namespace {
 
 constexpr const char* kUsage = "counter --device ADDRESS USER_1|USER_2|USER_3|USER_4 VALUE";
-constexpr CliCommand::Help kHelp{kUsage, "Sets one of the pump's four user counters.",
+constexpr CliCommand::Help kHelp{kUsage, "set one of the pump's four user counters",
+                                 "Sets one of the pump's four user counters.",
                                  "  --device ADDRESS  the pump (brevion-cli --help lists the address forms)\n"
                                  "  USER_N VALUE      the counter and its new value, 0 to 65535"};
 

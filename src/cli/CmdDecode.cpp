@@ -19,7 +19,8 @@ namespace {
 
 constexpr const char* kUsage = "decode [--hex] [--chunk N] [--lang-dir DIR] [--save-history FILE] FILE|-";
 constexpr CliCommand::Help kHelp{
-    kUsage, "Decodes a captured pump stream and prints one JSON object per record, then a summary.",
+    kUsage, "decode a captured pump stream into JSON lines",
+    "Decodes a captured pump stream and prints one JSON object per record, then a summary.",
     "  FILE|-               the capture (raw bytes), or - for standard input\n"
     "  --hex                the capture is a text of hexadecimal pairs\n"
     "  --chunk N            feed the decoder N bytes at a time, as a link would\n"

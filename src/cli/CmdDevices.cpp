@@ -13,7 +13,8 @@ namespace {
 
 constexpr const char* kUsage = "devices [--simulate HOST:PORT[,HOST:PORT...]]";
 constexpr CliCommand::Help kHelp{
-    kUsage, "Lists the Bluetooth radios and the devices one inquiry finds, with their address and paired state.",
+    kUsage, "list the Bluetooth radios and the devices an inquiry finds",
+    "Lists the Bluetooth radios and the devices one inquiry finds, with their address and paired state.",
     "  --simulate LIST  search the virtual pumps listening at HOST:PORT (comma-separated) instead of the radio"};
 
 int run(QStringList args)

@@ -35,7 +35,8 @@ QString checkImage(const QString& fileName, int& frames)
 
 constexpr const char* kUsage = "firmware --device ADDRESS FILE";
 constexpr CliCommand::Help kHelp{
-    kUsage, "Sends a firmware image (hexadecimal text of length-prefixed frames) to the pump, with its progress.",
+    kUsage, "send a firmware image to the pump",
+    "Sends a firmware image (hexadecimal text of length-prefixed frames) to the pump, with its progress.",
     "  --device ADDRESS  the pump (brevion-cli --help lists the address forms)\n"
     "  FILE              the firmware image, checked whole before anything is sent"};
 

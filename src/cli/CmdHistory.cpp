@@ -15,7 +15,8 @@ namespace {
 
 constexpr const char* kUsage = "history --device ADDRESS --out FILE [--timeout S]";
 constexpr CliCommand::Help kHelp{
-    kUsage, "Waits for a history upload started on the pump, shows its progress and saves it as a history file.",
+    kUsage, "wait for a history upload started on the pump and save it",
+    "Waits for a history upload started on the pump, shows its progress and saves it as a history file.",
     "  --device ADDRESS  the pump (brevion-cli --help lists the address forms)\n"
     "  --out FILE        the history file to write\n"
     "  --timeout S       seconds to wait for the whole upload (default 300)"};

@@ -10,7 +10,7 @@ namespace {
 
 constexpr const char* kUsage = "history-file check [--locale NAME] FILE";
 constexpr CliCommand::Help kHelp{
-    kUsage,
+    kUsage, "check a history file",
     "Loads a history file as the program does, prints its header values and number of events, and reports each "
     "event line that cannot be read (the header line is line 0).",
     "  check          the action (the only one)\n"

@@ -11,7 +11,7 @@ namespace {
 
 constexpr const char* kUsage = "login --user U [--password-stdin] [--endpoint URL]";
 constexpr CliCommand::Help kHelp{
-    kUsage,
+    kUsage, "log the technician in, online or offline",
     "Logs the technician in as the program does: online against the back office (which also returns the authorised "
     "pumps and fetches the update files), or offline against the credentials stored at the last online login.",
     "  --user U          the technician's login\n"

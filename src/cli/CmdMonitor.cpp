@@ -13,7 +13,8 @@ namespace {
 
 constexpr const char* kUsage = "monitor --device ADDRESS [--seconds N]";
 constexpr CliCommand::Help kHelp{
-    kUsage, "Prints the pump's monitoring records as JSON lines (the decode format) while they arrive.",
+    kUsage, "print the pump's monitoring records as JSON lines",
+    "Prints the pump's monitoring records as JSON lines (the decode format) while they arrive.",
     "  --device ADDRESS  the pump (brevion-cli --help lists the address forms)\n"
     "  --seconds N       stop after N seconds (default 0: until the link closes or Ctrl+C)"};
 

@@ -13,7 +13,8 @@ namespace {
 constexpr const char* kUsage =
     "params read|write --device ADDRESS --nature compressor|mattress --file F [--template T]";
 constexpr CliCommand::Help kHelp{
-    kUsage, "Reads the pump's compressor or mattress parameter table into a parameter file, or writes one into it.",
+    kUsage, "read or write the pump's parameter tables",
+    "Reads the pump's compressor or mattress parameter table into a parameter file, or writes one into it.",
     "  read|write        read from the pump into F, or write F into the pump\n"
     "  --device ADDRESS  the pump (brevion-cli --help lists the address forms)\n"
     "  --nature N        compressor or mattress\n"

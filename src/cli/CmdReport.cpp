@@ -19,7 +19,7 @@ constexpr const char* kUsage =
     "report --history F --test F --name N --address A [--cp C] [--city V] --phone P --mail M "
     "[--pump-ref R --pump-sn S --mattress-ref R --mattress-sn S] [--endpoint URL]";
 constexpr CliCommand::Help kHelp{
-    kUsage,
+    kUsage, "ask the back office for an intervention report",
     "Uploads the history and test files with the customer's details for the last technician and prints the report's "
     "address; what cannot be produced now is queued for the next send-pass (exit 1).",
     "  --history F, --test F     the history and test result files of the visit\n"

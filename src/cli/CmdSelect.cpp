@@ -18,7 +18,7 @@ namespace {
 
 constexpr const char* kUsage = "select [--simulate HOST:PORT[,HOST:PORT...]] [--choose NAME]";
 constexpr CliCommand::Help kHelp{
-    kUsage,
+    kUsage, "search, pair and store the pump of the last technician",
     "Searches the pumps the last technician may service, pairs the one found and stores it as the default pump, as "
     "the device dialog's automatic mode does; needs a login first.",
     "  --simulate LIST  search the virtual pumps listening at HOST:PORT (comma-separated) instead of the radio\n"

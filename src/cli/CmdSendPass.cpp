@@ -12,7 +12,7 @@ namespace {
 
 constexpr const char* kUsage = "send-pass [--endpoint URL]";
 constexpr CliCommand::Help kHelp{
-    kUsage,
+    kUsage, "send the queued reports and the usage statistics",
     "Sends the queued reports of the waiting folder and the usage statistics to the back office, as the background "
     "instance does; exit 0 when everything due was sent.",
     "  --endpoint URL  the back office's address (default: the installation file's ProductionHost)"};

@@ -14,7 +14,7 @@ namespace {
 
 constexpr const char* kUsage = "test --device ADDRESS [--save-dir DIR]";
 constexpr CliCommand::Help kHelp{
-    kUsage,
+    kUsage, "run the guided conformity test",
     "Runs the guided conformity test (put the pump in test mode when asked) and saves its result file; exit 1 when "
     "the product is not conform.",
     "  --device ADDRESS  the pump (brevion-cli --help lists the address forms)\n"

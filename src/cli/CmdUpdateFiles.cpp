@@ -12,7 +12,7 @@ namespace {
 
 constexpr const char* kUsage = "update-files --user U [--password-stdin] [--endpoint URL]";
 constexpr CliCommand::Help kHelp{
-    kUsage,
+    kUsage, "download the newer firmware and parameter files",
     "Logs in online, then downloads into the update folder the firmware and parameter files of the back office that "
     "are newer than those it holds; prints each file downloaded and each address skipped.",
     "  --user U          the technician's login\n"

@@ -71,7 +71,7 @@ QString overview()
                                   "       brevion-cli --help | --version\n\ncommands:\n")
                        .arg(QLatin1String(BREVION_VERSION_STRING));
     for (const auto& [name, entry] : registry())
-        text += QStringLiteral("  %1%2\n").arg(name, -14).arg(QString::fromUtf8(entry.help.summary));
+        text += QStringLiteral("  %1%2\n").arg(name, -14).arg(QString::fromUtf8(entry.help.brief));
     text += QStringLiteral(
         "\ndevice addresses (--device):\n"
         "  (00:11:22:33:44:55)      a paired pump over Bluetooth (bluetoothd running, an adapter present)\n"
@@ -106,7 +106,7 @@ QString commandHelp(const QString& name, const Entry& entry)
     const QString options = QString::fromUtf8(entry.help.options);
     if (!options.isEmpty())
         text += QStringLiteral("\noptions:\n%1\n").arg(options);
-    text += QStringLiteral("  --lang CODE  language of the messages: fr, gb, de or es\n"
+    text += QStringLiteral("  --lang CODE       language of the messages: fr, gb, de or es\n"
                            "\nexit codes: 0 done, 1 verdict or refusal, 2 bad usage or unreadable input,\n"
                            "3 pump or back office unreachable or not configured, 130 interrupted.\n"
                            "brevion-cli --help lists the device addresses and the environment.\n");
@@ -182,8 +182,9 @@ void TProgress::update(int percent)
     QString left;
     if (percent > 0 && percent < 100 && elapsed >= 1000) {
         const qint64 seconds = (elapsed * (100 - percent) / percent + 999) / 1000;
-        left = seconds >= 60 ? QStringLiteral(", %1 min %2 s left").arg(seconds / 60).arg(seconds % 60, 2, 10, u'0')
-                             : QStringLiteral(", %1 s left").arg(seconds);
+        left = seconds >= 60
+                   ? QStringLiteral(", %1 min %2 s left").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'))
+                   : QStringLiteral(", %1 s left").arg(seconds);
     }
     if (FTerminal) {
         const int width = 30;

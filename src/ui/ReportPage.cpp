@@ -1,20 +1,51 @@
 #include "ReportPage.h"
 
 #include "FileIo.h"
+#include "FormBase.h"
 #include "ImageButton.h"
 #include "KelmorReport.h"
 #include "Log.h"
+#include "Paths.h"
 #include "Settings.h"
 #include "UsageStats.h"
 
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
+#include <QMap>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QRegularExpression>
 
 namespace {
+
+// The date and time of a data file as the window's language writes them: the
+// workstation's format when its locale speaks that language, else the
+// language's own (a "C" locale would otherwise give the dates in English).
+QString fileDateText(const QString& fileName, const QString& fallback)
+{
+    const QFileInfo info(GetDataAppDataDirectory() + BareFileName(fileName));
+    if (fileName.isEmpty() || !info.exists())
+        return fallback;
+    const QString code = TFormBase::LanguageCode(KelmorSettings ? KelmorSettings->getLanguage() : 0);
+    static const QMap<QString, QLocale> byLanguage{
+        {QStringLiteral("fr"), QLocale(QLocale::French, QLocale::France)},
+        {QStringLiteral("gb"), QLocale(QLocale::English, QLocale::UnitedKingdom)},
+        {QStringLiteral("de"), QLocale(QLocale::German, QLocale::Germany)},
+        {QStringLiteral("es"), QLocale(QLocale::Spanish, QLocale::Spain)}};
+    const QLocale window = byLanguage.value(code, byLanguage.value(QStringLiteral("fr")));
+    const QLocale system = QLocale::system();
+    const QLocale locale = system.language() == window.language() ? system : window;
+    const QDateTime t = info.lastModified();
+    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
+    // Without the time zone Qt appends to the long format.
+    static const QRegularExpression zone(QStringLiteral("\\s*\\bt+\\b"));
+    timeFormat.remove(zone);
+    return locale.toString(t.date(), QLocale::ShortFormat) + u' ' + locale.toString(t.time(), timeFormat.trimmed());
+}
 
 const QColor kBlue(0x18, 0xA8, 0xC8);
 const QColor kGrey(0x62, 0x62, 0x62);
@@ -171,8 +202,12 @@ TKelmorReport& TReportPage::EnsureReport()
 void TReportPage::Bind(TKelmorReport& report)
 {
     FBound = &report;
-    report.OnHistoricLabel = [this](const QString& text) { cxLabelReportHistoricFilename->setText(text); };
-    report.OnTestLabel = [this](const QString& text) { cxLabelReportTestFilename->setText(text); };
+    report.OnHistoricLabel = [this, &report](const QString& text) {
+        cxLabelReportHistoricFilename->setText(fileDateText(report.HistoricFilename, text));
+    };
+    report.OnTestLabel = [this, &report](const QString& text) {
+        cxLabelReportTestFilename->setText(fileDateText(report.TestFilename, text));
+    };
     report.OnCustomerFields = [this](const recInfosClient& c) {
         cxTextEditName->setText(c.Name);
         cxTextEditAdress->setText(c.Address2);
