@@ -57,8 +57,18 @@ int command(QStringList args)
             received += bytes;
     });
     if (!engine.SendCommand(frame, expected)) {
-        // An answer of the same kind starts with the same two bytes as the one awaited.
-        const qsizetype at = expected.size() >= 2 ? received.indexOf(expected.left(2)) : -1;
+        // The answer meant as this one shares its first bytes: the longest such match (three bytes at least).
+        qsizetype at = -1, best = 2;
+        for (qsizetype from = received.indexOf(expected.left(2)); from >= 0 && expected.size() >= 3;
+             from = received.indexOf(expected.left(2), from + 1)) {
+            qsizetype same = 0;
+            while (same < expected.size() && from + same < received.size() && received[from + same] == expected[same])
+                ++same;
+            if (same > best) {
+                best = same;
+                at = from;
+            }
+        }
         const QString what =
             at >= 0 ? QStringLiteral("the pump answered %1 instead of %2")
                           .arg(QString::fromLatin1(received.mid(at, expected.size() + 1).toHex(' ').toUpper()),
@@ -66,7 +76,7 @@ int command(QStringList args)
             : received.isEmpty() ? QStringLiteral("the pump sent nothing")
                                  : QStringLiteral("the pump sent %1 bytes, none of them an answer starting %2")
                                        .arg(received.size())
-                                       .arg(QString::fromLatin1(expected.left(2).toHex(' ').toUpper()));
+                                       .arg(QString::fromLatin1(expected.left(3).toHex(' ').toUpper()));
         return CliCommand::fail(CliCommand::ExitRefused, QStringLiteral("command"),
                                 QStringLiteral("the expected answer did not come: %1").arg(what));
     }

@@ -52,6 +52,10 @@ bool TDeviceSession::open(const QString& address, QString& error)
 {
     if (!FLink->connectTo(address) || !FLink->waitForConnected()) {
         error = QStringLiteral("cannot connect to %1: %2").arg(address, FLink->errorString());
+        if (TLinkAddress::parse(address).kind == TLinkAddress::Kind::Bluetooth)
+            error += QStringLiteral("; check that the pump is on and within reach, that the bluetooth service is "
+                                    "running (systemctl status bluetooth) and that an adapter is present "
+                                    "(bluetoothctl list)");
         return false;
     }
     return true;
