@@ -30,7 +30,7 @@ QString fileDateText(const QString& fileName, const QString& fallback)
     const QFileInfo info(GetDataAppDataDirectory() + BareFileName(fileName));
     if (fileName.isEmpty() || !info.exists())
         return fallback;
-    const QString code = TFormBase::LanguageCode(KelmorSettings ? KelmorSettings->getLanguage() : 0);
+    const QString code = TfBase::LanguageCode(KelmorSettings ? KelmorSettings->getLanguage() : 0);
     static const QMap<QString, QLocale> byLanguage{
         {QStringLiteral("fr"), QLocale(QLocale::French, QLocale::France)},
         {QStringLiteral("gb"), QLocale(QLocale::English, QLocale::UnitedKingdom)},

@@ -14,8 +14,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -135,6 +137,21 @@ private slots:
         QVERIFY(label.contains(QString::number(QDate::currentDate().year() % 100)));
         // Date and time as the workstation writes them, without the time zone.
         QVERIFY2(!label.contains(QDateTime::currentDateTime().timeZoneAbbreviation()), qPrintable(label));
+
+        // The workstation here speaks no window language (C locale): the date follows the window's language.
+        const QDate day = QFileInfo(GetDataAppDataDirectory() + kHistory).lastModified().date();
+        const struct
+        {
+            int index;
+            QLocale locale;
+        } languages[] = {{2, QLocale(QLocale::German, QLocale::Germany)},
+                         {0, QLocale(QLocale::French, QLocale::France)}};
+        for (const auto& language : languages) {
+            KelmorSettings->setLanguage(language.index);
+            igKelmorReport->SetHistoricFilename(kHistory);
+            const QString text = FPage->cxLabelReportHistoricFilename->text();
+            QVERIFY2(text.startsWith(language.locale.toString(day, QLocale::ShortFormat) + u' '), qPrintable(text));
+        }
     }
 
     // Every failure shows the text chosen from ErrorDescription and is queued.
