@@ -81,14 +81,12 @@ env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$work/root/usr/lib/brevion-c
 
 # lintian on the file itself (CI installs it; elsewhere the check is skipped).
 if command -v lintian >/dev/null; then
-    # Tags Debian would not ask a vendor package to fix: the data folder's setgid
-    # mode is set by the post-install, and the vendor's own licence.
-    if ! lintian --fail-on error,warning --no-tag-display-limit "$deb" >"$work/lintian.log" 2>&1; then
+    if ! lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1; then
         echo "lintian:"
         cat "$work/lintian.log"
         fail=1
     else
-        echo "lintian: no error or warning ($(grep -c . "$work/lintian.log" || true) notes)"
+        echo "lintian: no error or warning"
     fi
 else
     echo "lintian not installed: its check is skipped"
