@@ -48,3 +48,6 @@ QString GetSettingsFileName();
 // else "/etc/brevion-connect/installation.ini" (the Linux package); when
 // neither exists, the name beside the program.
 QString GetInstallationFileName();
+// The same choice between a program folder (with its trailing "/") and a
+// system-wide file; GetInstallationFileName() passes its own.
+QString GetInstallationFileName(const QString& programDirectory, const QString& systemFile);
