@@ -261,9 +261,11 @@ int main(int argc, char** argv)
             return CliCommand::ExitDone;
         }
         const auto it = registry().find(args.at(1));
-        if (it == registry().end() || args.size() > 2)
+        if (it == registry().end())
             return CliCommand::usageError(
                 QStringLiteral("help: unknown command \"%1\"; brevion-cli --help lists them").arg(args.at(1)));
+        if (args.size() > 2)
+            return CliCommand::usageError(QStringLiteral("help: one command at a time"));
         write(stdout, commandHelp(it->first, it->second));
         return CliCommand::ExitDone;
     }
