@@ -10,17 +10,16 @@
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
 #include <QDBusMessage>
-#include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QMap>
 #include <QObject>
 #include <QVariantMap>
 
+// Read by hand rather than through declared meta-types: QtBluetooth declares its
+// own for the same map types, and two declarations of one type break its signals.
 using TInterfaceList = QMap<QString, QVariantMap>;
-using TManagedObjects = QMap<QDBusObjectPath, TInterfaceList>;
-Q_DECLARE_METATYPE(TInterfaceList)
-Q_DECLARE_METATYPE(TManagedObjects)
+using TManagedObjects = QMap<QString, TInterfaceList>;
 
 namespace {
 
@@ -72,13 +71,34 @@ private:
 
 QDBusConnection bus()
 {
-    static const bool registered = [] {
-        qDBusRegisterMetaType<TInterfaceList>();
-        qDBusRegisterMetaType<TManagedObjects>();
-        return true;
-    }();
-    Q_UNUSED(registered);
     return QDBusConnection::systemBus();
+}
+
+// The a{oa{sa{sv}}} answer of GetManagedObjects.
+TManagedObjects readManagedObjects(const QDBusArgument& argument)
+{
+    TManagedObjects objects;
+    argument.beginMap();
+    while (!argument.atEnd()) {
+        QDBusObjectPath path;
+        TInterfaceList interfaces;
+        argument.beginMapEntry();
+        argument >> path;
+        argument.beginMap();
+        while (!argument.atEnd()) {
+            QString name;
+            QVariantMap properties;
+            argument.beginMapEntry();
+            argument >> name >> properties;
+            argument.endMapEntry();
+            interfaces.insert(name, properties);
+        }
+        argument.endMap();
+        argument.endMapEntry();
+        objects.insert(path.path(), interfaces);
+    }
+    argument.endMap();
+    return objects;
 }
 
 QString canonical(const QString& address)
@@ -103,15 +123,14 @@ bool findObjects(const QString& radio, const QString& address, QString& adapterP
     const QDBusMessage reply = connection.call(call, QDBus::Block, 5000);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return false;
-    TManagedObjects objects;
-    reply.arguments().first().value<QDBusArgument>() >> objects;
+    const TManagedObjects objects = readManagedObjects(reply.arguments().first().value<QDBusArgument>());
     const QString wantedRadio = canonical(radio);
     const QString wantedDevice = canonical(address);
     adapterPath.clear();
     for (auto it = objects.cbegin(); it != objects.cend(); ++it) {
         const QVariantMap adapter = it.value().value(QStringLiteral("org.bluez.Adapter1"));
         if (!adapter.isEmpty() && adapter.value(QStringLiteral("Address")).toString().toUpper() == wantedRadio)
-            adapterPath = it.key().path();
+            adapterPath = it.key();
     }
     if (adapterPath.isEmpty())
         return false;
@@ -121,7 +140,7 @@ bool findObjects(const QString& radio, const QString& address, QString& adapterP
             continue;
         if (device.value(QStringLiteral("Adapter")).value<QDBusObjectPath>().path() != adapterPath)
             continue;
-        devicePath = it.key().path();
+        devicePath = it.key();
         if (deviceProperties)
             *deviceProperties = device;
         return true;
