@@ -44,8 +44,10 @@ ADAPTER_IFACE = 'org.bluez.Adapter1'
 DEVICE_IFACE = 'org.bluez.Device1'
 AGENT_IFACE = 'org.bluez.Agent1'
 
-# Reset with the template (load() runs again on the mock's Reset()).
-STATE = {}
+# Emptied by load(), which runs again on the mock's Reset(). The mock then loads
+# this file anew, so the state lives in dbusmock's module, where the message
+# filter installed by the first load finds it too.
+STATE = mockobject.__dict__.setdefault('brevion_bluez_state', {})
 
 
 def _reset_state():
