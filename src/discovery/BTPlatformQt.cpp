@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
+
 #ifdef Q_OS_WIN
 // The Bluetooth header needs the Windows header first.
 // clang-format off
@@ -119,7 +121,8 @@ public:
         FTimer.start(TClock::realInterval(int64_t(length) * 1280));
         FAgent->start(QBluetoothDeviceDiscoveryAgent::ClassicMethod);
         if (FAgent)
-            FCheck.start(TClock::realInterval(CheckDelayMs));
+            // At least a real second: BlueZ's answer does not speed up with virtual time.
+            FCheck.start(std::max(TClock::realInterval(CheckDelayMs), 1000));
         return true;
     }
 

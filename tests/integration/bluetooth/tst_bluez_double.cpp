@@ -347,10 +347,10 @@ void tst_BlueZDouble::pairingAnswersThePinOfThePumpOnly()
     FDouble.addDevice(QStringLiteral("hci0"), kHeadset, QStringLiteral("Casque"), 0x240404, true);
     FDouble.setPin(kPump42, QStringLiteral("1234"));
     // While the pump pairs, BlueZ also asks for things the agent must refuse.
-    FDouble.setExtraAgentRequests({QStringLiteral("RequestPinCode ") + path(kHeadset),
-                                   QStringLiteral("RequestPasskey ") + path(kPump42),
-                                   QStringLiteral("RequestConfirmation ") + path(kPump42),
-                                   QStringLiteral("RequestAuthorization ") + path(kPump42)});
+    FDouble.setExtraAgentRequests(
+        {QStringLiteral("RequestPinCode ") + path(kHeadset), QStringLiteral("RequestPasskey ") + path(kPump42),
+         QStringLiteral("RequestConfirmation ") + path(kPump42),
+         QStringLiteral("RequestAuthorization ") + path(kPump42), QStringLiteral("Cancel ") + path(kPump42)});
     TBoxCloser boxes;
     TfrmConfig dialog(nullptr, *FPlatform);
     dialog.setAutomaticMode(true);
@@ -366,12 +366,13 @@ void tst_BlueZDouble::pairingAnswersThePinOfThePumpOnly()
     QVERIFY2(capability == QLatin1String("KeyboardOnly") || capability == QLatin1String("KeyboardDisplay"),
              qPrintable(capability));
     QCOMPARE(capability, BlueZ::AgentCapability());
-    QCOMPARE(agent.mid(1, 5), (QStringList{QStringLiteral("RequestPinCode ") + path(kHeadset) + " -> " + kRejected,
+    QCOMPARE(agent.mid(1, 6), (QStringList{QStringLiteral("RequestPinCode ") + path(kHeadset) + " -> " + kRejected,
                                            QStringLiteral("RequestPasskey ") + path(kPump42) + " -> " + kRejected,
                                            QStringLiteral("RequestConfirmation ") + path(kPump42) + " -> " + kRejected,
                                            QStringLiteral("RequestAuthorization ") + path(kPump42) + " -> " + kRejected,
+                                           QStringLiteral("Cancel - -> ok:"),
                                            QStringLiteral("RequestPinCode ") + path(kPump42) + " -> ok:1234"}));
-    QVERIFY(agent.value(6).startsWith(QStringLiteral("UnregisterAgent ")));
+    QVERIFY(agent.value(7).startsWith(QStringLiteral("UnregisterAgent ")));
     // Outside its own pairing no agent of ours is left to answer.
     QCOMPARE(FDouble.agentCall(QStringLiteral("RequestPinCode"), path(kPump42)), QStringLiteral("error:no agent"));
 
