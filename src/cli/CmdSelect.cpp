@@ -59,7 +59,7 @@ int run(QStringList args)
         CreateLogs();
     } catch (const std::exception& e) {
         CliCommand::err(QStringLiteral("settings: %1").arg(QString::fromLocal8Bit(e.what())));
-        return 2;
+        return CliCommand::ExitUsage;
     }
 
     // The pumps a technician may service come with the login: without one, nothing can be chosen.
@@ -124,6 +124,11 @@ int run(QStringList args)
                             .arg(KelmorSettings->getDefaultName(), KelmorSettings->getDefaultAddress(),
                                  selection.Radio() ? selection.Radio()->name : QString()));
         return CliCommand::ExitDone;
+    }
+    // A search that did not happen says nothing of the pumps around.
+    if (result == TDeviceSelection::TResult::Failed) {
+        CliCommand::out(QStringLiteral("search failed: no verdict on the pumps around"));
+        return CliCommand::ExitUnreachable;
     }
     CliCommand::out(selection.Choices().isEmpty()
                         ? QStringLiteral("none: no authorised pump found")
