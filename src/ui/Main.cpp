@@ -33,7 +33,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
@@ -53,24 +52,6 @@ void log(const QString& line)
         gLog->LogD(line);
 }
 
-QIcon AppIcon()
-{
-    QPixmap pixmap(64, 64);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Blue);
-    p.drawRoundedRect(QRectF(2, 2, 60, 60), 14, 14);
-    p.setPen(Qt::white);
-    QFont f;
-    f.setPixelSize(40);
-    f.setBold(true);
-    p.setFont(f);
-    p.drawText(QRect(0, 0, 64, 64), Qt::AlignCenter, QStringLiteral("B"));
-    return QIcon(pixmap);
-}
-
 } // namespace
 
 // ------------------------------------------------------------------ creation
@@ -79,7 +60,7 @@ TMainWindow::TMainWindow(QWidget* parent, TBTPlatform* platform) : TfBase(parent
 {
     setObjectName(QStringLiteral("FormMain"));
     setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
-    setWindowIcon(AppIcon());
+    setWindowIcon(Theme::AppIcon());
     OnMessage = [this](bool error, const QString& text) {
         if (error)
             QMessageBox::critical(this, windowTitle(), text);
@@ -88,6 +69,12 @@ TMainWindow::TMainWindow(QWidget* parent, TBTPlatform* platform) : TfBase(parent
     };
     FConnection = new TBTConnection(FKelmor, platform ? *platform : BTPlatform(), this);
     BuildWindow();
+    // The small icon is drawn once the pages are built, just before the language
+    // file loads their pictures: FreeType renders the text of those pictures a
+    // shade differently depending on the glyph sizes drawn just before.
+    QIcon icon = windowIcon();
+    icon.addPixmap(Theme::SmallAppIcon().pixmap(32, 32));
+    setWindowIcon(icon);
     BindPages();
     BindTestPage();
     FormCreate();

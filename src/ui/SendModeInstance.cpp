@@ -4,12 +4,11 @@
 #include "KelmorReport.h"
 #include "KelmorStat.h"
 #include "Log.h"
+#include "Theme.h"
 
 #include <QAction>
 #include <QIcon>
 #include <QMenu>
-#include <QPainter>
-#include <QPixmap>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
@@ -19,24 +18,6 @@ void log(const QString& line)
 {
     if (gLog)
         gLog->LogD(line);
-}
-
-QIcon trayIcon()
-{
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x18, 0xA8, 0xC8));
-    p.drawRoundedRect(QRectF(1, 1, 30, 30), 7, 7);
-    p.setPen(Qt::white);
-    QFont f = p.font();
-    f.setBold(true);
-    f.setPixelSize(20);
-    p.setFont(f);
-    p.drawText(QRectF(0, 0, 32, 32), Qt::AlignCenter, QStringLiteral("B"));
-    return QIcon(pixmap);
 }
 
 } // namespace
@@ -54,7 +35,7 @@ TSendModeInstance::TSendModeInstance(QObject* parent) : QObject(parent)
     quit->setObjectName(QStringLiteral("Quitter1"));
     connect(quit, &QAction::triggered, this, &TSendModeInstance::Quitter1Click);
 
-    TrayIcon1 = new QSystemTrayIcon(trayIcon(), this);
+    TrayIcon1 = new QSystemTrayIcon(Theme::SmallAppIcon(), this);
     TrayIcon1->setObjectName(QStringLiteral("TrayIcon1"));
     TrayIcon1->setToolTip(QStringLiteral("Brevion® Connect"));
     TrayIcon1->setContextMenu(PopupMenu1);

@@ -7,7 +7,9 @@
 
 #include <QApplication>
 #include <QFrame>
+#include <QIcon>
 #include <QLabel>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace Theme {
@@ -15,6 +17,39 @@ namespace Theme {
 qreal PixelRatio()
 {
     return qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+}
+
+namespace {
+
+// The letter on its square, `side` pixels wide, the letter `letterSize` high.
+QPixmap IconPicture(int side, qreal margin, qreal radius, int letterSize)
+{
+    QPixmap pixmap(side, side);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Blue);
+    p.drawRoundedRect(QRectF(margin, margin, side - 2 * margin, side - 2 * margin), radius, radius);
+    p.setPen(Qt::white);
+    QFont f = p.font();
+    f.setPixelSize(letterSize);
+    f.setBold(true);
+    p.setFont(f);
+    p.drawText(QRectF(0, 0, side, side), Qt::AlignCenter, QStringLiteral("B"));
+    return pixmap;
+}
+
+} // namespace
+
+QIcon AppIcon()
+{
+    return QIcon(IconPicture(64, 2, 14, 40));
+}
+
+QIcon SmallAppIcon()
+{
+    return QIcon(IconPicture(32, 1, 7, 20));
 }
 
 QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, int pixelSize, bool bold)

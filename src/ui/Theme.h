@@ -4,6 +4,7 @@
 #include <QString>
 
 class QFrame;
+class QIcon;
 class QLabel;
 class QVBoxLayout;
 class QWidget;
@@ -25,6 +26,11 @@ inline const QColor Background{0xF4, 0xF6, 0xF7}; // behind the pages
 
 // The device pixel ratio pictures are drawn for (1 without a GUI application).
 qreal PixelRatio();
+
+// The program's icon, a "B" on a blue rounded square: 64 pixels wide for the
+// windows, 32 for the notification area and small task-bar icons.
+QIcon AppIcon();
+QIcon SmallAppIcon();
 
 // A label named `name` in a `pixelSize` font, bold or not, written in `colour`.
 QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, int pixelSize, bool bold,
