@@ -36,12 +36,6 @@ int TruncHeader(long double value)
     return int(t);
 }
 
-void log(const QString& line)
-{
-    if (gLog)
-        gLog->LogD(line);
-}
-
 } // namespace
 
 THistoryPage::THistoryPage(QObject* parent) : QObject(parent)
@@ -186,7 +180,8 @@ void THistoryPage::BeginDownload(const THistoryHeader& header)
     FTotalTime->setText(QString::number(TruncHeader(header[0])) + QStringLiteral(" h"));
     FTimeSinceMaintenance->setText(QString::number(TruncHeader(header[1])) + QStringLiteral(" h"));
     FTimeSinceReset->setText(QString::number(TruncHeader(header[2])) + QStringLiteral(" h"));
-    log(QStringLiteral("Historique annoncé : %1 événements").arg(FHistoryTotal));
+    if (gLog)
+        gLog->LogD(QStringLiteral("Historique annoncé : %1 événements").arg(FHistoryTotal));
 
     // No event will come to complete an empty history: it is complete now.
     if (FHistoryTotal == 0) {
@@ -211,10 +206,12 @@ QString THistoryPage::CompleteDownload()
     bool saved = true;
     try {
         SaveHistory(FLastHistoryFileName, FHistoryList, FHeaderTrame);
-        log(QStringLiteral("Historique enregistré : ") + FLastHistoryFileName);
+        if (gLog)
+            gLog->LogD(QStringLiteral("Historique enregistré : ") + FLastHistoryFileName);
     } catch (const TFileError& e) {
         saved = false;
-        log(QStringLiteral("Historique non enregistré : ") + QString::fromUtf8(e.what()));
+        if (gLog)
+            gLog->LogD(QStringLiteral("Historique non enregistré : ") + QString::fromUtf8(e.what()));
         if (OnMessage)
             OnMessage(Text(QStringLiteral("StrHistorySaveFailed"),
                            QStringLiteral("L'historique n'a pas pu être enregistré : %1"))
@@ -247,7 +244,8 @@ bool THistoryPage::Export()
                           .arg(QString::fromUtf8(e.what())));
         return false;
     }
-    log(QStringLiteral("Historique exporté : ") + fileName);
+    if (gLog)
+        gLog->LogD(QStringLiteral("Historique exporté : ") + fileName);
     emit exported(fileName);
     return true;
 }

@@ -44,6 +44,9 @@ public:
     // OnMessage when it cannot be written). Answers the file, empty if unsaved.
     QString CompleteDownload();
 
+    // Rebuilds the tree from the events held.
+    void UpdateHistory();
+
     // Asks for a file name (OnAskExportFileName) and saves the history there.
     // False when cancelled or the save failed (told).
     bool Export();
@@ -73,8 +76,6 @@ signals:
 private:
     void BuildInstructionPage();
     void BuildResultPage();
-    // Rebuilds the tree from the events held.
-    void UpdateHistory();
     QString Text(const QString& key, const QString& french) const;
 
     bool FDownloading = false;

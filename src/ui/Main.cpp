@@ -46,12 +46,6 @@ namespace {
 constexpr QPoint kWelcomeTarget(560, 250);
 constexpr QPoint kWaitTarget(536, 190);
 
-void log(const QString& line)
-{
-    if (gLog)
-        gLog->LogD(line);
-}
-
 } // namespace
 
 // ------------------------------------------------------------------ creation
@@ -468,7 +462,8 @@ void TMainWindow::SaveGeometryToSettings()
                                     QString::fromLatin1(saveGeometry().toBase64()));
         KelmorSettings->UpdateFile();
     } catch (const TFileError& e) {
-        log(QStringLiteral("Position de la fenêtre non enregistrée : ") + QString::fromUtf8(e.what()));
+        if (gLog)
+            gLog->LogD(QStringLiteral("Position de la fenêtre non enregistrée : ") + QString::fromUtf8(e.what()));
     }
 }
 

@@ -27,16 +27,6 @@
 #include <QStackedWidget>
 #include <QTimer>
 
-namespace {
-
-void log(const QString& line)
-{
-    if (gLog)
-        gLog->LogD(line);
-}
-
-} // namespace
-
 // ------------------------------------------------------------------ connection
 
 TPumpLink* TMainWindow::BTClient() const
@@ -56,7 +46,8 @@ void TMainWindow::BindPumpLink()
             Message(QStringLiteral("StrStatusWaitingData"), QStringLiteral("En attente des données du compresseur")));
     });
     connect(link, &TPumpLink::errorOccurred, this, [this](const QString& message) {
-        log(QStringLiteral("Connexion impossible : ") + message);
+        if (gLog)
+            gLog->LogD(QStringLiteral("Connexion impossible : ") + message);
         SetStatusLink(Message(QStringLiteral("StrStatusDisconnected"), QStringLiteral("Compresseur non connecté")),
                       false);
     });
@@ -170,7 +161,8 @@ void TMainWindow::OnHistoryHeaderReceive(const THistoryHeader& HistoryHeader)
     try {
         AddStat(KelmorSettings ? KelmorSettings->UserID() : 0, QStringLiteral("HISTORIC"), QString());
     } catch (const TFileError& e) {
-        log(QStringLiteral("Statistique non enregistrée : ") + QString::fromUtf8(e.what()));
+        if (gLog)
+            gLog->LogD(QStringLiteral("Statistique non enregistrée : ") + QString::fromUtf8(e.what()));
     }
     FCountdownTimer->stop();
     FHeader->Countdown()->setPosition(0);
