@@ -66,7 +66,7 @@ void BM_UpdateHistory(benchmark::State& state)
         page.UpdateHistory();
         QCoreApplication::processEvents(); // the tree repaints what it shows
     }
-    state.counters["rows"] = double(window.findChild<QTreeView*>(QStringLiteral("vst"))->model()->rowCount());
+    state.counters["rows"] = double(window.findChild<QTreeView*>(QStringLiteral("HistoryTree"))->model()->rowCount());
     state.SetItemsProcessed(state.iterations() * kEvents);
 }
 

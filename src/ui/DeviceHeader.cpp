@@ -75,7 +75,7 @@ TImage* MakePicture(QWidget* parent, const QString& name, const QPixmap& pixmap,
 
 TDeviceHeader::TDeviceHeader(QWidget* parent) : TColorPanel(parent)
 {
-    setObjectName(QStringLiteral("ColorPanel1"));
+    setObjectName(QStringLiteral("pnlDeviceHeader"));
     setBorderWidth(5);
     setFixedHeight(118);
     auto* layout = new QHBoxLayout(this);
@@ -118,7 +118,7 @@ TDeviceHeader::TDeviceHeader(QWidget* parent) : TColorPanel(parent)
     layout->addStretch(1);
 
     FCountdown = new TRoundTimer(this);
-    FCountdown->setObjectName(QStringLiteral("RoundTimer1"));
+    FCountdown->setObjectName(QStringLiteral("CountdownDial"));
     FCountdown->setMax(300);
     FCountdown->setBorderColor(Green);
     FCountdown->setInnerCircleColor(Qt::white);

@@ -134,7 +134,7 @@ void THistoryPage::BuildResultPage()
 
     FHistoryModel = new THistoryModel(this);
     FTree = new QTreeView(page);
-    FTree->setObjectName(QStringLiteral("vst"));
+    FTree->setObjectName(QStringLiteral("HistoryTree"));
     FTree->setModel(FHistoryModel);
     FTree->setRootIsDecorated(false);
     FTree->setUniformRowHeights(true);

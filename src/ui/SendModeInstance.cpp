@@ -30,26 +30,26 @@ TSendModeInstance::TSendModeInstance(QObject* parent) : QObject(parent)
     SendTimer->setInterval(TClock::realInterval(kSendIntervalMs));
     connect(SendTimer, &QTimer::timeout, this, &TSendModeInstance::SendTimerTimer);
 
-    PopupMenu1 = new QMenu;
-    QAction* quit = PopupMenu1->addAction(QStringLiteral("Quitter"));
-    quit->setObjectName(QStringLiteral("Quitter1"));
+    TrayMenu = new QMenu;
+    QAction* quit = TrayMenu->addAction(QStringLiteral("Quitter"));
+    quit->setObjectName(QStringLiteral("QuitAction"));
     connect(quit, &QAction::triggered, this, &TSendModeInstance::Quitter1Click);
 
-    TrayIcon1 = new QSystemTrayIcon(Theme::SmallAppIcon(), this);
-    TrayIcon1->setObjectName(QStringLiteral("TrayIcon1"));
-    TrayIcon1->setToolTip(QStringLiteral("Brevion® Connect"));
-    TrayIcon1->setContextMenu(PopupMenu1);
+    TrayIcon = new QSystemTrayIcon(Theme::SmallAppIcon(), this);
+    TrayIcon->setObjectName(QStringLiteral("TrayIcon"));
+    TrayIcon->setToolTip(QStringLiteral("Brevion® Connect"));
+    TrayIcon->setContextMenu(TrayMenu);
 }
 
 TSendModeInstance::~TSendModeInstance()
 {
-    delete PopupMenu1;
+    delete TrayMenu;
 }
 
 void TSendModeInstance::Start()
 {
     if (QSystemTrayIcon::isSystemTrayAvailable())
-        TrayIcon1->show();
+        TrayIcon->show();
     else
         log(QStringLiteral("Envoi différé : pas de zone de notification, l'instance tourne sans icône"));
     KelmorReportInitialization();
@@ -103,7 +103,7 @@ void TSendModeInstance::Quitter1Click()
 {
     FClosing = true;
     SendTimer->stop();
-    TrayIcon1->hide();
+    TrayIcon->hide();
     // During a pass, the pass ends first (before its next queued report).
     if (!FPassRunning && !FFinishedSent) {
         FFinishedSent = true;

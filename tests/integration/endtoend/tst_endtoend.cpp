@@ -170,7 +170,7 @@ class TestEndToEnd : public QObject
         QCOMPARE(w.ShownPage(), w.Page(TMainWindow::TPage::HistoryResult));
         const QString history = saved.at(0).at(0).toString();
         QVERIFY(QFileInfo::exists(history));
-        QVERIFY(child<QTreeView>(w, "vst")->model()->rowCount() > 0);
+        QVERIFY(child<QTreeView>(w, "HistoryTree")->model()->rowCount() > 0);
 
         // The conformity test: the technician's manipulation on the pump, then start.
         pump("test-mode");

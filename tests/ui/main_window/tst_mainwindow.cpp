@@ -446,14 +446,14 @@ private slots:
 
         const auto expected = BuildHistoryRows(w.HistoryPage()->Events(), w.HistoryPage()->Header());
         QVERIFY(!expected.empty());
-        QCOMPARE(child<QTreeView>(w, "vst")->model()->rowCount(), int(expected.size()));
+        QCOMPARE(child<QTreeView>(w, "HistoryTree")->model()->rowCount(), int(expected.size()));
         for (int r = 0; r < int(expected.size()); ++r) {
             QCOMPARE(w.HistoryPage()->CellText(r, 0), QString::number(r + 1));
             QCOMPARE(w.HistoryPage()->CellText(r, 1), QString::number(expected[std::size_t(r)].displaytime));
             QCOMPARE(w.HistoryPage()->CellText(r, 2), expected[std::size_t(r)].Alarm);
-            QCOMPARE(child<QTreeView>(w, "vst")
+            QCOMPARE(child<QTreeView>(w, "HistoryTree")
                          ->model()
-                         ->data(child<QTreeView>(w, "vst")->model()->index(r, 3), Qt::DisplayRole)
+                         ->data(child<QTreeView>(w, "HistoryTree")->model()->index(r, 3), Qt::DisplayRole)
                          .toString(),
                      expected[std::size_t(r)].Mode);
         }
@@ -506,7 +506,7 @@ private slots:
         QVERIFY(w->HistoryPage()->Downloaded());
         QVERIFY(!w->HistoryPage()->Downloading());
         QVERIFY(w->HistoryPage()->Events().isEmpty());
-        QCOMPARE(child<QTreeView>(*w, "vst")->model()->rowCount(), 0);
+        QCOMPARE(child<QTreeView>(*w, "HistoryTree")->model()->rowCount(), 0);
         QCOMPARE(child<QLabel>(*w, "lblDureeTotalDeFonctionnement")->text(), QStringLiteral("1234 h"));
         QCOMPARE(child<QLabel>(*w, "lblDureeDepuisMaintenance")->text(), QStringLiteral("56 h"));
         QCOMPARE(child<QLabel>(*w, "lblTimeSinceReset")->text(), QStringLiteral("78 h"));
