@@ -10,7 +10,8 @@
 #include "BackOfficeConfig.h"
 #include "KelmorReport.h"
 #include "Log.h"
-#include "Login.h"
+#include "LoginWindow.h"
+#include "SendModeInstance.h"
 #include "Settings.h"
 
 #if __has_include("Configuration.h")
@@ -117,7 +118,10 @@ int main(int argc, char** argv)
         // The interactive program's login window sets the back-office address; here nobody else does.
         ConfigureBackOffice(localServer);
         TKelmorReport::BackgroundInstance = true;
-        TFormMain main(true);
+        // No window: the notification-area icon and the send timer do the work.
+        TSendModeInstance sender;
+        QObject::connect(&sender, &TSendModeInstance::finished, &app, &QCoreApplication::quit);
+        sender.Start();
         KelmorReportInitialization();
         result = QApplication::exec();
     } else {
@@ -126,7 +130,7 @@ int main(int argc, char** argv)
         if (login->exec() != QDialog::Accepted)
             return 0;
         QApplication::setApplicationDisplayName(QStringLiteral("Brevion® Connect"));
-        TFormMain main(false);
+        TMainWindow main;
 #ifdef BREVION_HAVE_DEVICE_DIALOG
         TfrmConfig dialog(&main);
         TConfigurationPort port(dialog);

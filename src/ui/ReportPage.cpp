@@ -7,6 +7,7 @@
 #include "Log.h"
 #include "Paths.h"
 #include "Settings.h"
+#include "Theme.h"
 #include "UsageStats.h"
 
 #include <QDesktopServices>
@@ -47,23 +48,9 @@ QString fileDateText(const QString& fileName, const QString& fallback)
     return locale.toString(t.date(), QLocale::ShortFormat) + u' ' + locale.toString(t.time(), timeFormat.trimmed());
 }
 
-const QColor kBlue(0x18, 0xA8, 0xC8);
-const QColor kGrey(0x62, 0x62, 0x62);
-
-QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, int pixelSize, bool bold,
-                  const QColor& colour)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    QFont f = label->font();
-    f.setPixelSize(pixelSize);
-    f.setBold(bold);
-    label->setFont(f);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, colour);
-    label->setPalette(pal);
-    return label;
-}
+using Theme::MakeLabel;
+const QColor& kBlue = Theme::Blue;
+const QColor& kGrey = Theme::Grey;
 
 QLineEdit* makeEdit(QWidget* parent, const QString& name, const QString& hint)
 {
@@ -76,9 +63,7 @@ QLineEdit* makeEdit(QWidget* parent, const QString& name, const QString& hint)
 
 TImageButton* makeButton(QWidget* parent, const QString& name, const QSize& size)
 {
-    auto* button = new TImageButton(parent);
-    button->setObjectName(name);
-    button->setCursor(Qt::PointingHandCursor);
+    TImageButton* button = Theme::MakeImageButton(parent, name);
     button->setFixedSize(size);
     return button;
 }
@@ -101,7 +86,7 @@ TReportPage::TReportPage(QWidget* parent) : QWidget(parent)
 
     // Customer panel, left.
     layout->addWidget(
-        makeLabel(this, QStringLiteral("lblTitleInformations"), QStringLiteral("Informations"), 15, true, kBlue), 0, 0,
+        MakeLabel(this, QStringLiteral("lblTitleInformations"), QStringLiteral("Informations"), 15, true, kBlue), 0, 0,
         1, 3);
     cxTextEditName = makeEdit(this, QStringLiteral("cxTextEditName"), QStringLiteral("Lieu"));
     cxTextEditAdress = makeEdit(this, QStringLiteral("cxTextEditAdress"), QStringLiteral("Adresse"));
@@ -114,7 +99,7 @@ TReportPage::TReportPage(QWidget* parent) : QWidget(parent)
 
     int row = 1;
     auto labelled = [&](const QString& name, const QString& text, QWidget* field) {
-        layout->addWidget(makeLabel(this, name, text, 13, false, kGrey), row, 0);
+        layout->addWidget(MakeLabel(this, name, text, 13, false, kGrey), row, 0);
         layout->addWidget(field, row++, 1, 1, 2);
     };
     labelled(QStringLiteral("lblName"), QStringLiteral("* Lieu :"), cxTextEditName);
@@ -130,8 +115,8 @@ TReportPage::TReportPage(QWidget* parent) : QWidget(parent)
     files->setVerticalSpacing(6);
     auto filePanel = [&](int at, const QString& titleName, const QString& title, const QString& labelName,
                          const QString& buttonName, QLabel*& label, TImageButton*& button) {
-        files->addWidget(makeLabel(this, titleName, title, 15, true, kBlue), at, 0);
-        label = makeLabel(this, labelName, QString(), 13, false, kGrey);
+        files->addWidget(MakeLabel(this, titleName, title, 15, true, kBlue), at, 0);
+        label = MakeLabel(this, labelName, QString(), 13, false, kGrey);
         files->addWidget(label, at + 1, 0);
         button = makeButton(this, buttonName, QSize(56, 56));
         files->addWidget(button, at, 1, 2, 1);
