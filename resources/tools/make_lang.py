@@ -206,7 +206,26 @@ MAIN_MESSAGES = [
                                    "Historial exportado: %1")),
     ("StrHistorySaveFailed", t("L'historique n'a pas pu être enregistré : %1", "The history could not be saved: %1",
                                "Die Historie konnte nicht gespeichert werden: %1",
-                               "No se ha podido guardar el historial: %1")),
+                               "No se ha podido guardar el historial: %1")),    ("StrStatusSearchFailed", t("La recherche du compresseur a échoué", "The search for the compressor failed",
+                                "Die Suche nach dem Kompressor ist fehlgeschlagen",
+                                "La búsqueda del compresor ha fallado")),
+    ("StrStatusSearchClosed", t("Recherche du compresseur interrompue", "Search for the compressor stopped",
+                                "Suche nach dem Kompressor abgebrochen", "Búsqueda del compresor interrumpida")),
+    # history page: tree columns, tooltips, export dialog
+    ("StrHistoryColNumber", t("#", "#", "#", "#")),
+    ("StrHistoryColTime", t("Temps (h)", "Time (h)", "Zeit (h)", "Tiempo (h)")),
+    ("StrHistoryColAlarm", t("Alarme", "Alarm", "Alarm", "Alarma")),
+    ("StrHistoryColMode", t("Mode", "Mode", "Modus", "Modo")),
+    ("StrHistoryColAngle", t("Angle", "Angle", "Winkel", "Ángulo")),
+    ("StrHistoryColSupport", t("Support", "Support", "Auflage", "Soporte")),
+    ("StrHintHistoryRefresh", t("Relance le téléchargement de l'historique", "Downloads the history again",
+                                "Lädt die Historie erneut herunter", "Vuelve a descargar el historial")),
+    ("StrHintHistoryExport", t("Enregistre une copie de l'historique dans le dossier choisi",
+                               "Saves a copy of the history in the chosen folder",
+                               "Speichert eine Kopie der Historie im gewählten Ordner",
+                               "Guarda una copia del historial en la carpeta elegida")),
+    ("StrExportHistoryTitle", t("Exporter l'historique", "Export the history", "Historie exportieren",
+                                "Exportar el historial")),
 ]
 
 CONFIG_MESSAGES = [

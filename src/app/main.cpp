@@ -86,7 +86,8 @@ int main(int argc, char** argv)
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("brevion-connect"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Brevion® Connect"));
+    // No display name for the windows: the platform would append it to every
+    // title, and each title already names the product once.
     QStringList args = QApplication::arguments();
     const bool sendMode = HasSwitch(args, QStringLiteral("sendmode"));
     const bool localServer = HasSwitch(args, QStringLiteral("localserver"));
@@ -129,7 +130,6 @@ int main(int argc, char** argv)
         login->FillFromSettings();
         if (login->exec() != QDialog::Accepted)
             return 0;
-        QApplication::setApplicationDisplayName(QStringLiteral("Brevion® Connect"));
         TMainWindow main;
 #ifdef BREVION_HAVE_DEVICE_DIALOG
         TfrmConfig dialog(&main);

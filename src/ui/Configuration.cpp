@@ -37,9 +37,11 @@ TfrmConfig::TfrmConfig(QWidget* parent, TBTPlatform& platform)
 
     lblWaitHistoric = new QLabel(QStringLiteral("Veuillez patienter, recherche en cours..."), tsSearch);
     lblWaitHistoric->setObjectName(QStringLiteral("lblWaitHistoric"));
-    // As wide as the progress bar: the wait text must fit in every language and face.
-    lblWaitHistoric->setGeometry(16, 100, 609, 30);
+    // As wide as the progress bar, two lines high: the wait and choice texts
+    // wrap rather than being cut in every language and face.
+    lblWaitHistoric->setGeometry(16, 72, 609, 60);
     lblWaitHistoric->setAlignment(Qt::AlignCenter);
+    lblWaitHistoric->setWordWrap(true);
     QFont waitFont(QStringLiteral("Arial Black"));
     waitFont.setPixelSize(21);
     waitFont.setBold(true);
@@ -80,6 +82,10 @@ TfrmConfig::TfrmConfig(QWidget* parent, TBTPlatform& platform)
     FSelection->OnChoose = [this] { ShowChoices(); };
     FSelection->OnFinished = [this](TDeviceSelection::TResult result) {
         SyncChoices();
+        FOutcomeKnown = true;
+        FOutcome = result == TDeviceSelection::TResult::Ok       ? TDeviceSearchOutcome::Found
+                   : result == TDeviceSelection::TResult::Failed ? TDeviceSearchOutcome::Failed
+                                                                 : TDeviceSearchOutcome::NoneFound;
         if (isVisible())
             done(result == TDeviceSelection::TResult::Ok ? QDialog::Accepted : QDialog::Rejected);
     };
@@ -89,6 +95,7 @@ TfrmConfig::TfrmConfig(QWidget* parent, TBTPlatform& platform)
     FormCreate();
     setLanguageFile(QStringLiteral("Configuration.ini"));
     setViewLanguageBar(false);
+    setTitleWithVersion(false);
     InitForm();
     ExListBox1->clear();
     if (FSelection->Create() == 0) {
@@ -106,6 +113,9 @@ TfrmConfig::~TfrmConfig()
 void TfrmConfig::showEvent(QShowEvent* event)
 {
     TfBase::showEvent(event);
+    // A new showing: until its search ends, closing it is the technician's doing.
+    FOutcomeKnown = false;
+    FOutcome = TDeviceSearchOutcome::Closed;
     if (const QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
     if (AutomaticMode())
@@ -135,6 +145,8 @@ void TfrmConfig::FormShow()
     emit programEndRequested();
     if (OnProgramEnd)
         OnProgramEnd();
+    FOutcomeKnown = true;
+    FOutcome = TDeviceSearchOutcome::Failed;
     reject();
 }
 
@@ -176,6 +188,9 @@ void TfrmConfig::done(int result)
 {
     // A window closed during a search: the search's late end must not act.
     FSelection->Abandon();
+    if (!FOutcomeKnown)
+        FOutcome = result == QDialog::Accepted ? TDeviceSearchOutcome::Found : TDeviceSearchOutcome::Closed;
+    FOutcomeKnown = true;
     TfBase::done(result);
 }
 

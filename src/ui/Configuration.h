@@ -49,6 +49,8 @@ public:
     std::function<void()> OnProgramEnd;
 
     TDeviceSelection& Selection() { return *FSelection; }
+    // How the last showing ended (Closed while it runs or when closed by hand).
+    TDeviceSearchOutcome Outcome() const { return FOutcome; }
 
     // Closes with `result`; a search still running is abandoned.
     void done(int result) override;
@@ -80,6 +82,8 @@ private:
 
     TDeviceSelection* FSelection;
     bool FBusy = false;
+    TDeviceSearchOutcome FOutcome = TDeviceSearchOutcome::Closed;
+    bool FOutcomeKnown = false;
 };
 
 // The dialog as the main window drives it (TFormMain::setDeviceDialog).
@@ -88,7 +92,11 @@ class TConfigurationPort : public TDeviceDialogPort
 public:
     explicit TConfigurationPort(TfrmConfig& dialog) : FDialog(dialog) {}
     void setAutomaticMode(bool value) override { FDialog.setAutomaticMode(value); }
-    bool execModal() override { return FDialog.exec() == QDialog::Accepted; }
+    TDeviceSearchOutcome execModal() override
+    {
+        FDialog.exec();
+        return FDialog.Outcome();
+    }
     int Ferr() const override { return FDialog.Ferr(); }
     const TBTRadio* Radio() const override { return FDialog.Radio(); }
     void ReleaseBTPeripheral() override { FDialog.ReleaseBTPeripheral(); }

@@ -111,7 +111,8 @@ void TfBase::InitForm()
 
     const QString title = FMainIni->value(kLanguage, QStringLiteral("FormTitleTitle"));
     if (!title.isEmpty())
-        setWindowTitle(title + QStringLiteral(" - ") + ApplicationVersion(QStringLiteral("short")));
+        setWindowTitle(FTitleWithVersion ? title + QStringLiteral(" - ") + ApplicationVersion(QStringLiteral("short"))
+                                         : title);
 
     // Depth first, each level in creation order: the order in which the controls were made.
     const QList<QWidget*> components = findChildren<QWidget*>();

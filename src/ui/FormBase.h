@@ -45,6 +45,8 @@ public:
     // and its control keeps its pictures; the other controls are translated all
     // the same.
     void InitForm();
+    // Whether InitForm's title carries the version (a dialog's does not).
+    void setTitleWithVersion(bool value) { FTitleWithVersion = value; }
 
     // Text of message key `A` ("MESSAGE" of the window's file); empty when absent.
     // Loads the window's file first when InitForm has not run.
@@ -92,6 +94,7 @@ protected:
     int FLanguage = 0;
     QString FLanguageFile;
     std::unique_ptr<TIniDocument> FMainIni;
+    bool FTitleWithVersion = true;
 
 private:
     void LoadLanguageFile();

@@ -7,11 +7,14 @@
 #include "Theme.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
+#include <QStandardPaths>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -127,7 +130,10 @@ void THistoryPage::BuildResultPage()
            QStringLiteral("Export"));
     button(FResetButton, QStringLiteral("ImgButtonHistoricReset"), QStringLiteral("lblCaptionReset"),
            QStringLiteral("Reset"));
-    FRefreshButton->setToolTip(QStringLiteral("Relance le téléchargement de l'historique"));
+    // No action resets the pump's counter from here: the button stays hidden.
+    FResetButton->hide();
+    FResetButton->setEnabled(false);
+    band->findChild<QLabel*>(QStringLiteral("lblCaptionReset"))->hide();
     connect(FRefreshButton, &TImage::clicked, this, &THistoryPage::refreshRequested);
     connect(FExportButton, &TImage::clicked, this, [this]() { Export(); });
     layout->addWidget(band);
@@ -155,6 +161,21 @@ void THistoryPage::BuildResultPage()
     for (int c = 0; c < THistoryModel::ColumnCount; ++c)
         header->resizeSection(c, widths[c]);
     layout->addWidget(FTree, 1);
+    Retranslate();
+}
+
+void THistoryPage::Retranslate()
+{
+    FRefreshButton->setToolTip(
+        Text(QStringLiteral("StrHintHistoryRefresh"), QStringLiteral("Relance le téléchargement de l'historique")));
+    FExportButton->setToolTip(Text(QStringLiteral("StrHintHistoryExport"),
+                                   QStringLiteral("Enregistre une copie de l'historique dans le dossier choisi")));
+    FHistoryModel->setHeaderTexts({Text(QStringLiteral("StrHistoryColNumber"), QStringLiteral("#")),
+                                   Text(QStringLiteral("StrHistoryColTime"), QStringLiteral("Temps (h)")),
+                                   Text(QStringLiteral("StrHistoryColAlarm"), QStringLiteral("Alarme")),
+                                   Text(QStringLiteral("StrHistoryColMode"), QStringLiteral("Mode")),
+                                   Text(QStringLiteral("StrHistoryColAngle"), QStringLiteral("Angle")),
+                                   Text(QStringLiteral("StrHistoryColSupport"), QStringLiteral("Support"))});
 }
 
 void THistoryPage::ShowInstructions()
@@ -232,9 +253,10 @@ void THistoryPage::UpdateHistory()
 
 bool THistoryPage::Export()
 {
-    const QString fileName = OnAskExportFileName ? OnAskExportFileName() : QString();
+    const QString fileName = OnAskExportFileName ? OnAskExportFileName(ExportProposal()) : QString();
     if (fileName.isEmpty())
         return false;
+    FExportFolder = QFileInfo(fileName).absolutePath();
     try {
         SaveHistory(fileName, FHistoryList, FHeaderTrame);
     } catch (const TFileError& e) {
@@ -248,6 +270,17 @@ bool THistoryPage::Export()
         gLog->LogD(QStringLiteral("Historique exporté : ") + fileName);
     emit exported(fileName);
     return true;
+}
+
+QString THistoryPage::ExportProposal() const
+{
+    QString folder = FExportFolder;
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString name = FLastHistoryFileName.isEmpty()
+                             ? QFileInfo(MakeHistoricFilename(QDateTime::currentDateTime())).fileName()
+                             : QFileInfo(FLastHistoryFileName).fileName();
+    return QDir(folder).filePath(name);
 }
 
 QString THistoryPage::Text(const QString& key, const QString& french) const

@@ -47,9 +47,19 @@ public:
     // Rebuilds the tree from the events held.
     void UpdateHistory();
 
-    // Asks for a file name (OnAskExportFileName) and saves the history there.
+    // Asks for a file name (OnAskExportFileName, offered ExportProposal()) and
+    // saves the history there; the chosen folder becomes ExportFolder().
     // False when cancelled or the save failed (told).
     bool Export();
+    // The file offered to "Export": the history file's own name in the last
+    // export folder (the user's documents before any export).
+    QString ExportProposal() const;
+    const QString& ExportFolder() const { return FExportFolder; }
+    void setExportFolder(const QString& folder) { FExportFolder = folder; }
+
+    // Every text of the page in the window's language (OnText): the tree's
+    // column headers, the tooltips.
+    void Retranslate();
 
     bool Downloading() const { return FDownloading; }
     bool Downloaded() const { return FDownloaded; }
@@ -60,8 +70,9 @@ public:
     const QString& LastFileName() const { return FLastHistoryFileName; }
     QString CellText(int row, int column) const { return FHistoryModel->vstGetText(row, column); }
 
-    // The file dialog of "Export": answers the chosen name, empty when cancelled.
-    std::function<QString()> OnAskExportFileName;
+    // The file dialog of "Export", offered `proposal`: answers the chosen name,
+    // empty when cancelled.
+    std::function<QString(const QString& proposal)> OnAskExportFileName;
     // An error to show the technician.
     std::function<void(const QString& text)> OnMessage;
     // The text of a translation key of the window (the French text when unset).
@@ -84,6 +95,7 @@ private:
     THistoryHeader FHeaderTrame{};
     THistoryList FHistoryList;
     QString FLastHistoryFileName;
+    QString FExportFolder;
 
     QWidget* FInstructionPage = nullptr;
     TImage* FInstructionPicture = nullptr;

@@ -168,22 +168,16 @@ QVariant THistoryModel::data(const QModelIndex& index, int role) const
 
 QVariant THistoryModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= ColumnCount)
         return QVariant();
-    switch (section) {
-    case ColNumber:
-        return QStringLiteral("#");
-    case ColTime:
-        return QStringLiteral("Temps(h)");
-    case ColAlarm:
-        return QStringLiteral("Alarme");
-    case ColMode:
-        return QStringLiteral("Mode");
-    case ColAngle:
-        return QStringLiteral("Angle");
-    case ColSupport:
-        return QStringLiteral("Support");
-    default:
-        return QVariant();
-    }
+    if (section < FHeaderTexts.size())
+        return FHeaderTexts.at(section);
+    static const char* const french[] = {"#", "Temps (h)", "Alarme", "Mode", "Angle", "Support"};
+    return QString::fromUtf8(french[section]);
+}
+
+void THistoryModel::setHeaderTexts(const QStringList& texts)
+{
+    FHeaderTexts = texts;
+    emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
 }

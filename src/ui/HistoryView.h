@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -61,7 +62,10 @@ public:
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    // The column titles, in the window's language (ColumnCount texts).
+    void setHeaderTexts(const QStringList& texts);
 
 private:
     std::vector<THistoryData> FRows;
+    QStringList FHeaderTexts;
 };

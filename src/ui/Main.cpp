@@ -34,6 +34,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTimer>
@@ -47,6 +48,11 @@ constexpr QPoint kWelcomeTarget(560, 250);
 constexpr QPoint kWaitTarget(536, 190);
 
 } // namespace
+
+QString ProductTitle()
+{
+    return QStringLiteral("Brevion® Connect ") + ApplicationVersion(QStringLiteral("short"));
+}
 
 // ------------------------------------------------------------------ creation
 
@@ -88,7 +94,7 @@ void TMainWindow::FormCreate()
     TfBase::FormCreate();
     InitForm();
     setViewLanguageBar(true);
-    setWindowTitle(QStringLiteral("Brevion® Connect -") + ApplicationVersion(QStringLiteral("short")));
+    setWindowTitle(ProductTitle());
 
     BindPumpLink();
     FHeader->setBorderColor(Blue);
@@ -100,11 +106,15 @@ void TMainWindow::FormCreate()
     FWaitPage->InitGeometry(QSize(890, 450));
 
     connect(this, &TfBase::languageChanged, this, [this]() {
-        setWindowTitle(QStringLiteral("Brevion® Connect -") + ApplicationVersion(QStringLiteral("short")));
+        setWindowTitle(ProductTitle());
+        FHistoryPage->Retranslate();
+        RetranslateStatus();
         FMonitoringPage->UpdateTrendLegend();
         PlaceHands();
     });
     FMonitoringPage->UpdateTrendLegend();
+    FHistoryPage->Retranslate();
+    FHistoryPage->setExportFolder(ReadExportFolder());
 
     resize(898, 681);
     RestoreGeometryFromSettings();
@@ -264,13 +274,15 @@ void TMainWindow::BindPages()
             [this]() { SectionButtonClick(FHistoryButton); });
     connect(FReportPage, &TReportPage::testRefreshRequested, this, [this]() { ShowMonitorPage(FTestInstructionPage); });
 
-    FHistoryPage->OnAskExportFileName = [this]() {
-        return QFileDialog::getSaveFileName(this, QStringLiteral("Export"));
+    FHistoryPage->OnAskExportFileName = [this](const QString& proposal) {
+        return QFileDialog::getSaveFileName(
+            this, Message(QStringLiteral("StrExportHistoryTitle"), QStringLiteral("Exporter l'historique")), proposal);
     };
     FHistoryPage->OnMessage = [this](const QString& text) { ShowMessage(true, text); };
     FHistoryPage->OnText = [this](const QString& key, const QString& french) { return Message(key, french); };
     connect(FHistoryPage, &THistoryPage::refreshRequested, this, &TMainWindow::HistoryRefreshClick);
     connect(FHistoryPage, &THistoryPage::exported, this, [this](const QString& fileName) {
+        WriteExportFolder(QFileInfo(fileName).absolutePath());
         SetStatusActivity(Message(QStringLiteral("StrStatusHistoryExported"), QStringLiteral("Historique exporté : %1"))
                               .arg(QFileInfo(fileName).fileName()));
     });
@@ -292,8 +304,15 @@ void TMainWindow::FormShow()
 {
     if (FDeviceDialog) {
         SetStatusActivity(Message(QStringLiteral("StrStatusSearching"), QStringLiteral("Recherche du compresseur...")));
-        ShowDeviceDialogs();
-        SetStatusActivity(QString());
+        const TDeviceSearchOutcome outcome = ShowDeviceDialogs();
+        if (outcome == TDeviceSearchOutcome::Failed)
+            SetStatusActivity(Message(QStringLiteral("StrStatusSearchFailed"),
+                                      QStringLiteral("La recherche du compresseur a échoué")));
+        else if (outcome == TDeviceSearchOutcome::Closed)
+            SetStatusActivity(Message(QStringLiteral("StrStatusSearchClosed"),
+                                      QStringLiteral("Recherche du compresseur interrompue")));
+        else
+            SetStatusActivity(QString());
         if (FClosing)
             return;
     }
@@ -309,27 +328,35 @@ void TMainWindow::FormShow()
     }
 }
 
-void TMainWindow::ShowDeviceDialogs()
+TDeviceSearchOutcome TMainWindow::ShowDeviceDialogs()
 {
-    FDeviceDialog->setAutomaticMode(true);
-    if (FDeviceDialog->execModal()) {
-        ShowWelcome();
-        return;
+    // A second search when the first found no authorised pump or failed; the
+    // program ends only when that second one completed without one. A failed search or a
+    // closed dialog says nothing about the pumps around: the window stays, on
+    // the stored pump if there is one.
+    TDeviceSearchOutcome outcome = TDeviceSearchOutcome::Closed;
+    for (int showing = 0; showing < 2; ++showing) {
+        FDeviceDialog->setAutomaticMode(true);
+        outcome = FDeviceDialog->execModal();
+        if (outcome == TDeviceSearchOutcome::Found) {
+            ShowWelcome();
+            return outcome;
+        }
+        if (FDeviceDialog->Ferr() != 0) {
+            FClosing = true; // the dialog has told the technician and asked the program to end
+            return outcome;
+        }
+        if (outcome == TDeviceSearchOutcome::Closed)
+            break;
+        if (showing == 1 && outcome == TDeviceSearchOutcome::NoneFound) {
+            ShowMessage(true, Message(QStringLiteral("StrNoDeviceFound"),
+                                      QStringLiteral("Aucun compresseur autorisé n'a été trouvé.")));
+            FClosing = true;
+            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+            return outcome;
+        }
     }
-    if (FDeviceDialog->Ferr() != 0) {
-        FClosing = true; // the dialog has told the technician and asked the program to end
-        return;
-    }
-    FDeviceDialog->setAutomaticMode(true);
-    if (FDeviceDialog->execModal()) {
-        ShowWelcome();
-        return;
-    }
-    if (FDeviceDialog->Ferr() == 0)
-        ShowMessage(true, Message(QStringLiteral("StrNoDeviceFound"),
-                                  QStringLiteral("Aucun compresseur autorisé n'a été trouvé.")));
-    FClosing = true;
-    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    return outcome;
 }
 
 void TMainWindow::ShowWelcome()
@@ -470,7 +497,81 @@ void TMainWindow::SaveGeometryToSettings()
 QString TMainWindow::Message(const QString& key, const QString& french)
 {
     const QString text = Translate(key);
-    return text.isEmpty() ? french : text;
+    const QString result = text.isEmpty() ? french : text;
+    // Remembered so that a status text made of it can follow a change of language.
+    FRecentMessages.removeIf([&](const TRecentMessage& m) { return m.key == key; });
+    FRecentMessages.prepend({key, french, result});
+    while (FRecentMessages.size() > 8)
+        FRecentMessages.removeLast();
+    return result;
+}
+
+TMainWindow::TStatusText TMainWindow::StatusTextOf(const QString& text) const
+{
+    TStatusText status{QString(), QString(), {}, text};
+    if (text.isEmpty())
+        return status;
+    for (const TRecentMessage& m : FRecentMessages) {
+        // The texts put %1, %2 ... in; read them back from the shown text.
+        QString pattern = QRegularExpression::escape(m.text);
+        static const QRegularExpression placeholder(QStringLiteral(R"(\\%\d)"));
+        pattern.replace(placeholder, QStringLiteral("(.*)"));
+        const QRegularExpressionMatch match =
+            QRegularExpression(QRegularExpression::anchoredPattern(pattern)).match(text);
+        if (!match.hasMatch())
+            continue;
+        status.key = m.key;
+        status.french = m.french;
+        for (int i = 1; i <= match.lastCapturedIndex(); ++i)
+            status.args << match.captured(i);
+        return status;
+    }
+    return status;
+}
+
+QString TMainWindow::StatusTextNow(const TStatusText& status)
+{
+    if (status.key.isEmpty())
+        return status.shown;
+    QString text = Message(status.key, status.french);
+    for (const QString& arg : status.args)
+        text = text.arg(arg);
+    return text;
+}
+
+void TMainWindow::RetranslateStatus()
+{
+    const TStatusText link = FStatusLinkText;
+    const TStatusText activity = FStatusActivityText;
+    SetStatusLink(StatusTextNow(link), FStatusLink->property("connected").toBool());
+    SetStatusActivity(StatusTextNow(activity));
+}
+
+QString TMainWindow::ExportFolderSection()
+{
+    const QString technician = KelmorSettings ? KelmorSettings->getLastTechnician().trimmed() : QString();
+    return technician.isEmpty() ? QStringLiteral("GENERAL") : technician;
+}
+
+QString TMainWindow::ReadExportFolder() const
+{
+    return KelmorSettings
+               ? KelmorSettings->ReadString(ExportFolderSection(), QStringLiteral("EXPORT_FOLDER"), QString())
+               : QString();
+}
+
+void TMainWindow::WriteExportFolder(const QString& folder)
+{
+    if (!KelmorSettings)
+        return;
+    try {
+        KelmorSettings->WriteString(ExportFolderSection(), QStringLiteral("EXPORT_FOLDER"), folder);
+        KelmorSettings->UpdateFile();
+    } catch (const TFileError& e) {
+        // Only the next export's proposal is lost.
+        if (gLog)
+            gLog->LogD(QStringLiteral("Dossier d'export non enregistré : ") + e.message());
+    }
 }
 
 void TMainWindow::ShowMessage(bool error, const QString& text)
@@ -486,11 +587,13 @@ void TMainWindow::SetStatusLink(const QString& text, bool connected)
             .arg(connected ? QStringLiteral("#00A093") : QStringLiteral("#C0392B"), text.toHtmlEscaped()));
     FStatusLink->setProperty("connected", connected);
     FStatusLink->setProperty("plainText", text);
+    FStatusLinkText = StatusTextOf(text);
 }
 
 void TMainWindow::SetStatusActivity(const QString& text)
 {
     FStatusActivity->setText(text);
+    FStatusActivityText = StatusTextOf(text);
 }
 
 // ------------------------------------------------------------------ sections

@@ -3,9 +3,14 @@
 #include "FormBase.h"
 #include "KelmorClass.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+
+// The product's name and version as every title writes it: "Brevion® Connect 1.0".
+QString ProductTitle();
 
 class QLabel;
 class QPushButton;
@@ -23,6 +28,17 @@ class TTestInstructionPage;
 class TTestPage;
 struct TBTRadio;
 
+// How one showing of the device selection dialog ended. Only NoneFound says
+// that no authorised pump is around; a failed search or a closed dialog says
+// nothing about the pumps.
+enum class TDeviceSearchOutcome
+{
+    Found,     // a pump was stored as the default device
+    NoneFound, // the search completed without an authorised pump
+    Failed,    // the search itself failed or was refused (the dialog said so)
+    Closed     // the technician closed the dialog
+};
+
 // What the main window needs of the device selection dialog: shown modally in
 // automatic mode at first display, its error state, whether a radio was
 // selected, and the release of the pairings at close. UI thread.
@@ -31,8 +47,8 @@ class TDeviceDialogPort
 public:
     virtual ~TDeviceDialogPort() = default;
     virtual void setAutomaticMode(bool value) = 0;
-    // Shows the dialog modally; true when it closed with OK.
-    virtual bool execModal() = 0;
+    // Shows the dialog modally and answers how it ended.
+    virtual TDeviceSearchOutcome execModal() = 0;
     // 1 when the machine has no Bluetooth (the dialog then asked the program to end).
     virtual int Ferr() const = 0;
     // The radio the dialog searched with, for the connection; null when none.
@@ -138,7 +154,7 @@ private:
     void FormCreate();
     void FormShow();
     bool FormCloseQuery();
-    void ShowDeviceDialogs();
+    TDeviceSearchOutcome ShowDeviceDialogs();
     void ShowWelcome();
     void CompleteHistoryDownload();
     void ShowMonitorPage(QWidget* page);
@@ -148,6 +164,28 @@ private:
     void SetStatusLink(const QString& text, bool connected);
     void SetStatusActivity(const QString& text);
     QString Message(const QString& key, const QString& french);
+    // A status text with what it was made of (a translation key and the
+    // values put in), so that it can be written again in another language.
+    struct TStatusText
+    {
+        QString key;
+        QString french;
+        QStringList args;
+        QString shown; // the text itself when it came from no known key
+    };
+    struct TRecentMessage
+    {
+        QString key;
+        QString french;
+        QString text;
+    };
+    TStatusText StatusTextOf(const QString& text) const;
+    QString StatusTextNow(const TStatusText& status);
+    void RetranslateStatus();
+    // The last export folder: one per technician in the settings store.
+    static QString ExportFolderSection();
+    QString ReadExportFolder() const;
+    void WriteExportFolder(const QString& folder);
     void ShowMessage(bool error, const QString& text);
     void RestoreGeometryFromSettings();
     void SaveGeometryToSettings();
@@ -177,6 +215,10 @@ private:
     QLabel* FStatusLink = nullptr;
     QLabel* FStatusActivity = nullptr;
     QTimer* FCountdownTimer = nullptr;
+
+    QList<TRecentMessage> FRecentMessages;
+    TStatusText FStatusLinkText;
+    TStatusText FStatusActivityText;
 
     int FLastMonitorTimerValue = -1;
     // The announced monitoring time ran out and no frame has restarted it.

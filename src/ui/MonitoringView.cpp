@@ -31,7 +31,7 @@ TMonitoringView MonitoringView(const TMonitorTrame& frame, const TMonitoringMemo
     v.setPoint = int(frame.dpressureSet);
     v.measured = int(frame.dPression);
     v.angle = frame.nAngle;
-    v.angleText = QString::number(frame.nAngle);
+    v.angleText = QString::number(frame.nAngle) + QStringLiteral("°");
 
     const int mode = int(frame.nMode);
     if (mode != memory.lastMode) {

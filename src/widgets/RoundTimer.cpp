@@ -91,8 +91,11 @@ void TRoundTimer::paintEvent(QPaintEvent*)
         painter.drawArc(circle, 90 * 16, -span * 16);
 
     // Minutes and seconds truncate toward zero, as the pump's countdown does.
-    FMinText = QString::number(FPosition / 60);
-    const QString seconds = QString::number(FPosition % 60);
+    const QString text = Text(FPosition);
+    const qsizetype colon = text.indexOf(u':');
+    FMinText = text.left(colon);
+    FSecondsText = text.mid(colon);
+    const QString& seconds = FSecondsText;
     const QFont minutesFont = digitsFont(FTextSize);
     const QFontMetrics minutesMetrics(minutesFont);
     const int minutesWidth = minutesMetrics.horizontalAdvance(FMinText);
@@ -104,9 +107,16 @@ void TRoundTimer::paintEvent(QPaintEvent*)
 
     const QFont secondsFont = digitsFont(FTextSize / 2);
     const QFontMetrics secondsMetrics(secondsFont);
-    const QPoint secondsCentre(centre.x() + minutesWidth, centre.y());
     painter.setFont(secondsFont);
-    painter.drawText(QPoint(secondsCentre.x() - secondsMetrics.horizontalAdvance(seconds) / 2,
-                            secondsCentre.y() - secondsMetrics.height() / 2 + secondsMetrics.ascent()),
-                     seconds);
+    painter.drawText(
+        QPoint(centre.x() + minutesWidth / 2 + 1, centre.y() - secondsMetrics.height() / 2 + secondsMetrics.ascent()),
+        seconds);
+}
+
+QString TRoundTimer::Text(int seconds)
+{
+    // Truncated toward zero, as the pump's countdown does; a negative time shows its sign once.
+    const QString sign = seconds < 0 ? QStringLiteral("-") : QString();
+    const int magnitude = seconds < 0 ? -seconds : seconds;
+    return sign + QString::number(magnitude / 60) + u':' + QStringLiteral("%1").arg(magnitude % 60, 2, 10, QChar(u'0'));
 }

@@ -8,7 +8,8 @@
 // Circular countdown dial (monitoring time left). A circle of diameter
 // InnerCircle centred in the control, an arc from the top turning clockwise by
 // Position / Max of a whole turn (a complete circle at 0 and at a whole turn),
-// the minutes written large at the centre and the seconds small to their right.
+// the minutes written large at the centre and ":" with two-digit seconds small
+// to their right, so that 299 reads "4:59".
 // Every setter repaints at once. UI thread only.
 class TRoundTimer : public TGauge
 {
@@ -39,6 +40,10 @@ public:
     int ArcDegrees() const;
     // The minutes text of the last painting.
     const QString& MinText() const { return FMinText; }
+    // The seconds text of the last painting (":59").
+    const QString& SecondsText() const { return FSecondsText; }
+    // `seconds` as the dial writes it: "4:59", "0:05".
+    static QString Text(int seconds);
 
     QSize sizeHint() const override;
 
@@ -52,4 +57,5 @@ private:
     int FTextSize = 50;
     int FMax = 300;
     QString FMinText;
+    QString FSecondsText;
 };

@@ -133,6 +133,9 @@ private slots:
     void noBluetooth();
     void neverWaitsForEver_data();
     void neverWaitsForEver();
+    void closedDuringSearch();
+    void titleIsTheDialogsName_data();
+    void titleIsTheDialogsName();
 
 private:
     // Messages of the general log since init().
@@ -224,6 +227,7 @@ void tst_DeviceDialog::onePumpPairedAndStored()
     QCOMPARE(KelmorSettings->getDefaultRadio(), QStringLiteral("Simulated radio(Inconnu)"));
 
     QCOMPARE(runDialog(dialog), int(QDialog::Accepted));
+    QVERIFY(dialog.Outcome() == TDeviceSearchOutcome::Found);
     QCOMPARE(logMessages(),
              (QStringList{"Mode automatique", "Détection des périphériques", "Fin de la découverte des périphériques",
                           "Périphérique :KELMOR-42", "=> Autorisé", "Un seul périphérique trouvé",
@@ -299,6 +303,7 @@ void tst_DeviceDialog::noneFound()
     TfrmConfig dialog(nullptr, platform);
     dialog.setAutomaticMode(true);
     QCOMPARE(runDialog(dialog), int(QDialog::Rejected));
+    QVERIFY(dialog.Outcome() == TDeviceSearchOutcome::NoneFound);
     const QStringList log = logMessages();
     QVERIFY(log.contains(QStringLiteral("Périphérique :KELMOR-99")));
     QVERIFY(!log.contains(QStringLiteral("=> Autorisé")));
@@ -397,9 +402,54 @@ void tst_DeviceDialog::neverWaitsForEver()
     QVERIFY(!logMessages().contains(QStringLiteral("Aucun périphérique autorisé trouvé")));
     QCOMPARE(stats(), QStringList());
     QCOMPARE(boxes.texts, QStringList{messageText(QStringLiteral("StrSearchFailed"))});
+    QVERIFY(dialog.Outcome() == TDeviceSearchOutcome::Failed);
     // The search ran on the first radio, even with another one stored.
     if (radioCount > 0)
         QCOMPARE(dialog.Radio()->name, QStringLiteral("A"));
+}
+
+// The technician closes the dialog while the search runs: the main window is
+// told "closed", never "no pump found", and the next showing searches again.
+void tst_DeviceDialog::closedDuringSearch()
+{
+    TSilentPlatform platform; // inquiries never answer: the search runs until closed
+    platform.radios.append({QStringLiteral("A"), BTAddressText(1), true, TBTStack::Unknown});
+    KelmorSettings->setDefaultRadio(QString());
+    TBoxCloser boxes;
+    TfrmConfig dialog(nullptr, platform);
+    TConfigurationPort port(dialog);
+    port.setAutomaticMode(true);
+    for (int showing = 0; showing < 2; ++showing) {
+        QTimer::singleShot(300, &dialog, [&dialog] { dialog.reject(); });
+        QVERIFY(port.execModal() == TDeviceSearchOutcome::Closed);
+    }
+    QTest::qWait(100);
+    QVERIFY(!logMessages().contains(QStringLiteral("Aucun périphérique autorisé trouvé")));
+    QCOMPARE(logMessages().count(QStringLiteral("Mode automatique")), 2);
+    QCOMPARE(stats(), QStringList());
+    QCOMPARE(boxes.texts, QStringList());
+}
+
+// One name per title, in the technician's language, without a version.
+void tst_DeviceDialog::titleIsTheDialogsName_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("fr") << 0 << QStringLiteral("Configuration");
+    QTest::newRow("gb") << 1 << QStringLiteral("Configuration");
+    QTest::newRow("de") << 2 << QStringLiteral("Konfiguration");
+    QTest::newRow("es") << 3 << QStringLiteral("Configuración");
+}
+
+void tst_DeviceDialog::titleIsTheDialogsName()
+{
+    QFETCH(int, language);
+    KelmorSettings->setLanguage(language);
+    TSilentPlatform platform;
+    TfrmConfig dialog(nullptr, platform);
+    KelmorSettings->setLanguage(0);
+    QTEST(dialog.windowTitle(), "title");
+    QVERIFY(dialog.lblWaitHistoric->wordWrap());
 }
 
 QTEST_MAIN(tst_DeviceDialog)

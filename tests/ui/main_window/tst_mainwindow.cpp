@@ -13,6 +13,7 @@
 #include "HistoryView.h"
 #include "KelmorFrames.h"
 #include "KelmorHistory.h"
+#include "LanguageBar.h"
 #include "Log.h"
 #include "Main.h"
 #include "MonitoringPage.h"
@@ -30,6 +31,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
@@ -45,6 +48,7 @@
 #include <memory>
 
 Q_DECLARE_METATYPE(THistoryTrame)
+Q_DECLARE_METATYPE(QList<TDeviceSearchOutcome>)
 
 namespace {
 
@@ -88,7 +92,7 @@ THistoryTrame histEvent(int time, int type, int value)
 class TFakeDialog : public TDeviceDialogPort
 {
 public:
-    QList<bool> results;
+    QList<TDeviceSearchOutcome> results;
     int shown = 0;
     int err = 0;
     bool automatic = false;
@@ -96,7 +100,10 @@ public:
     TBTRadio radio = TSimulatedBTPlatform::Radio();
 
     void setAutomaticMode(bool value) override { automatic = value; }
-    bool execModal() override { return shown < results.size() ? results.at(shown++) : (++shown, false); }
+    TDeviceSearchOutcome execModal() override
+    {
+        return shown < results.size() ? results.at(shown++) : (++shown, TDeviceSearchOutcome::NoneFound);
+    }
     int Ferr() const override { return err; }
     const TBTRadio* Radio() const override { return &radio; }
     void ReleaseBTPeripheral() override { ++released; }
@@ -144,14 +151,14 @@ private slots:
                                          QStringLiteral("tcp:127.0.0.1:%1").arg(pump.serverPort()));
         TMainWindow w;
         TFakeDialog dialog;
-        dialog.results = {false, true};
+        dialog.results = {TDeviceSearchOutcome::NoneFound, TDeviceSearchOutcome::Found};
         w.setDeviceDialog(&dialog);
         w.OnMessage = [this](bool, const QString& text) { FMessages << text; };
-        QCOMPARE(w.windowTitle(), QStringLiteral("Brevion® Connect -") + ApplicationVersion(QStringLiteral("short")));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Brevion® Connect ") + ApplicationVersion(QStringLiteral("short")));
         QCOMPARE(w.ShownArea(), w.Page(TMainWindow::TPage::Welcome));
         w.show();
         QTRY_VERIFY_WITH_TIMEOUT(w.BTClient()->isConnected(), 20000);
-        QCOMPARE(dialog.shown, 2); // cancelled once, then OK
+        QCOMPARE(dialog.shown, 2); // nothing found once, then OK
         QVERIFY(dialog.automatic);
         QTRY_COMPARE_WITH_TIMEOUT(w.ShownArea(), w.Page(TMainWindow::TPage::WorkArea), 20000);
         QCOMPARE(w.ShownPage(), w.Page(TMainWindow::TPage::Monitoring));
@@ -162,6 +169,15 @@ private slots:
             child<QLabel>(w, "lblStatusLink")->property("plainText").toString().contains(QStringLiteral("KELMOR-42")));
         QVERIFY(w.Header()->Countdown()->Position() > 0);
         QTRY_VERIFY_WITH_TIMEOUT(w.MonitoringPage()->Trend()->samples().size() >= 2, 20000);
+        // The status line follows the language, with the pump's name kept.
+        QTest::mouseClick(w.LanguageBar()->Flag(1), Qt::LeftButton);
+        const QString english = child<QLabel>(w, "lblStatusLink")->property("plainText").toString();
+        QTest::mouseClick(w.LanguageBar()->Flag(0), Qt::LeftButton);
+        QCOMPARE(english, QStringLiteral("Compressor KELMOR-42 connected"));
+        QVERIFY(child<QLabel>(w, "lblStatusLink")
+                    ->property("plainText")
+                    .toString()
+                    .startsWith(QStringLiteral("Compresseur")));
 
         pump.disconnectClient();
         QTRY_VERIFY_WITH_TIMEOUT(!child<QLabel>(w, "lblStatusLink")->property("connected").toBool(), 20000);
@@ -170,36 +186,98 @@ private slots:
         QCOMPARE(dialog.released, 1);
     }
 
-    // Two cancelled searches: the message, then the window closes; a dialog
-    // error closes it without a second showing.
-    void noDeviceAfterTwoSearches_data()
+    // Only a second search that completed without an authorised pump ends the
+    // program with "no pump found"; a dialog error ends it without a second
+    // showing; a failed search or a closed dialog leaves the window open and
+    // says so in the status line.
+    void deviceSearchOutcomes_data()
     {
+        using O = TDeviceSearchOutcome;
+        QTest::addColumn<QList<TDeviceSearchOutcome>>("outcomes");
         QTest::addColumn<int>("err");
         QTest::addColumn<int>("shown");
-        QTest::addColumn<int>("messages");
-        QTest::newRow("nothing found") << 0 << 2 << 1;
-        QTest::newRow("no Bluetooth") << 1 << 1 << 0;
+        QTest::addColumn<bool>("noPumpMessage");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("nothing found twice") << QList<O>{O::NoneFound, O::NoneFound} << 0 << 2 << true << "";
+        QTest::newRow("failed, then nothing found") << QList<O>{O::Failed, O::NoneFound} << 0 << 2 << true << "";
+        QTest::newRow("no Bluetooth") << QList<O>{O::Failed} << 1 << 1 << false << "";
+        QTest::newRow("failed twice") << QList<O>{O::Failed, O::Failed} << 0 << 2 << false
+                                      << "La recherche du compresseur a échoué";
+        QTest::newRow("nothing found, then failed")
+            << QList<O>{O::NoneFound, O::Failed} << 0 << 2 << false << "La recherche du compresseur a échoué";
+        QTest::newRow("closed") << QList<O>{O::Closed} << 0 << 1 << false << "Recherche du compresseur interrompue";
+        QTest::newRow("nothing found, then closed")
+            << QList<O>{O::NoneFound, O::Closed} << 0 << 2 << false << "Recherche du compresseur interrompue";
     }
 
-    void noDeviceAfterTwoSearches()
+    void deviceSearchOutcomes()
     {
+        QFETCH(QList<TDeviceSearchOutcome>, outcomes);
         QFETCH(int, err);
+        QFETCH(int, shown);
+        QFETCH(bool, noPumpMessage);
+        QFETCH(QString, status);
+        KelmorSettings->setDefaultName(QString()); // no stored pump: nothing to connect to afterwards
         TMainWindow w;
         TFakeDialog dialog;
+        dialog.results = outcomes;
         dialog.err = err;
         w.setDeviceDialog(&dialog);
         w.OnMessage = [this](bool, const QString& text) { FMessages << text; };
         w.show();
-        QTRY_COMPARE_WITH_TIMEOUT(dialog.shown, int(QTest::currentDataTag() == QLatin1String("nothing found") ? 2 : 1),
-                                  10000);
-        QTest::qWait(50);
-        QTEST(dialog.shown, "shown");
-        QTEST(int(FMessages.size()), "messages");
-        if (!FMessages.isEmpty())
+        QTRY_COMPARE_WITH_TIMEOUT(dialog.shown, shown, 10000);
+        QTest::qWait(100);
+        QCOMPARE(dialog.shown, shown);
+        QCOMPARE(FMessages.size(), noPumpMessage ? 1 : 0);
+        if (noPumpMessage)
             QVERIFY(FMessages.first().startsWith(QStringLiteral("Aucun compresseur")));
         QVERIFY(w.BTClient()->state() == TPumpLink::State::Disconnected);
-        if (err == 0)
-            QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), 10000);
+        if (noPumpMessage || err != 0) {
+            if (noPumpMessage)
+                QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), 10000);
+        } else {
+            QVERIFY(w.isVisible());
+            QCOMPARE(w.ShownArea(), w.Page(TMainWindow::TPage::Welcome));
+            QCOMPARE(child<QLabel>(w, "lblStatusActivity")->text(), status);
+        }
+        KelmorSettings->setDefaultName(QStringLiteral("KELMOR-42"));
+    }
+
+    // A change of language rewrites every text the code set: the status line
+    // (with the values put in), the history tree headers, the tooltips, the title.
+    void languageChangeRewritesEverything()
+    {
+        KelmorSettings->setDefaultName(QString());
+        KelmorSettings->setLanguage(0);
+        TMainWindow w;
+        TFakeDialog dialog;
+        dialog.results = {TDeviceSearchOutcome::Closed};
+        w.setDeviceDialog(&dialog);
+        w.OnMessage = [this](bool, const QString& text) { FMessages << text; };
+        w.show();
+        QTRY_COMPARE_WITH_TIMEOUT(dialog.shown, 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>(w, "lblStatusActivity")->text(),
+                                  QStringLiteral("Recherche du compresseur interrompue"), 5000);
+        auto* tree = child<QTreeView>(w, "HistoryTree");
+        QCOMPARE(tree->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Temps (h)"));
+
+        QTest::mouseClick(w.LanguageBar()->Flag(1), Qt::LeftButton);
+        QCOMPARE(w.Language(), 1);
+        QCOMPARE(child<QLabel>(w, "lblStatusActivity")->text(), QStringLiteral("Search for the compressor stopped"));
+        QCOMPARE(child<QLabel>(w, "lblStatusLink")->property("plainText").toString(),
+                 QStringLiteral("Compressor not connected"));
+        QCOMPARE(tree->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Time (h)"));
+        QCOMPARE(tree->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Alarm"));
+        QCOMPARE(child<QWidget>(w, "ImageButton2")->toolTip(), QStringLiteral("Downloads the history again"));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Brevion® Connect ") + ApplicationVersion(QStringLiteral("short")));
+
+        QTest::mouseClick(w.LanguageBar()->Flag(2), Qt::LeftButton);
+        QCOMPARE(child<QLabel>(w, "lblStatusActivity")->text(),
+                 QStringLiteral("Suche nach dem Kompressor abgebrochen"));
+        QCOMPARE(tree->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Zeit (h)"));
+        KelmorSettings->setLanguage(0);
+        KelmorSettings->setDefaultName(QStringLiteral("KELMOR-42"));
+        w.close();
     }
 
     // One frame applied in one pass: the texts, gauges and pictures.
@@ -215,7 +293,7 @@ private slots:
         QCOMPARE(child<TFlatGauge>(*w, "ConsigneGauge")->Position(), 32);
         QCOMPARE(child<TFlatGauge>(*w, "MesureGauge")->Position(), 0);
         QCOMPARE(child<TRoundGauge>(*w, "AngleGauge")->Position(), 30);
-        QCOMPARE(child<TRoundGauge>(*w, "AngleGauge")->Text(), QStringLiteral("30"));
+        QCOMPARE(child<TRoundGauge>(*w, "AngleGauge")->Text(), QStringLiteral("30°"));
         QCOMPARE(child<TStateImage>(*w, "imgDynamic")->ImageIndex(), 0);
         QCOMPARE(child<TStateImage>(*w, "imgCare")->ImageIndex(), 1);
         QCOMPARE(child<TStateImage>(*w, "imgStatic")->ImageIndex(), 0);
@@ -471,16 +549,33 @@ private slots:
         QVERIFY(QFile::exists(first));
         QVERIFY(QFile::exists(w.HistoryPage()->LastFileName()));
 
+        // "Reset" has no action here: it is not offered.
+        QVERIFY(child<QWidget>(w, "ImgButtonHistoricReset")->isHidden());
+        QVERIFY(child<QWidget>(w, "lblCaptionReset")->isHidden());
+
+        // Export offers the history file's own name, then remembers the folder.
         QTemporaryDir dir;
         const QString exported = dir.filePath(QStringLiteral("export-without-extension"));
-        w.HistoryPage()->OnAskExportFileName = [&]() { return exported; };
+        QString proposal;
+        w.HistoryPage()->OnAskExportFileName = [&](const QString& offered) {
+            proposal = offered;
+            return exported;
+        };
         QVERIFY(w.HistoryPage()->Export());
+        QCOMPARE(QFileInfo(proposal).fileName(), QFileInfo(w.HistoryPage()->LastFileName()).fileName());
+        QCOMPARE(QFileInfo(w.HistoryPage()->ExportProposal()).absolutePath(), QFileInfo(exported).absolutePath());
+        QCOMPARE(KelmorSettings->ReadString(QStringLiteral("GENERAL"), QStringLiteral("EXPORT_FOLDER"), QString()),
+                 QFileInfo(exported).absolutePath());
+        {
+            TMainWindow next; // the folder outlives the window
+            QCOMPARE(next.HistoryPage()->ExportFolder(), QFileInfo(exported).absolutePath());
+        }
         QFile a(exported), b(w.HistoryPage()->LastFileName());
         QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
         QCOMPARE(a.readAll(), b.readAll());
-        w.HistoryPage()->OnAskExportFileName = [] { return QString(); };
+        w.HistoryPage()->OnAskExportFileName = [](const QString&) { return QString(); };
         QVERIFY(!w.HistoryPage()->Export());
-        w.HistoryPage()->OnAskExportFileName = [&]() { return exported + QStringLiteral("/x.csv"); };
+        w.HistoryPage()->OnAskExportFileName = [&](const QString&) { return exported + QStringLiteral("/x.csv"); };
         QVERIFY(!w.HistoryPage()->Export());
         QCOMPARE(FMessages.size(), 1);
 

@@ -48,9 +48,27 @@ private slots:
         QCOMPARE(v.setPoint, -3);
         QCOMPARE(v.measured, 0);
         QCOMPARE(v.angle, 30);
-        QCOMPARE(v.angleText, QStringLiteral("30"));
+        QCOMPARE(v.angleText, QStringLiteral("30°"));
         QCOMPARE(v.alarmText, AlarmStr(TAlarm::Ok));
         QCOMPARE(MonitoringView(frame(1, 1), {}).setPoint, 32);
+    }
+
+    // The angle always carries its unit, whatever the value.
+    void angleText_data()
+    {
+        QTest::addColumn<int>("angle");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("flat") << 0 << QStringLiteral("0°");
+        QTest::newRow("15") << 15 << QStringLiteral("15°");
+        QTest::newRow("negative") << -5 << QStringLiteral("-5°");
+    }
+
+    void angleText()
+    {
+        QFETCH(int, angle);
+        TMonitorTrame t = frame(1, 1);
+        t.nAngle = angle;
+        QTEST(MonitoringView(t, {}).angleText, "text");
     }
 
     void components_data()

@@ -270,6 +270,43 @@ private slots:
         QCOMPARE(image.pixelColor(1, 1), kTimerBackground);
     }
 
+    // Minutes and seconds read at a glance: "4:59", never "4 59".
+    void roundTimerText_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("minutes");
+        QTest::addColumn<QString>("seconds");
+        QTest::newRow("4:59") << 299 << "4:59"
+                              << "4"
+                              << ":59";
+        QTest::newRow("padded seconds") << 125 << "2:05"
+                                        << "2"
+                                        << ":05";
+        QTest::newRow("zero") << 0 << "0:00"
+                              << "0"
+                              << ":00";
+        QTest::newRow("whole minutes") << 300 << "5:00"
+                                       << "5"
+                                       << ":00";
+        QTest::newRow("negative") << -61 << "-1:01"
+                                  << "-1"
+                                  << ":01";
+    }
+
+    void roundTimerText()
+    {
+        QFETCH(int, position);
+        QTEST(TRoundTimer::Text(position), "text");
+        TRoundTimer timer;
+        timer.resize(140, 140);
+        timer.setInnerCircle(100);
+        timer.setPosition(position);
+        renderAt(timer);
+        QTEST(timer.MinText(), "minutes");
+        QTEST(timer.SecondsText(), "seconds");
+    }
+
     void roundTimerSecondsBesideMinutes()
     {
         TRoundTimer timer;

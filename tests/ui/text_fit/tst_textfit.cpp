@@ -1,0 +1,241 @@
+// Every window rendered offscreen at its smallest size in each language: no
+// label, button or column cuts its text. A text may wrap (word-wrapped labels),
+// be elided with the whole text in its tooltip, or the control may grow.
+#include "BTSimulated.h"
+#include "Configuration.h"
+#include "FormBase.h"
+#include "Log.h"
+#include "LoginWindow.h"
+#include "Main.h"
+#include "Settings.h"
+#include "TestSupport.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTest>
+#include <QTextDocument>
+#include <QTreeView>
+
+#include <functional>
+
+namespace {
+
+// Whether `w` and all its parents up to `top` are shown.
+bool shownIn(const QWidget* w, const QWidget* top)
+{
+    for (const QWidget* p = w; p; p = p->parentWidget()) {
+        if (p->isHidden())
+            return false;
+        if (p == top)
+            return true;
+    }
+    return true;
+}
+
+QString plain(const QString& text)
+{
+    if (!Qt::mightBeRichText(text))
+        return text;
+    QTextDocument doc;
+    doc.setHtml(text);
+    return doc.toPlainText();
+}
+
+// The whole text stands in the tooltip of an elided control.
+bool elidedWithTooltip(const QWidget* w, const QString& shown)
+{
+    return shown.contains(QChar(0x2026)) && !w->toolTip().isEmpty();
+}
+
+// Each cut text of `top` as "name: text (needed > available)".
+QStringList cutTexts(QWidget* top)
+{
+    QStringList cuts;
+    for (QLabel* label : top->findChildren<QLabel*>()) {
+        if (!shownIn(label, top) || label->text().isEmpty() || !label->pixmap().isNull())
+            continue;
+        const QString text = plain(label->text()).trimmed();
+        if (text.isEmpty() || elidedWithTooltip(label, text))
+            continue;
+        const QFontMetrics fm(label->font());
+        const int margin = 2 * label->margin() + std::max(0, label->indent());
+        const QRect room = label->contentsRect().adjusted(0, 0, -margin, -margin);
+        if (label->wordWrap()) {
+            // Each word on a line of its own at worst; all lines within the height.
+            int longestWord = 0;
+            for (const QString& word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+                longestWord = std::max(longestWord, fm.horizontalAdvance(word));
+            const QRect needed = fm.boundingRect(QRect(0, 0, room.width(), 100000), Qt::TextWordWrap, text);
+            if (longestWord > room.width() || needed.height() > room.height())
+                cuts << QStringLiteral("%1: \"%2\" (%3x%4 in %5x%6, wrapped)")
+                            .arg(label->objectName(), text)
+                            .arg(std::max(longestWord, needed.width()))
+                            .arg(needed.height())
+                            .arg(room.width())
+                            .arg(room.height());
+        } else {
+            int width = 0;
+            for (const QString& line : text.split(u'\n'))
+                width = std::max(width, fm.horizontalAdvance(line));
+            const int height = fm.height() * int(text.count(u'\n') + 1);
+            if (width > room.width() || height > room.height() + 2)
+                cuts << QStringLiteral("%1: \"%2\" (%3x%4 in %5x%6)")
+                            .arg(label->objectName(), text)
+                            .arg(width)
+                            .arg(height)
+                            .arg(room.width())
+                            .arg(room.height());
+        }
+    }
+    for (QAbstractButton* button : top->findChildren<QAbstractButton*>()) {
+        if (!shownIn(button, top) || button->text().isEmpty())
+            continue;
+        QString text = button->text();
+        text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+        if (elidedWithTooltip(button, text))
+            continue;
+        const QFontMetrics fm(button->font());
+        int needed = fm.horizontalAdvance(text);
+        if (qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button))
+            needed += button->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, button) +
+                      button->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, button);
+        else
+            needed += button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+        if (!button->icon().isNull())
+            needed += button->iconSize().width() + 4;
+        if (needed > button->width())
+            cuts << QStringLiteral("%1: \"%2\" (%3 in %4)")
+                        .arg(button->objectName(), text)
+                        .arg(needed)
+                        .arg(button->width());
+    }
+    for (QHeaderView* header : top->findChildren<QHeaderView*>()) {
+        if (!shownIn(header, top) || !header->model())
+            continue;
+        QFont font = header->font();
+        font.setBold(true); // the sections are written bold
+        const QFontMetrics fm(font);
+        for (int i = 0; i < header->count(); ++i) {
+            if (header->isSectionHidden(i))
+                continue;
+            const QString text = header->model()->headerData(i, header->orientation()).toString();
+            const int needed = fm.horizontalAdvance(text) + 12; // the section's padding
+            if (header->orientation() == Qt::Horizontal && needed > header->sectionSize(i))
+                cuts << QStringLiteral("%1 column %2: \"%3\" (%4 in %5)")
+                            .arg(header->parentWidget()->objectName())
+                            .arg(i)
+                            .arg(text)
+                            .arg(needed)
+                            .arg(header->sectionSize(i));
+        }
+    }
+    return cuts;
+}
+
+// Shows `window` at its smallest size, then each page of each stacked widget in
+// turn, and gathers the cut texts of each.
+QStringList cutTextsOnEveryPage(QWidget& window, const std::function<void()>& variants = {})
+{
+    window.resize(window.minimumSize().expandedTo(QSize(1, 1)));
+    window.show();
+    QTest::qWait(20);
+    QStringList cuts;
+    const auto collect = [&](const QString& where) {
+        QCoreApplication::processEvents();
+        for (const QString& cut : cutTexts(&window))
+            cuts << where + QStringLiteral(": ") + cut;
+    };
+    collect(QStringLiteral("shown"));
+    const QList<QStackedWidget*> stacks = window.findChildren<QStackedWidget*>();
+    for (QStackedWidget* stack : stacks) {
+        const int current = stack->currentIndex();
+        for (int i = 0; i < stack->count(); ++i) {
+            stack->setCurrentIndex(i);
+            // A page inside the working area shows with the working area.
+            for (QStackedWidget* outer : stacks)
+                if (outer != stack && outer->isAncestorOf(stack))
+                    for (int j = 0; j < outer->count(); ++j)
+                        if (outer->widget(j)->isAncestorOf(stack))
+                            outer->setCurrentIndex(j);
+            collect(stack->widget(i)->objectName());
+        }
+        stack->setCurrentIndex(current);
+    }
+    if (variants)
+        variants();
+    cuts.removeDuplicates();
+    return cuts;
+}
+
+} // namespace
+
+class tst_TextFit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        TfBase::setLanguageRoot(TestSupport::sourcePath(QStringLiteral("lang")) + u'/');
+        CreateKelmorSettings();
+        CreateLogs();
+    }
+
+    void everyWindow_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("window");
+        const char* const codes[] = {"fr", "gb", "de", "es"};
+        for (const char* window : {"main", "login", "device"})
+            for (int l = 0; l < 4; ++l)
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(window), QLatin1String(codes[l]))))
+                    << l << QString::fromLatin1(window);
+    }
+
+    void everyWindow()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, window);
+        KelmorSettings->setLanguage(language);
+        QStringList cuts;
+        if (window == QLatin1String("main")) {
+            KelmorSettings->setDefaultName(QString());
+            TSimulatedBTPlatform platform({}, QString());
+            TMainWindow w(nullptr, &platform);
+            cuts = cutTextsOnEveryPage(w);
+            w.hide();
+        } else if (window == QLatin1String("login")) {
+            TFormLogin w;
+            cuts = cutTextsOnEveryPage(w);
+            w.hide();
+        } else {
+            TSimulatedBTPlatform platform({}, QString());
+            TfrmConfig w(nullptr, platform);
+            w.setAutomaticMode(false);
+            cuts = cutTextsOnEveryPage(w, [&] {
+                // Both instructions: the search and the choice among several pumps.
+                w.lstDevices->show();
+                for (const char* key : {"StrPleaseWait", "StrChooseDevice"}) {
+                    w.lblWaitHistoric->setText(w.Translate(QString::fromLatin1(key)));
+                    QCoreApplication::processEvents();
+                    for (const QString& cut : cutTexts(&w))
+                        cuts << QString::fromLatin1(key) + QStringLiteral(": ") + cut;
+                }
+            });
+            w.hide();
+        }
+        KelmorSettings->setLanguage(0);
+        QVERIFY2(cuts.isEmpty(), qPrintable(cuts.join(u'\n')));
+    }
+};
+
+QTEST_MAIN(tst_TextFit)
+#include "tst_textfit.moc"
