@@ -79,8 +79,9 @@ TDeviceHeader::TDeviceHeader(QWidget* parent) : TColorPanel(parent)
     setBorderWidth(5);
     setFixedHeight(118);
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(20, 10, 20, 10);
-    layout->setSpacing(14);
+    // Tight enough that the references fit at the window's smallest width in every language.
+    layout->setContentsMargins(16, 10, 16, 10);
+    layout->setSpacing(10);
 
     // A caption ("REF", "SN") and its value on one row of a two-column grid.
     const auto pair = [this](QGridLayout* grid, int row, QLabel*& caption, const QString& captionName,

@@ -96,21 +96,20 @@ void TRoundTimer::paintEvent(QPaintEvent*)
     FMinText = text.left(colon);
     FSecondsText = text.mid(colon);
     const QString& seconds = FSecondsText;
+    // Minutes and seconds together centred in the circle, so that "4:59" stays inside it.
     const QFont minutesFont = digitsFont(FTextSize);
     const QFontMetrics minutesMetrics(minutesFont);
     const int minutesWidth = minutesMetrics.horizontalAdvance(FMinText);
-    painter.setPen(kDigits);
-    painter.setFont(minutesFont);
-    painter.drawText(
-        QPoint(centre.x() - minutesWidth / 2, centre.y() - minutesMetrics.height() / 2 + minutesMetrics.ascent()),
-        FMinText);
-
     const QFont secondsFont = digitsFont(FTextSize / 2);
     const QFontMetrics secondsMetrics(secondsFont);
+    const int secondsWidth = secondsMetrics.horizontalAdvance(seconds);
+    const int left = centre.x() - (minutesWidth + secondsWidth) / 2;
+    painter.setPen(kDigits);
+    painter.setFont(minutesFont);
+    painter.drawText(QPoint(left, centre.y() - minutesMetrics.height() / 2 + minutesMetrics.ascent()), FMinText);
     painter.setFont(secondsFont);
-    painter.drawText(
-        QPoint(centre.x() + minutesWidth / 2 + 1, centre.y() - secondsMetrics.height() / 2 + secondsMetrics.ascent()),
-        seconds);
+    painter.drawText(QPoint(left + minutesWidth, centre.y() - secondsMetrics.height() / 2 + secondsMetrics.ascent()),
+                     seconds);
 }
 
 QString TRoundTimer::Text(int seconds)

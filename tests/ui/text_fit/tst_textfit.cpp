@@ -49,6 +49,20 @@ QString plain(const QString& text)
     return doc.toPlainText();
 }
 
+// Whether `w` lies whole inside each of its parents up to `top`: a control
+// pushed past its parent's edge is cut however wide it is.
+bool insideParents(const QWidget* w, const QWidget* top)
+{
+    for (const QWidget* p = w; p && p != top; p = p->parentWidget()) {
+        const QWidget* parent = p->parentWidget();
+        if (!parent)
+            break;
+        if (!parent->rect().adjusted(-1, -1, 1, 1).contains(p->geometry()))
+            return false;
+    }
+    return true;
+}
+
 // The whole text stands in the tooltip of an elided control.
 bool elidedWithTooltip(const QWidget* w, const QString& shown)
 {
@@ -65,6 +79,10 @@ QStringList cutTexts(QWidget* top)
         const QString text = plain(label->text()).trimmed();
         if (text.isEmpty() || elidedWithTooltip(label, text))
             continue;
+        if (!insideParents(label, top)) {
+            cuts << QStringLiteral("%1: \"%2\" outside its parent").arg(label->objectName(), text);
+            continue;
+        }
         const QFontMetrics fm(label->font());
         const int margin = 2 * label->margin() + std::max(0, label->indent());
         const QRect room = label->contentsRect().adjusted(0, 0, -margin, -margin);
@@ -102,6 +120,10 @@ QStringList cutTexts(QWidget* top)
         text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
         if (elidedWithTooltip(button, text))
             continue;
+        if (!insideParents(button, top)) {
+            cuts << QStringLiteral("%1: \"%2\" outside its parent").arg(button->objectName(), text);
+            continue;
+        }
         const QFontMetrics fm(button->font());
         int needed = fm.horizontalAdvance(text);
         if (qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button))
@@ -220,6 +242,7 @@ private slots:
             TSimulatedBTPlatform platform({}, QString());
             TfrmConfig w(nullptr, platform);
             w.setAutomaticMode(false);
+            QStringList instructionCuts;
             cuts = cutTextsOnEveryPage(w, [&] {
                 // Both instructions: the search and the choice among several pumps.
                 w.lstDevices->show();
@@ -227,9 +250,10 @@ private slots:
                     w.lblWaitHistoric->setText(w.Translate(QString::fromLatin1(key)));
                     QCoreApplication::processEvents();
                     for (const QString& cut : cutTexts(&w))
-                        cuts << QString::fromLatin1(key) + QStringLiteral(": ") + cut;
+                        instructionCuts << QString::fromLatin1(key) + QStringLiteral(": ") + cut;
                 }
             });
+            cuts += instructionCuts;
             w.hide();
         }
         KelmorSettings->setLanguage(0);

@@ -315,10 +315,19 @@ private slots:
         timer.setPosition(125);
         const QImage image = renderAt(timer);
         const QColor digits(0x26, 0xDE, 0xFB);
-        // Large minutes around the centre, small seconds right of them.
-        QVERIFY(regionHolds(image, QRect(55, 50, 30, 40), digits));
-        QVERIFY(regionHolds(image, QRect(85, 60, 25, 20), digits));
-        QVERIFY(!regionHolds(image, QRect(25, 40, 25, 60), digits));
+        // Large minutes left of the centre, small seconds right of them, the
+        // two centred together.
+        QVERIFY(regionHolds(image, QRect(40, 50, 30, 40), digits));
+        QVERIFY(regionHolds(image, QRect(75, 60, 25, 20), digits));
+        QVERIFY(!regionHolds(image, QRect(5, 40, 25, 60), digits));
+
+        // The widest time stays inside the circle.
+        timer.setPosition(299);
+        const QImage widest = renderAt(timer);
+        for (int y = 0; y < widest.height(); ++y)
+            for (int x = 0; x < widest.width(); ++x)
+                if (widest.pixelColor(x, y) == digits)
+                    QVERIFY2(std::hypot(x - 70, y - 70) < 50, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
     }
 
     void colorPanel()
