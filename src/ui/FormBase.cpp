@@ -217,6 +217,8 @@ void TfBase::LanguageClick(int index)
             logLine(QStringLiteral("Langue non enregistrée : %1").arg(error.message()));
         }
     }
+    // The shared catalogue too: alarm, mattress and report texts follow at once.
+    InitMisc();
     InitForm();
     emit languageChanged(index);
 }

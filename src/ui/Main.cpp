@@ -108,6 +108,7 @@ void TMainWindow::FormCreate()
     connect(this, &TfBase::languageChanged, this, [this]() {
         setWindowTitle(ProductTitle());
         FHistoryPage->Retranslate();
+        FReportPage->Retranslate();
         RetranslateStatus();
         FMonitoringPage->UpdateTrendLegend();
         PlaceHands();

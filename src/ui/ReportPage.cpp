@@ -224,6 +224,14 @@ void TReportPage::Bind(TKelmorReport& report)
     ImageButtonDownloadReport->setEnabled(!report.ReportDownloadUrl.isEmpty());
 }
 
+void TReportPage::Retranslate()
+{
+    if (!FBound)
+        return;
+    FBound->SetHistoricFilename(FBound->HistoricFilename);
+    FBound->SetTestFilename(FBound->TestFilename);
+}
+
 void TReportPage::Repaint()
 {
     // The request blocks the event loop: paint now so each step shows.

@@ -36,6 +36,9 @@ class TReportPage : public QWidget
     Q_OBJECT
 public:
     explicit TReportPage(QWidget* parent = nullptr);
+    // Writes again the texts made from the translation catalogue (the file
+    // dates or "no file"), after a change of language.
+    void Retranslate();
     ~TReportPage() override;
 
     // The references of the connected pump and mattress; empty texts when unset.

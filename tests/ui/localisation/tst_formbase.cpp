@@ -340,8 +340,8 @@ private slots:
         QCOMPARE(window.lblTitle->text(), QStringLiteral("Titre de"));
         QCOMPARE(window.windowTitle(), "Essai de - " + ApplicationVersion(QStringLiteral("short")));
         QCOMPARE(window.Translate(QStringLiteral("StrHello")), QStringLiteral("Bonjour de"));
-        // The shared catalogue keeps the earlier language until a window runs its creation steps.
-        QCOMPARE(StrTranslate(QStringLiteral("StrShared"), QString()), QStringLiteral("Commun gb"));
+        // The shared catalogue follows at once: alarm and mattress names, report texts.
+        QCOMPARE(StrTranslate(QStringLiteral("StrShared"), QString()), QStringLiteral("Commun de"));
         QCOMPARE(bar->Current(), 2);
 
         window.setViewLanguageBar(false);

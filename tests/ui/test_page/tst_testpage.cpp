@@ -39,7 +39,7 @@ class TFakeDialog : public TDeviceDialogPort
 public:
     TBTRadio radio = TSimulatedBTPlatform::Radio();
     void setAutomaticMode(bool) override {}
-    bool execModal() override { return false; }
+    TDeviceSearchOutcome execModal() override { return TDeviceSearchOutcome::NoneFound; }
     int Ferr() const override { return 0; }
     const TBTRadio* Radio() const override { return &radio; }
     void ReleaseBTPeripheral() override {}

@@ -4,6 +4,8 @@
 #include "BTSimulated.h"
 #include "Configuration.h"
 #include "FormBase.h"
+#include "Image.h"
+#include "LanguageBar.h"
 #include "Log.h"
 #include "LoginWindow.h"
 #include "Main.h"
@@ -12,12 +14,15 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTest>
@@ -197,6 +202,45 @@ QStringList cutTextsOnEveryPage(QWidget& window, const std::function<void()>& va
     return cuts;
 }
 
+// Every value of the language files of `code` (all sections, all files).
+QSet<QString> languageTexts(const QString& code)
+{
+    QSet<QString> texts;
+    const QDir folder(TfBase::LanguageRoot() + code);
+    for (const QString& name : folder.entryList({QStringLiteral("*.ini")}, QDir::Files)) {
+        QFile file(folder.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        for (const QString& line :
+             QString::fromUtf8(file.readAll()).split(QRegularExpression(QStringLiteral("\r?\n")))) {
+            const qsizetype eq = line.indexOf(u'=');
+            if (eq > 0 && !line.startsWith(u';') && !line.startsWith(u'['))
+                texts.insert(line.mid(eq + 1).trimmed());
+        }
+    }
+    return texts;
+}
+
+// The texts a technician sees in `top`: captions, tooltips, column titles.
+QStringList visibleTexts(QWidget* top)
+{
+    QStringList texts{top->windowTitle()};
+    for (QWidget* w : top->findChildren<QWidget*>()) {
+        if (!shownIn(w, top))
+            continue;
+        if (auto* label = qobject_cast<QLabel*>(w))
+            texts << plain(label->text()).trimmed();
+        else if (auto* button = qobject_cast<QAbstractButton*>(w))
+            texts << button->text();
+        if (!w->toolTip().isEmpty())
+            texts << w->toolTip();
+        if (auto* header = qobject_cast<QHeaderView*>(w); header && header->model())
+            for (int i = 0; i < header->count(); ++i)
+                texts << header->model()->headerData(i, header->orientation()).toString();
+    }
+    return texts;
+}
+
 } // namespace
 
 class tst_TextFit : public QObject
@@ -258,6 +302,51 @@ private slots:
         }
         KelmorSettings->setLanguage(0);
         QVERIFY2(cuts.isEmpty(), qPrintable(cuts.join(u'\n')));
+    }
+
+    // After a change of language on the bar, no text of the main window is
+    // still French: every page, the status line, the tooltips, the columns.
+    void mainWindowFollowsTheLanguage_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("gb") << 1 << "gb";
+        QTest::newRow("de") << 2 << "de";
+        QTest::newRow("es") << 3 << "es";
+    }
+
+    void mainWindowFollowsTheLanguage()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, code);
+        // Texts written the same in both languages ("Mode", "Test") are no sign of French.
+        QSet<QString> french = languageTexts(QStringLiteral("fr"));
+        french.subtract(languageTexts(code));
+        KelmorSettings->setLanguage(0);
+        KelmorSettings->setDefaultName(QString());
+        TSimulatedBTPlatform platform({}, QString());
+        TMainWindow w(nullptr, &platform);
+        w.resize(w.minimumSize());
+        w.show();
+        QTest::mouseClick(w.LanguageBar()->Flag(language), Qt::LeftButton);
+        QCOMPARE(w.Language(), language);
+        QStringList left;
+        const QList<QStackedWidget*> stacks = w.findChildren<QStackedWidget*>();
+        for (QStackedWidget* stack : stacks)
+            for (int i = 0; i < stack->count(); ++i) {
+                stack->setCurrentIndex(i);
+                for (QStackedWidget* outer : stacks)
+                    for (int j = 0; j < outer->count(); ++j)
+                        if (outer != stack && outer->widget(j)->isAncestorOf(stack))
+                            outer->setCurrentIndex(j);
+                QCoreApplication::processEvents();
+                for (const QString& text : visibleTexts(&w))
+                    if (french.contains(text))
+                        left << stack->widget(i)->objectName() + QStringLiteral(": ") + text;
+            }
+        KelmorSettings->setLanguage(0);
+        left.removeDuplicates();
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(u'\n')));
     }
 };
 
