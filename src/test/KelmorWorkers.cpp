@@ -165,7 +165,9 @@ void TOrderThread::execute()
             EngineLog::trame(attemptLine.arg(attempt).arg(FMaxRetry).arg(FMaxTimeOut));
             TKelmorTest::PassiveSleep(150);
             ok = engine->ResponseOk(FOrder);
-            FTimeOut.store(TClock::now() - start > FMaxTimeOut);
+            // An answer that arrived wins over the limit passing in the same poll:
+            // it was received, so it is never reported as lost.
+            FTimeOut.store(!ok && TClock::now() - start > FMaxTimeOut);
             if (FTimeOut.load()) {
                 ++attempt;
                 if (attempt < FMaxRetry)
@@ -290,7 +292,7 @@ void TParamThread::execute()
     while (!ok && !stopRequested() && !FTimeOut.load()) {
         TKelmorTest::PassiveSleep(150);
         ok = recognised();
-        FTimeOut.store(TClock::now() - start > FMaxTimeOut);
+        FTimeOut.store(!ok && TClock::now() - start > FMaxTimeOut); // a received answer wins
     }
     if (stopRequested())
         return;
@@ -334,7 +336,7 @@ void TSendCommandThread::execute()
     while (!ok && !stopRequested() && !FTimeOut.load()) {
         TKelmorTest::PassiveSleep(150);
         ok = engine->CommandResponseOk(FExpectedCommandBuffer);
-        FTimeOut.store(TClock::now() - start > FMaxTimeOut);
+        FTimeOut.store(!ok && TClock::now() - start > FMaxTimeOut); // a received answer wins
     }
     if (stopRequested())
         return;

@@ -95,6 +95,41 @@ private slots:
         QVERIFY(snapshot().contains(QStringLiteral("StartPumpOn")));
     }
 
+    // A pump that answers just inside the 1000 ms limit: the answer is often first
+    // seen in the poll in which the limit passes, and must still count as answered.
+    void lateAnswerInsideTheLimit_data()
+    {
+        QTest::addColumn<int>("delay");
+        QTest::addColumn<bool>("pumpOn"); // else the test-mode query
+        for (int delay : {900, 950, 980}) {
+            QTest::addRow("test mode %d", delay) << delay << false;
+            QTest::addRow("pump on %d", delay) << delay << true;
+        }
+    }
+    void lateAnswerInsideTheLimit()
+    {
+        QFETCH(int, delay);
+        QFETCH(bool, pumpOn);
+        fake->delayMs = TClock::realInterval(delay);
+        fake->responder = [](const QByteArray& sent) {
+            return sent.at(2) == char(0x8F) ? fromHex("1B C0 0F 02 01 01 00")
+                                            : fromHex("1B C0 00 08 4D 44 30 39 5F 30 30 30 13");
+        };
+        int timeOuts = 0;
+        int answered = 0;
+        engine->OnTimeOut = [&] { ++timeOuts; };
+        engine->OnTestMode = [&](bool) { ++answered; };
+        engine->OnPumpState = [&](TOrder, bool) { ++answered; };
+        if (pumpOn)
+            engine->StartPumpOn();
+        else
+            engine->DetectTestMode();
+        QTRY_VERIFY_WITH_TIMEOUT(!engine->OrderThreadAlive(), 60000);
+        QCOMPARE(answered, 1);
+        QCOMPARE(timeOuts, 0);
+        QVERIFY(!snapshot().join('\n').contains(QStringLiteral("TIME OUT")));
+    }
+
     void silentPumpTenAttempts()
     {
         int timeOuts = 0;
