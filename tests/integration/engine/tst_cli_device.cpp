@@ -124,7 +124,7 @@ private slots:
         QCOMPARE(run.exitCode, 0);
         QVERIFY(QFileInfo(out).size() > 0);
         QVERIFY(run.err.contains(QStringLiteral("100%")));
-        QVERIFY(run.out.contains(QStringLiteral("18 events")));
+        QVERIFY(run.out.contains(QString::number(TVirtualPump::HistoryEventCount) + QStringLiteral(" events")));
     }
 
     void historyNeverStarted()
