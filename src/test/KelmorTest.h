@@ -5,16 +5,40 @@
 #include "KelmorWorkers.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QMutex>
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
 
 class TPumpLink;
 class TParamFile;
+
+// A firmware image file: hexadecimal digit pairs and nothing else (one final line
+// end allowed), forming frames of two big-endian length bytes and that many bytes.
+class TKelmorFirmwareImage
+{
+public:
+    struct Frame
+    {
+        qsizetype offset; // in bytes()
+        qsizetype size;   // length bytes included
+    };
+    // Reads the file's text; false with a French message in `error` (the offset of
+    // the first bad character, or of the frame that runs past the end) when the
+    // file is anything but a whole image.
+    bool parse(const QByteArray& text, QString* error);
+    const QByteArray& bytes() const { return FBytes; }
+    const QList<Frame>& frames() const { return FFrames; }
+
+private:
+    QByteArray FBytes;
+    QList<Frame> FFrames;
+};
 
 // The test and maintenance engine: builds and sends order and parameter
 // frames, recognises the pump's answers in its receive buffer, and runs each
@@ -140,7 +164,15 @@ public:
     // Writes bytes unchanged; the first byte received after them, or -1.
     int WriteDirect(const QByteArray& bytes);
     // Sends a firmware image file frame by frame; progress via OnUpdateProgress.
+    // The whole file is read and checked first: a file that is not a whole image
+    // sends nothing (LastError says why).
     bool UpdateFile(const QString& sFile);
+    // Asks a transfer to stop at its next safe point: a firmware transfer before its
+    // next frame, a parameter table before its first write (a table written in
+    // part would leave the pump with a wrong checksum; once writing has begun it is
+    // finished). Any thread, and from a signal's callback. Stays set for this engine.
+    void RequestTransferStop() { FTransferStop.store(true); }
+    bool TransferStopRequested() const { return FTransferStop.load(); }
     // Why the last parameter transfer failed (file error text), or empty.
     QString LastError() const { return FLastError; }
 
@@ -210,5 +242,6 @@ private:
     int FCurrentDistributorIndex = 0;
     double FCurrentPressure = 0.0;
     QString FLastError;
+    std::atomic<bool> FTransferStop{false};
     std::unique_ptr<QObject> FContext;
 };
