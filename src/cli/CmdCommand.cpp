@@ -42,14 +42,19 @@ int command(QStringList args)
     TDeviceSession session;
     if (!session.open(address, error)) {
         CliCommand::err(QStringLiteral("command: ") + error);
-        return 1;
+        return CliCommand::ExitUnreachable;
     }
+    const QString what =
+        QStringLiteral("commande %1, réponse attendue %2")
+            .arg(QString::fromLatin1(frame.toHex(' ').toUpper()), QString::fromLatin1(expected.toHex(' ').toUpper()));
     if (!session.engine().SendCommand(frame, expected)) {
+        session.logChange(what, QStringLiteral("ECHEC (réponse attendue non reçue)"));
         CliCommand::err(QStringLiteral("command: the expected answer did not come"));
-        return 1;
+        return CliCommand::ExitRefused;
     }
+    session.logChange(what, QStringLiteral("OK"));
     CliCommand::out(QStringLiteral("command: answered as expected"));
-    return 0;
+    return CliCommand::ExitDone;
 }
 
 const CliCommand::Registrar registrar("command", kUsage, command);

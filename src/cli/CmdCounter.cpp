@@ -26,14 +26,17 @@ int counter(QStringList args)
     TDeviceSession session;
     if (!session.open(address, error)) {
         CliCommand::err(QStringLiteral("counter: ") + error);
-        return 1;
+        return CliCommand::ExitUnreachable;
     }
+    const QString what = QStringLiteral("compteur %1 := %2").arg(args.at(0)).arg(value);
     if (!session.engine().UpdateUserCounter(counters[names.indexOf(args.at(0))], value)) {
+        session.logChange(what, QStringLiteral("ECHEC (%1)").arg(session.engine().LastError()));
         CliCommand::err(QStringLiteral("counter: the pump did not acknowledge %1").arg(args.at(0)));
-        return 1;
+        return CliCommand::ExitRefused;
     }
+    session.logChange(what, QStringLiteral("OK"));
     CliCommand::out(QStringLiteral("counter: %1 set to %2").arg(args.at(0)).arg(value));
-    return 0;
+    return CliCommand::ExitDone;
 }
 
 const CliCommand::Registrar registrar("counter", kUsage, counter);

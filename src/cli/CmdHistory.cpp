@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "DeviceSession.h"
 #include "FileIo.h"
+#include "Interrupt.h"
 #include "KelmorClass.h"
 #include "KelmorHistory.h"
 #include "PumpLink.h"
@@ -37,7 +38,7 @@ int history(QStringList args)
     TDeviceSession session;
     if (!session.open(address, error)) {
         CliCommand::err(QStringLiteral("history: ") + error);
-        return 1;
+        return CliCommand::ExitUnreachable;
     }
     CliCommand::err(QStringLiteral("history: waiting for the upload; start it on the pump"));
     TKelmor decoder;
@@ -66,21 +67,38 @@ int history(QStringList args)
     });
     QObject::connect(&session.link(), &TPumpLink::disconnected, &loop, &QEventLoop::quit);
     QTimer::singleShot(TClock::realInterval(int64_t(timeout) * 1000), &loop, &QEventLoop::quit);
+    TInterruptGuard interrupt([&loop] { loop.quit(); });
     loop.exec();
+    if (TInterruptGuard::requested()) {
+        CliCommand::err(QString());
+        CliCommand::err(QStringLiteral("history: interrupted (%1): nothing saved").arg(TInterruptGuard::signalName()));
+        return CliCommand::ExitInterrupted;
+    }
     if (expected < 0 || events.size() < expected) {
         CliCommand::err(
             expected < 0
                 ? QStringLiteral("history: no history received")
                 : QStringLiteral("history: upload incomplete (%1 of %2 events)").arg(events.size()).arg(expected));
-        return 1;
+        return CliCommand::ExitRefused;
     }
     try {
         SaveHistory(out, events, header);
     } catch (const TFileError& e) {
-        return CliCommand::usageError(QStringLiteral("history: %1").arg(e.message()));
+        // A finished upload is never thrown away: it goes where the window keeps
+        // its uploads, and the message says where.
+        CliCommand::err(QStringLiteral("history: %1").arg(e.message()));
+        try {
+            const QString kept = MakeHistoricFilename();
+            SaveHistory(kept, events, header);
+            CliCommand::err(
+                QStringLiteral("history: the upload of %1 events was kept in %2").arg(events.size()).arg(kept));
+        } catch (const TFileError& again) {
+            CliCommand::err(QStringLiteral("history: the upload could not be kept either: %1").arg(again.message()));
+        }
+        return CliCommand::ExitUsage;
     }
     CliCommand::out(QStringLiteral("history: %1 events saved to %2").arg(events.size()).arg(out));
-    return 0;
+    return CliCommand::ExitDone;
 }
 
 const CliCommand::Registrar registrar("history", kUsage, history);

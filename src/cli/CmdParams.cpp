@@ -2,10 +2,12 @@
 // file, or writes a parameter file's table into the pump.
 #include "CliCommand.h"
 #include "DeviceSession.h"
+#include "Interrupt.h"
 #include "KelmorTest.h"
 #include "ParamFile.h"
 #include "TextCodec.h"
 
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace {
@@ -93,29 +95,54 @@ int params(QStringList args)
     TDeviceSession session;
     if (!session.open(address, error)) {
         CliCommand::err(QStringLiteral("params: ") + error);
-        return 1;
+        return CliCommand::ExitUnreachable;
     }
     TKelmorTest& engine = session.engine();
+    TInterruptGuard interrupt([&engine] { engine.RequestTransferStop(); });
     if (!read) {
+        const QString what =
+            QStringLiteral("écriture des paramètres %1 depuis %2")
+                .arg(nature == eCompresseur ? QStringLiteral("compresseur") : QStringLiteral("support"),
+                     QFileInfo(fileName).absoluteFilePath());
         const bool done = nature == eCompresseur ? engine.UpdateCompressorParameters(fileName)
                                                  : engine.UpdateMastressParameters(fileName);
-        if (!done) {
-            CliCommand::err(QStringLiteral("params: the pump refused or did not answer: %1").arg(engine.LastError()));
-            return 1;
+        if (!done && TInterruptGuard::requested()) {
+            session.logChange(what, QStringLiteral("INTERROMPU (%1)").arg(engine.LastError()));
+            CliCommand::err(QStringLiteral("params: interrupted (%1) before the first write: the pump is unchanged")
+                                .arg(TInterruptGuard::signalName()));
+            return CliCommand::ExitInterrupted;
         }
+        if (!done) {
+            session.logChange(what, QStringLiteral("ECHEC (%1)").arg(engine.LastError()));
+            CliCommand::err(QStringLiteral("params: the pump refused or did not answer: %1").arg(engine.LastError()));
+            return CliCommand::ExitRefused;
+        }
+        session.logChange(what, QStringLiteral("OK"));
         CliCommand::out(QStringLiteral("params: %1 %2 parameters written")
                             .arg(TParamFile::checksumPosition(nature) + 1)
                             .arg(natureText));
-        return 0;
+        if (TInterruptGuard::requested()) {
+            // The table was being written: it was finished rather than left half done.
+            CliCommand::err(QStringLiteral("params: interrupted (%1) after the table was complete")
+                                .arg(TInterruptGuard::signalName()));
+            return CliCommand::ExitInterrupted;
+        }
+        return CliCommand::ExitDone;
     }
     engine.Mode = eRead;
     const qsizetype count = table.Params().size();
     for (qsizetype i = 0; i < count; ++i) {
+        if (TInterruptGuard::requested()) {
+            CliCommand::err(QString());
+            CliCommand::err(QStringLiteral("params: interrupted (%1): %2 not written")
+                                .arg(TInterruptGuard::signalName(), fileName));
+            return CliCommand::ExitInterrupted;
+        }
         const int value = nature == eCompresseur ? engine.ReadParamComp(int(i), table.Params()[i])
                                                  : engine.ReadParamSupport(int(i), table);
         if (value == -1) {
             CliCommand::err(QStringLiteral("params: the pump did not answer for %1").arg(table.Params()[i].ParamName));
-            return 1;
+            return CliCommand::ExitRefused;
         }
         TDeviceSession::progress(QStringLiteral("params"), int((i + 1) * 100 / count));
     }
