@@ -11,7 +11,7 @@ constexpr qsizetype kFlushAt = 64 * 1024;
 
 TJsonLineWriter::TJsonLineWriter(FILE* stream) : FStream(stream), FLineBuffered(::isatty(::fileno(stream)) != 0)
 {
-    FBuffer.reserve(kFlushAt + 4096);
+    FBuffer.reserve(size_t(kFlushAt) + 4096);
 }
 
 TJsonLineWriter::~TJsonLineWriter()
@@ -21,9 +21,9 @@ TJsonLineWriter::~TJsonLineWriter()
 
 bool TJsonLineWriter::flush()
 {
-    if (!FBuffer.isEmpty() && !FFailed) {
-        FFailed = std::fwrite(FBuffer.constData(), 1, size_t(FBuffer.size()), FStream) != size_t(FBuffer.size()) ||
-                  std::fflush(FStream) != 0;
+    if (!FBuffer.empty() && !FFailed) {
+        FFailed =
+            std::fwrite(FBuffer.data(), 1, FBuffer.size(), FStream) != FBuffer.size() || std::fflush(FStream) != 0;
     }
     FBuffer.clear();
     return !FFailed;
@@ -31,8 +31,8 @@ bool TJsonLineWriter::flush()
 
 void TJsonLineWriter::endLine()
 {
-    FBuffer += '\n';
-    if (FLineBuffered || FBuffer.size() >= kFlushAt)
+    FBuffer.push_back('\n');
+    if (FLineBuffered || FBuffer.size() >= size_t(kFlushAt))
         flush();
 }
 
@@ -40,7 +40,7 @@ void TJsonLineWriter::appendInt(qint64 value)
 {
     char digits[24];
     const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    FBuffer.append(digits, result.ptr - digits);
+    FBuffer.append(digits, size_t(result.ptr - digits));
 }
 
 void TJsonLineWriter::appendPressure(double millibar)
@@ -48,7 +48,7 @@ void TJsonLineWriter::appendPressure(double millibar)
     // Pressures come in tenths of a millibar: one decimal is exact.
     char digits[64];
     const auto result = std::to_chars(digits, digits + sizeof digits, millibar, std::chars_format::fixed, 1);
-    FBuffer.append(digits, result.ptr - digits);
+    FBuffer.append(digits, size_t(result.ptr - digits));
 }
 
 void TJsonLineWriter::appendString(QByteArray& out, const QString& text)
@@ -112,80 +112,84 @@ const QByteArray& TJsonLineWriter::alarmText(int code)
 
 void TJsonLineWriter::monitor(const TMonitorTrame& m)
 {
-    FBuffer += "{\"kind\":\"monitor\",\"nTimer\":";
+    put("{\"kind\":\"monitor\",\"nTimer\":");
     appendInt(m.nTimer);
-    FBuffer += ",\"nSN\":";
+    put(",\"nSN\":");
     appendInt(m.nSN);
-    FBuffer += ",\"nMastressType\":";
+    put(",\"nMastressType\":");
     appendInt(m.nMastressType);
-    FBuffer += ",\"nMastressSN\":";
+    put(",\"nMastressSN\":");
     appendInt(m.nMastressSN);
-    FBuffer += ",\"dPression\":";
+    put(",\"dPression\":");
     appendPressure(m.dPression);
-    FBuffer += ",\"dpressureSet\":";
+    put(",\"dpressureSet\":");
     appendPressure(m.dpressureSet);
-    FBuffer += ",\"nAngle\":";
+    put(",\"nAngle\":");
     appendInt(m.nAngle);
-    FBuffer += ",\"nMode\":";
+    put(",\"nMode\":");
     appendInt(int(m.nMode));
-    FBuffer += ",\"nAlarm\":";
+    put(",\"nAlarm\":");
     appendInt(int(m.nAlarm));
-    FBuffer += ",\"nPompe\":";
+    put(",\"nPompe\":");
     appendInt(m.nPompe);
-    FBuffer += ",\"nDistributeur\":";
+    put(",\"nDistributeur\":");
     appendInt(m.nDistributeur);
-    FBuffer += ",\"mode\":";
-    FBuffer += modeText(int(m.nMode));
-    FBuffer += ",\"alarm\":";
-    FBuffer += alarmText(int(m.nAlarm));
-    FBuffer += '}';
+    put(",\"mode\":");
+    put(modeText(int(m.nMode)));
+    put(",\"alarm\":");
+    put(alarmText(int(m.nAlarm)));
+    FBuffer.push_back('}');
     endLine();
 }
 
 void TJsonLineWriter::header(const THistoryHeader& header)
 {
     // Rare (one per upload): the general number form of the history file is kept.
-    FBuffer += "{\"kind\":\"header\",\"values\":[";
+    put("{\"kind\":\"header\",\"values\":[");
     for (size_t i = 0; i < header.size(); ++i) {
         if (i > 0)
-            FBuffer += ',';
-        FBuffer += QString::number(double(header[i]), 'g', 17).toLatin1();
+            FBuffer.push_back(',');
+        // As QString::number(value, 'g', 17) writes it.
+        char digits[64];
+        const auto result =
+            std::to_chars(digits, digits + sizeof digits, double(header[i]), std::chars_format::general, 17);
+        FBuffer.append(digits, size_t(result.ptr - digits));
     }
-    FBuffer += "]}";
+    put("]}");
     endLine();
 }
 
 void TJsonLineWriter::event(const THistoryTrame& h, int32_t count)
 {
-    FBuffer += "{\"kind\":\"event\",\"EventTime\":";
+    put("{\"kind\":\"event\",\"EventTime\":");
     appendInt(h.EventTime);
-    FBuffer += ",\"EventType\":";
+    put(",\"EventType\":");
     appendInt(h.EventType);
-    FBuffer += ",\"EventValue\":";
+    put(",\"EventValue\":");
     appendInt(h.EventValue);
-    FBuffer += ",\"usedTime\":";
+    put(",\"usedTime\":");
     appendInt(h.usedTime);
-    FBuffer += ",\"usedTimeSinceService\":";
+    put(",\"usedTimeSinceService\":");
     appendInt(h.usedTimeSinceService);
-    FBuffer += ",\"logNumber\":";
+    put(",\"logNumber\":");
     appendInt(h.logNumber);
-    FBuffer += ",\"eventId\":\"";
+    put(",\"eventId\":\"");
     // Eight hexadecimal digits from the decoder: nothing to escape.
-    FBuffer += h.eventId.data();
-    FBuffer += "\",\"count\":";
+    FBuffer.append(h.eventId.data());
+    put("\",\"count\":");
     appendInt(count);
-    FBuffer += '}';
+    FBuffer.push_back('}');
     endLine();
 }
 
 void TJsonLineWriter::summary(int32_t frames, int32_t errors, qulonglong pending)
 {
-    FBuffer += "{\"kind\":\"summary\",\"frames\":";
+    put("{\"kind\":\"summary\",\"frames\":");
     appendInt(frames);
-    FBuffer += ",\"errors\":";
+    put(",\"errors\":");
     appendInt(errors);
-    FBuffer += ",\"pending\":";
+    put(",\"pending\":");
     appendInt(qint64(pending));
-    FBuffer += '}';
+    FBuffer.push_back('}');
     endLine();
 }

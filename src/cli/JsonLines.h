@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdio>
+#include <string>
 
 // The JSON lines of `decode` and `monitor`, one object per decoded record, built
 // straight into an output buffer: numbers with std::to_chars, texts looked up
@@ -34,6 +35,8 @@ public:
 
 private:
     void endLine();
+    template <size_t N> void put(const char (&literal)[N]) { FBuffer.append(literal, N - 1); }
+    void put(const QByteArray& bytes) { FBuffer.append(bytes.constData(), size_t(bytes.size())); }
     void appendInt(qint64 value);
     void appendPressure(double millibar);
     const QByteArray& modeText(int code);
@@ -42,7 +45,7 @@ private:
     FILE* FStream;
     bool FLineBuffered;
     bool FFailed = false;
-    QByteArray FBuffer;
+    std::string FBuffer; // plain appends: no checks or reallocation once reserved
     std::array<QByteArray, 256> FModes;
     std::array<QByteArray, 256> FAlarms;
     std::array<bool, 256> FModeKnown{};
