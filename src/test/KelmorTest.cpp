@@ -361,9 +361,37 @@ TOrder TKelmorTest::DetectResponse()
     return detectLocked();
 }
 
+void TKelmorTest::BeginWaiting(TOrder order)
+{
+    const auto i = size_t(order);
+    if (i >= FWaiting.size())
+        return;
+    QMutexLocker locker(&FLock);
+    ++FWaiting[i];
+    FMailbox[i] = 0;
+}
+
+void TKelmorTest::EndWaiting(TOrder order)
+{
+    const auto i = size_t(order);
+    if (i >= FWaiting.size())
+        return;
+    QMutexLocker locker(&FLock);
+    if (FWaiting[i] > 0 && --FWaiting[i] == 0)
+        FMailbox[i] = 0;
+}
+
 bool TKelmorTest::TrameOk(TOrder AOrder)
 {
     QMutexLocker locker(&FLock);
+    // An answer another worker's poll took out of the buffer for this order.
+    if (size_t(AOrder) < FMailbox.size() && FMailbox[size_t(AOrder)] > 0) {
+        --FMailbox[size_t(AOrder)];
+        if (EngineLog::active())
+            EngineLog::trame(
+                QStringLiteral("Ordre reçu/attendu : %1/%1 (reçu pendant une autre attente)").arg(OrderStr(AOrder)));
+        return true;
+    }
     // True once the awaited answer has been consumed in this pass, even when
     // more bytes follow it: an answer taken out of the buffer must not be lost.
     bool awaitedSeen = false;
@@ -431,6 +459,10 @@ bool TKelmorTest::TrameOk(TOrder AOrder)
             return awaitedSeen;
         const bool same = FCurrentOrder == AOrder;
         awaitedSeen = awaitedSeen || same;
+        // Another live worker waits for this answer: it is kept for that worker.
+        const auto other = size_t(FCurrentOrder);
+        if (!same && other < FWaiting.size() && FWaiting[other] > 0)
+            ++FMailbox[other];
         if (logging)
             EngineLog::trame(QStringLiteral("%1Ordre reçu/attendu : %2/%3")
                                  .arg(same ? QString() : QStringLiteral("CHEVAUCHEMENT-"), OrderStr(FCurrentOrder),

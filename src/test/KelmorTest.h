@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -98,6 +99,11 @@ public:
     // to other orders are consumed with a "CHEVAUCHEMENT-" line.
     bool TrameOk(TOrder AOrder);
     bool ResponseOk(TOrder AOrder) { return TrameOk(AOrder); }
+    // An order worker waits for the answer to `order` from now on / no longer.
+    // Answers to it that were kept before its start are dropped: they answered
+    // an earlier order.
+    void BeginWaiting(TOrder order);
+    void EndWaiting(TOrder order);
     bool ParamCompResponseOk(const TParam& iParam);
     bool ParamSupportResponseOk(const TParam& iParam);
     bool ParamFixCompResponseOk(const TParam& iParam);
@@ -235,6 +241,12 @@ private:
     QByteArray FCurrentBuffer;
     int FStart = 0; // bytes before FStart are consumed
     TOrder FCurrentOrder = TOrder::IsInTestMode;
+    // Order workers alive per order, and answers recognised for them by another
+    // worker's poll (two workers poll the same buffer): such an answer is kept for
+    // its own worker instead of being lost to it. An answer no worker waits for
+    // (a late answer to an order already ended) is kept for nobody. Under FLock.
+    std::array<int, 14> FWaiting{};
+    std::array<int, 14> FMailbox{};
     QByteArray FCurrentTrame;
     TPumpLink* FBTClient = nullptr;
     std::weak_ptr<TOrderThread> FThread;

@@ -152,6 +152,22 @@ void TOrderThread::execute()
     } setEvent;
     WaitEvent().reset();
     TKelmorTest* engine = FKelmorTest;
+    // While it waits, an answer to its order that another worker's poll finds is
+    // kept for it rather than lost.
+    // Ended before any callback: a callback may free the engine.
+    struct Waiting
+    {
+        TKelmorTest* engine;
+        TOrder order;
+        Waiting(TKelmorTest* e, TOrder o) : engine(e), order(o) { engine->BeginWaiting(order); }
+        ~Waiting() { end(); }
+        void end()
+        {
+            if (engine)
+                engine->EndWaiting(order);
+            engine = nullptr;
+        }
+    } waiting(engine, FOrder);
     engine->SendOrder(FOrder);
     int attempt = 1;
     int64_t start = TClock::now();
@@ -180,6 +196,7 @@ void TOrderThread::execute()
             engine->SendOrder(FOrder);
         }
     }
+    waiting.end();
     if (stopRequested())
         return;
     if (FTimeOut.load()) {

@@ -130,6 +130,33 @@ private slots:
         QVERIFY(!snapshot().join('\n').contains(QStringLiteral("TIME OUT")));
     }
 
+    // Two workers poll one buffer: an answer the other worker's poll finds is kept
+    // for its own worker, not lost to it (no resend, no time-out).
+    void answerFoundByTheOtherWorkerIsKept()
+    {
+        // The pump answers both orders at once, after the second one.
+        fake->delayMs = TClock::realInterval(300);
+        fake->responder = [](const QByteArray& sent) {
+            return sent.at(2) == char(0x92) && sent.at(4) == char(0x03)
+                       ? fromHex("1B C0 0F 02 01 01 00 1B C0 12 03 03 2C 01 77")
+                       : QByteArray();
+        };
+        QList<TOrder> states;
+        double pressure = -1;
+        int timeOuts = 0;
+        engine->OnPumpState = [&](TOrder order, bool) { states.append(order); };
+        engine->OnPressure = [&](double value) { pressure = value; };
+        engine->OnTimeOut = [&] { ++timeOuts; };
+        engine->StartPumpOn();
+        engine->StartPressure();
+        QTRY_VERIFY_WITH_TIMEOUT(states.size() == 1 && pressure > 0, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!engine->OrderThreadAlive(), 60000);
+        QCOMPARE(states, QList<TOrder>{TOrder::PumpOn});
+        QCOMPARE(pressure, 30.0);
+        QCOMPARE(timeOuts, 0);
+        QCOMPARE(fake->count(fromHex("1B 40 8F 02 01 01 DC")), 1); // no resend
+    }
+
     void silentPumpTenAttempts()
     {
         int timeOuts = 0;
