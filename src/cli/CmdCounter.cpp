@@ -6,6 +6,10 @@
 namespace {
 
 constexpr const char* kUsage = "counter --device ADDRESS USER_1|USER_2|USER_3|USER_4 VALUE";
+constexpr CliCommand::Help kHelp{kUsage, "set one of the pump's four user counters",
+                                 "Sets one of the pump's four user counters.",
+                                 "  --device ADDRESS  the pump (brevion-cli --help lists the address forms)\n"
+                                 "  USER_N VALUE      the counter and its new value, 0 to 65535"};
 
 int counter(QStringList args)
 {
@@ -24,21 +28,19 @@ int counter(QStringList args)
         return CliCommand::usageError(QStringLiteral("counter: %1; usage: brevion-cli %2").arg(error, kUsage));
 
     TDeviceSession session;
-    if (!session.open(address, error)) {
-        CliCommand::err(QStringLiteral("counter: ") + error);
-        return CliCommand::ExitUnreachable;
-    }
+    if (!session.open(address, error))
+        return CliCommand::fail(CliCommand::ExitUnreachable, QStringLiteral("counter"), error);
     const QString what = QStringLiteral("compteur %1 := %2").arg(args.at(0)).arg(value);
     if (!session.engine().UpdateUserCounter(counters[names.indexOf(args.at(0))], value)) {
         session.logChange(what, QStringLiteral("ECHEC (%1)").arg(session.engine().LastError()));
-        CliCommand::err(QStringLiteral("counter: the pump did not acknowledge %1").arg(args.at(0)));
-        return CliCommand::ExitRefused;
+        return CliCommand::fail(CliCommand::ExitRefused, QStringLiteral("counter"),
+                                QStringLiteral("the pump did not acknowledge %1").arg(args.at(0)));
     }
     session.logChange(what, QStringLiteral("OK"));
     CliCommand::out(QStringLiteral("counter: %1 set to %2").arg(args.at(0)).arg(value));
     return CliCommand::ExitDone;
 }
 
-const CliCommand::Registrar registrar("counter", kUsage, counter);
+const CliCommand::Registrar registrar("counter", kHelp, counter);
 
 } // namespace

@@ -12,6 +12,11 @@
 namespace {
 
 constexpr const char* kUsage = "firmware --device ADDRESS FILE";
+constexpr CliCommand::Help kHelp{
+    kUsage, "send a firmware image to the pump",
+    "Sends a firmware image (hexadecimal text of length-prefixed frames) to the pump, with its progress.",
+    "  --device ADDRESS  the pump (brevion-cli --help lists the address forms)\n"
+    "  FILE              the firmware image, checked whole before anything is sent"};
 
 int firmware(QStringList args)
 {
@@ -36,41 +41,35 @@ int firmware(QStringList args)
         return CliCommand::usageError(QStringLiteral("firmware: %1; usage: brevion-cli %2").arg(error, kUsage));
 
     TDeviceSession session;
-    if (!session.open(address, error)) {
-        CliCommand::err(QStringLiteral("firmware: ") + error);
-        return CliCommand::ExitUnreachable;
-    }
+    if (!session.open(address, error))
+        return CliCommand::fail(CliCommand::ExitUnreachable, QStringLiteral("firmware"), error);
     TKelmorTest& engine = session.engine();
     TInterruptGuard interrupt([&engine] { engine.RequestTransferStop(); });
-    int last = -1;
-    engine.OnUpdateProgress = [&last](int position, int) {
-        if (position != last)
-            TDeviceSession::progress(QStringLiteral("firmware"), position);
-        last = position;
-    };
+    CliCommand::TProgress progress(QStringLiteral("firmware"));
+    engine.OnUpdateProgress = [&progress](int position, int) { progress.update(position); };
     const QString what = QStringLiteral("mise à jour du logiciel depuis %1 (%2 trames)")
                              .arg(QFileInfo(args.first()).absoluteFilePath())
                              .arg(image.frames().size());
     const bool done = engine.UpdateFile(args.first());
-    if (last >= 0 && last < 100)
-        CliCommand::err(QString());
+    if (!done)
+        progress.finish();
     if (TInterruptGuard::requested()) {
         session.logChange(what, QStringLiteral("INTERROMPU (%1)").arg(engine.LastError()));
-        CliCommand::err(QStringLiteral("firmware: interrupted (%1) before the next frame: the pump holds a partial "
-                                       "image; send the file again")
-                            .arg(TInterruptGuard::signalName()));
-        return CliCommand::ExitInterrupted;
+        return CliCommand::fail(CliCommand::ExitInterrupted, QStringLiteral("firmware"),
+                                QStringLiteral("interrupted (%1) before the next frame: the pump holds a partial "
+                                               "image; send the file again")
+                                    .arg(TInterruptGuard::signalName()));
     }
     if (!done) {
         session.logChange(what, QStringLiteral("ECHEC (%1)").arg(engine.LastError()));
-        CliCommand::err(QStringLiteral("firmware: transfer failed: %1").arg(engine.LastError()));
-        return CliCommand::ExitRefused;
+        return CliCommand::fail(CliCommand::ExitRefused, QStringLiteral("firmware"),
+                                QStringLiteral("transfer failed: %1").arg(engine.LastError()));
     }
     session.logChange(what, QStringLiteral("OK"));
     CliCommand::out(QStringLiteral("firmware: %1 frames of %2 accepted").arg(image.frames().size()).arg(args.first()));
     return CliCommand::ExitDone;
 }
 
-const CliCommand::Registrar registrar("firmware", kUsage, firmware);
+const CliCommand::Registrar registrar("firmware", kHelp, firmware);
 
 } // namespace

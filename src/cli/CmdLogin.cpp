@@ -10,19 +10,16 @@
 namespace {
 
 constexpr const char* kUsage = "login --user U [--password-stdin] [--endpoint URL]";
+constexpr CliCommand::Help kHelp{
+    kUsage, "log the technician in, online or offline",
+    "Logs the technician in as the program does: online against the back office (which also returns the authorised "
+    "pumps and fetches the update files), or offline against the credentials stored at the last online login.",
+    "  --user U          the technician's login\n"
+    "  --password-stdin  read the password from the first line of standard input (else asked at the terminal)\n"
+    "  --endpoint URL    the back office's address (default: the installation file's ProductionHost)"};
 
 int login(const QStringList& args)
 {
-    if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
-        CliCommand::out(QStringLiteral("usage: brevion-cli %1").arg(QLatin1String(kUsage)));
-        CliCommand::out(QStringLiteral(
-            "Logs the technician in as the program does: online against the back office (which also returns the "
-            "authorised pumps and fetches the update files), or offline against the credentials stored at the last "
-            "online login. Prints the outcome and the authorised pumps. The password is read from the first line of "
-            "standard input with --password-stdin, else asked at the terminal. Exit 0 logged in, 1 refused, 2 bad "
-            "arguments."));
-        return 0;
-    }
     TTechnicianArgs technician;
     if (const int rc = ReadTechnicianArgs("login", kUsage, args, &technician))
         return rc;
@@ -30,20 +27,24 @@ int login(const QStringList& args)
     const QString& password = technician.password;
 
     TLoginService service;
-    service.OnMessage = [](TLoginService::TMessageKind, const QString&, const QString& text) {
+    QString lastKey;
+    service.OnMessage = [&lastKey](TLoginService::TMessageKind, const QString& key, const QString& text) {
+        lastKey = key;
         CliCommand::err(QStringLiteral("login: %1").arg(text));
     };
     try {
         if (service.Login(user, password, false) != TLoginService::TOutcome::LoggedIn) {
-            CliCommand::err(QStringLiteral("login: refused"));
-            return 1;
+            // Unreachable and unknown here is not a refusal of the credentials.
+            if (lastKey == QLatin1String("StrNoInternet"))
+                return CliCommand::fail(CliCommand::ExitUnreachable, QStringLiteral("login"),
+                                        QStringLiteral("the back office cannot be reached"));
+            return CliCommand::fail(CliCommand::ExitRefused, QStringLiteral("login"), QStringLiteral("refused"));
         }
     } catch (const Soap::TSoapError& e) {
-        CliCommand::err(QStringLiteral("login: update files: %1").arg(e.message()));
-        return 1;
+        return CliCommand::fail(CliCommand::ExitUnreachable, QStringLiteral("login"),
+                                QStringLiteral("update files: %1").arg(e.message()));
     } catch (const TFileError& e) {
-        CliCommand::err(QStringLiteral("login: %1").arg(e.message()));
-        return 1;
+        return CliCommand::fail(CliCommand::ExitRefused, QStringLiteral("login"), e.message());
     }
     const bool online = service.LastDetail == QLatin1String("NETWORK DETECTED");
     CliCommand::out(QStringLiteral("logged in: %1 (%2, id %3)")
@@ -56,6 +57,6 @@ int login(const QStringList& args)
     return 0;
 }
 
-const CliCommand::Registrar registrar("login", kUsage, login);
+const CliCommand::Registrar registrar("login", kHelp, login);
 
 } // namespace

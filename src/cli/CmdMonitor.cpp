@@ -14,6 +14,11 @@
 namespace {
 
 constexpr const char* kUsage = "monitor --device ADDRESS [--seconds N]";
+constexpr CliCommand::Help kHelp{
+    kUsage, "print the pump's monitoring records as JSON lines",
+    "Prints the pump's monitoring records as JSON lines (the decode format) while they arrive.",
+    "  --device ADDRESS  the pump (brevion-cli --help lists the address forms)\n"
+    "  --seconds N       stop after N seconds (default 0: until the link closes or Ctrl+C)"};
 
 int monitor(QStringList args)
 {
@@ -32,10 +37,8 @@ int monitor(QStringList args)
         return CliCommand::usageError(QStringLiteral("monitor: %1; usage: brevion-cli %2").arg(error, kUsage));
 
     TDeviceSession session;
-    if (!session.open(address, error)) {
-        CliCommand::err(QStringLiteral("monitor: ") + error);
-        return CliCommand::ExitUnreachable;
-    }
+    if (!session.open(address, error))
+        return CliCommand::fail(CliCommand::ExitUnreachable, QStringLiteral("monitor"), error);
     // The same lines as `decode` prints, flushed line by line on a terminal.
     TJsonLineWriter writer(stdout);
     TKelmor decoder;
@@ -55,19 +58,18 @@ int monitor(QStringList args)
     TInterruptGuard interrupt([&loop] { loop.quit(); });
     loop.exec();
     writer.flush();
-    if (TInterruptGuard::requested()) {
-        CliCommand::err(
-            QStringLiteral("monitor: interrupted (%1): %2 records").arg(TInterruptGuard::signalName()).arg(records));
-        return CliCommand::ExitInterrupted;
-    }
-    if (records == 0) {
-        CliCommand::err(QStringLiteral("monitor: no monitoring frame received"));
-        return CliCommand::ExitRefused;
-    }
+    if (TInterruptGuard::requested())
+        return CliCommand::fail(CliCommand::ExitInterrupted, QStringLiteral("monitor"),
+                                QStringLiteral("interrupted (%1): %2 records")
+                                    .arg(QLatin1String(TInterruptGuard::signalName()))
+                                    .arg(records));
+    if (records == 0)
+        return CliCommand::fail(CliCommand::ExitRefused, QStringLiteral("monitor"),
+                                QStringLiteral("no monitoring frame received"));
     CliCommand::err(QStringLiteral("monitor: %1 records").arg(records));
     return CliCommand::ExitDone;
 }
 
-const CliCommand::Registrar registrar("monitor", kUsage, monitor);
+const CliCommand::Registrar registrar("monitor", kHelp, monitor);
 
 } // namespace

@@ -14,6 +14,14 @@ namespace {
 
 constexpr const char* kUsage =
     "params read|write --device ADDRESS --nature compressor|mattress --file F [--template T]";
+constexpr CliCommand::Help kHelp{
+    kUsage, "read or write the pump's parameter tables",
+    "Reads the pump's compressor or mattress parameter table into a parameter file, or writes one into it.",
+    "  read|write        read from the pump into F, or write F into the pump\n"
+    "  --device ADDRESS  the pump (brevion-cli --help lists the address forms)\n"
+    "  --nature N        compressor or mattress\n"
+    "  --file F          the parameter file\n"
+    "  --template T      read only: the parameter file giving the names and addresses to read"};
 
 // The table layout for a read: the template's entries, or addresses 0..N.
 bool layoutFor(eNature nature, const QString& templateFile, TParamFile& table, QString& error)
@@ -93,31 +101,39 @@ int params(QStringList args)
     }
 
     TDeviceSession session;
-    if (!session.open(address, error)) {
-        CliCommand::err(QStringLiteral("params: ") + error);
-        return CliCommand::ExitUnreachable;
-    }
+    if (!session.open(address, error))
+        return CliCommand::fail(CliCommand::ExitUnreachable, QStringLiteral("params"), error);
     TKelmorTest& engine = session.engine();
     TInterruptGuard interrupt([&engine] { engine.RequestTransferStop(); });
+    CliCommand::TProgress progress(QStringLiteral("params"));
     if (!read) {
         const QString what =
             QStringLiteral("écriture des paramètres %1 depuis %2")
                 .arg(nature == eCompresseur ? QStringLiteral("compresseur") : QStringLiteral("support"),
                      QFileInfo(fileName).absoluteFilePath());
+        // Each parameter read first (and the version read) and each one written reports once.
+        const int total = TParamFile::checksumPosition(nature) + 1 + (nature == eCompresseur ? 5 : 3);
+        int written = 0;
+        engine.OnParamUpdated = [&](const TParam&) { progress.update(qMin(99, ++written * 100 / total)); };
+        progress.update(0);
         const bool done = nature == eCompresseur ? engine.UpdateCompressorParameters(fileName)
                                                  : engine.UpdateMastressParameters(fileName);
+        engine.OnParamUpdated = nullptr;
+        if (!done)
+            progress.finish();
         if (!done && TInterruptGuard::requested()) {
             session.logChange(what, QStringLiteral("INTERROMPU (%1)").arg(engine.LastError()));
-            CliCommand::err(QStringLiteral("params: interrupted (%1) before the first write: the pump is unchanged")
-                                .arg(TInterruptGuard::signalName()));
-            return CliCommand::ExitInterrupted;
+            return CliCommand::fail(CliCommand::ExitInterrupted, QStringLiteral("params"),
+                                    QStringLiteral("interrupted (%1) before the first write: the pump is unchanged")
+                                        .arg(QLatin1String(TInterruptGuard::signalName())));
         }
         if (!done) {
             session.logChange(what, QStringLiteral("ECHEC (%1)").arg(engine.LastError()));
-            CliCommand::err(QStringLiteral("params: the pump refused or did not answer: %1").arg(engine.LastError()));
-            return CliCommand::ExitRefused;
+            return CliCommand::fail(CliCommand::ExitRefused, QStringLiteral("params"),
+                                    QStringLiteral("the pump refused or did not answer: %1").arg(engine.LastError()));
         }
         session.logChange(what, QStringLiteral("OK"));
+        progress.update(100);
         CliCommand::out(QStringLiteral("params: %1 %2 parameters written")
                             .arg(TParamFile::checksumPosition(nature) + 1)
                             .arg(natureText));
@@ -133,18 +149,19 @@ int params(QStringList args)
     const qsizetype count = table.Params().size();
     for (qsizetype i = 0; i < count; ++i) {
         if (TInterruptGuard::requested()) {
-            CliCommand::err(QString());
-            CliCommand::err(QStringLiteral("params: interrupted (%1): %2 not written")
-                                .arg(TInterruptGuard::signalName(), fileName));
-            return CliCommand::ExitInterrupted;
+            progress.finish();
+            return CliCommand::fail(CliCommand::ExitInterrupted, QStringLiteral("params"),
+                                    QStringLiteral("interrupted (%1): %2 not written")
+                                        .arg(QLatin1String(TInterruptGuard::signalName()), fileName));
         }
         const int value = nature == eCompresseur ? engine.ReadParamComp(int(i), table.Params()[i])
                                                  : engine.ReadParamSupport(int(i), table);
         if (value == -1) {
-            CliCommand::err(QStringLiteral("params: the pump did not answer for %1").arg(table.Params()[i].ParamName));
-            return CliCommand::ExitRefused;
+            progress.finish();
+            return CliCommand::fail(CliCommand::ExitRefused, QStringLiteral("params"),
+                                    QStringLiteral("the pump did not answer for %1").arg(table.Params()[i].ParamName));
         }
-        TDeviceSession::progress(QStringLiteral("params"), int((i + 1) * 100 / count));
+        progress.update(int((i + 1) * 100 / count));
     }
     // The checksum entry is rewritten over the file's range, so the file loads again.
     const int position = TParamFile::checksumPosition(nature);
@@ -157,6 +174,6 @@ int params(QStringList args)
     return 0;
 }
 
-const CliCommand::Registrar registrar("params", kUsage, params);
+const CliCommand::Registrar registrar("params", kHelp, params);
 
 } // namespace

@@ -44,9 +44,6 @@ public:
     // "INTERROMPU".
     void logChange(const QString& what, const QString& verdict);
 
-    // A progress bar on stderr for `percent` (redrawn in place; a line end at 100).
-    static void progress(const QString& label, int percent);
-
 private:
     std::unique_ptr<TPumpLink> FLink;
     std::unique_ptr<TKelmorTest> FEngine;

@@ -5,7 +5,7 @@
 
 // The values supplied when the tool is installed on a workstation, read from the
 // installation file (GetInstallationFileName(): "installation.ini" beside the
-// program, read-only to technicians; BREVION_INSTALLATION_FILE points tests and
+// program or in /etc/brevion-connect/, read-only to technicians; BREVION_INSTALLATION_FILE points tests and
 // the demo to their own). Nothing of this is built into the code: a value absent
 // from the file answers empty (and no power-user account exists).
 //
