@@ -11,6 +11,7 @@
 #include "KelmorReport.h"
 #include "Log.h"
 #include "Login.h"
+#include "SelfUpdate.h"
 #include "Settings.h"
 
 #if __has_include("Configuration.h")
@@ -50,6 +51,14 @@ bool HasSwitch(const QStringList& args, const QString& name)
 
 int main(int argc, char** argv)
 {
+    // Answered before any window system is needed.
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--version") == 0) {
+            std::printf("brevion-connect %s\n%s\n", qPrintable(ApplicationVersion(QStringLiteral("long"))),
+                        qPrintable(SelfUpdateStatusText()));
+            return 0;
+        }
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("brevion-connect"));
     QApplication::setApplicationDisplayName(QStringLiteral("Brevion® Connect"));
@@ -62,6 +71,8 @@ int main(int argc, char** argv)
     CreateLogs();
     gLog->LogD(QStringLiteral("Démarrage de Brevion® Connect ") + ApplicationVersion(QStringLiteral("long")) +
                (sendMode ? QStringLiteral(" (envoi différé)") : QString()));
+    if (!SelfUpdateEnabled())
+        gLog->LogD(QStringLiteral("Mise à jour automatique désactivée : programme construit sans clé de publication"));
 
     // The Bluetooth interface: real radios, or the virtual pumps of --simulate.
     QString error;

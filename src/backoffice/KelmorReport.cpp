@@ -2,6 +2,7 @@
 
 #include "BackOfficeConfig.h"
 #include "FileIo.h"
+#include "KelmorStat.h"
 #include "Log.h"
 #include "MiscCatalog.h"
 #include "Paths.h"
@@ -256,6 +257,8 @@ bool TKelmorReport::GenerateReport()
     if (!WSSetReport())
         return false;
     progress(true, 9);
+    // The same request queued earlier (offline) must not be produced again.
+    RemoveQueuedTwins(HistoricFilename, TestFilename);
     if (OnDownloadEnabled && !ReportDownloadUrl.isEmpty())
         OnDownloadEnabled(true);
     return true;

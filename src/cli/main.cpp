@@ -1,4 +1,5 @@
 #include "CliCommand.h"
+#include "SelfUpdate.h"
 
 #include <QCoreApplication>
 
@@ -72,6 +73,7 @@ int main(int argc, char** argv)
     }
     if (args.first() == QLatin1String("--version")) {
         CliCommand::out(QStringLiteral(BREVION_VERSION_STRING));
+        CliCommand::out(SelfUpdateStatusText());
         return 0;
     }
     const QString name = args.takeFirst();

@@ -323,15 +323,29 @@ private slots:
         QFile::remove(served + QStringLiteral("urls.txt"));
     }
 
+    // The stub signs a manifest with the demo key (test material only: no build
+    // trusts it). The page's own version and parameters are not believed.
     void selfUpdate_data()
     {
         QTest::addColumn<QByteArray>("switches");
         QTest::addColumn<QString>("running");
         QTest::addColumn<bool>("offered");
         QTest::addColumn<bool>("runs");
-        QTest::newRow("signed and newer") << QByteArray("{}") << "1.0" << true << true;
-        QTest::newRow("bad signature") << QByteArray("{\"badSignature\":true}") << "1.0" << true << false;
-        QTest::newRow("downgrade") << QByteArray("{}") << "3.0" << false << false;
+        QTest::addColumn<QString>("error");
+        QTest::newRow("signed and newer") << QByteArray("{}") << "1.0" << true << true << QString();
+        QTest::newRow("bad signature") << QByteArray("{\"badSignature\":true}") << "1.0" << false << false
+                                       << "signature";
+        QTest::newRow("downgrade") << QByteArray("{}") << "3.0" << false << false << QString();
+        QTest::newRow("same version") << QByteArray("{}") << "2.1" << false << false << QString();
+        // An older signed setup offered as newer by the page alone.
+        QTest::newRow("page lies about the version")
+            << QByteArray("{\"pageVersion\":\"9.0\",\"manifestVersion\":\"1.5\"}") << "2.0" << false << false
+            << QString();
+        QTest::newRow("manifest version not a number")
+            << QByteArray("{\"manifestVersion\":\"9.0x\"}") << "1.0" << false << false << "manifeste";
+        // Run parameters come from the signed manifest only.
+        QTest::newRow("page parameters ignored")
+            << QByteArray("{\"pageParameters\":\"--evil /tmp/x\"}") << "1.0" << true << true << QString();
     }
     void selfUpdate()
     {
@@ -339,22 +353,27 @@ private slots:
         QFETCH(QString, running);
         QFETCH(bool, offered);
         QFETCH(bool, runs);
+        QFETCH(QString, error);
         FStub.setSwitches(switches);
         writeText(FStub.state() + QStringLiteral("/brevionUpdate/setupBrevion-2.1.sh"), "#!/bin/sh\nexit 0\n");
         TSelfUpdate update;
+        update.PublicKey = QByteArray::fromHex(
+            readText(TestSupport::sourcePath(QStringLiteral("backoffice-stub/keys/update-public.key"))).trimmed());
         update.ProductURL = UpdatePageAddress();
         update.Version = running;
         bool available = false, terminated = false;
-        QString ran, error;
+        QString ran, reason;
+        QStringList arguments{QStringLiteral("unset")};
         update.OnUpdateAvailable = [&](const QString& current, const QString& next, bool& may) {
             available = true;
             QCOMPARE(current, running);
             QCOMPARE(next, QStringLiteral("2.1"));
             QVERIFY(may);
         };
-        update.OnDownloadError = [&](const QString& reason) { error = reason; };
-        update.OnRunSetup = [&](const QString& program, const QStringList&) {
+        update.OnDownloadError = [&](const QString& why) { reason = why; };
+        update.OnRunSetup = [&](const QString& program, const QStringList& args) {
             ran = program;
+            arguments = args;
             return true;
         };
         update.OnTerminate = [&] { terminated = true; };
@@ -365,11 +384,28 @@ private slots:
         if (runs) {
             QCOMPARE(readText(ran), QByteArray("#!/bin/sh\nexit 0\n"));
             QVERIFY(QFileInfo(ran).isExecutable());
+            QCOMPARE(arguments, QStringList());
             QDir(QFileInfo(ran).absolutePath()).removeRecursively();
-        } else if (offered) {
-            QVERIFY(error.contains(QLatin1String("signature")));
-            QVERIFY(QDir(QDir::tempPath()).entryList({QStringLiteral("brevion-update-*")}).isEmpty());
         }
+        if (!error.isEmpty())
+            QVERIFY2(reason.contains(error), qPrintable(reason));
+        QVERIFY(QDir(QDir::tempPath()).entryList({QStringLiteral("brevion-update-*")}).isEmpty() || runs);
+        FStub.setSwitches("{}");
+    }
+
+    // A build without a release key never fetches nor runs anything.
+    void selfUpdateWithoutKey()
+    {
+        writeText(FStub.state() + QStringLiteral("/brevionUpdate/setupBrevion-2.1.sh"), "#!/bin/sh\nexit 0\n");
+        TSelfUpdate update;
+        update.PublicKey.clear();
+        update.ProductURL = UpdatePageAddress();
+        update.Version = QStringLiteral("1.0");
+        bool ran = false;
+        update.OnRunSetup = [&](const QString&, const QStringList&) { return ran = true; };
+        QVERIFY(!update.CheckForUpdate());
+        QVERIFY(!ran);
+        QVERIFY(update.LastError.contains(QLatin1String("désactivée")));
     }
 
     void reportProduced()

@@ -1,4 +1,5 @@
 #include "SelfUpdate.h"
+#include "TestSupport.h"
 #include "UpdateFiles.h"
 
 #include <QDir>
@@ -130,6 +131,47 @@ private slots:
         bool ok = true;
         CompareVersions(QStringLiteral("1.x"), QStringLiteral("1.0"), &ok);
         QVERIFY(!ok);
+        // Only plain decimal parts count as a version.
+        for (const char* bad : {"9.0x", "9.+1", "9. 1", "9..1", "", "0x10", "1.-2"}) {
+            ok = true;
+            CompareVersions(QString::fromLatin1(bad), QStringLiteral("1.0"), &ok);
+            QVERIFY2(!ok, bad);
+        }
+    }
+
+    // The signed manifest: what it says is all the update believes.
+    void manifest()
+    {
+        TUpdateManifest m;
+        m.Name = QStringLiteral("setupBrevion-2.1.exe");
+        m.Version = QStringLiteral("2.1");
+        m.Size = 1234;
+        m.Sha256 = QByteArray(32, '\x5a');
+        m.Parameters = QStringLiteral("/S /D=x");
+        TUpdateManifest back;
+        QVERIFY(ParseUpdateManifest(FormatUpdateManifest(m), &back));
+        QCOMPARE(back.Name, m.Name);
+        QCOMPARE(back.Version, m.Version);
+        QCOMPARE(back.Size, m.Size);
+        QCOMPARE(back.Sha256, m.Sha256);
+        QCOMPARE(back.Parameters, m.Parameters);
+        const QByteArray text = FormatUpdateManifest(m);
+        QVERIFY(!ParseUpdateManifest(QByteArray(text).replace("version=2.1", "version=9.0x"), &back));
+        QVERIFY(!ParseUpdateManifest(QByteArray(text).replace("size=1234", "size=12a"), &back));
+        QVERIFY(!ParseUpdateManifest(QByteArray(text).replace("parameters=/S /D=x\n", ""), &back));
+        QVERIFY(!ParseUpdateManifest(text + "version=3.0\n", &back));
+
+        QVERIFY(sodium_init() >= 0);
+        unsigned char pk[crypto_sign_PUBLICKEYBYTES], sk[crypto_sign_SECRETKEYBYTES];
+        crypto_sign_keypair(pk, sk);
+        unsigned char sig[crypto_sign_BYTES];
+        crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char*>(text.constData()),
+                             static_cast<unsigned long long>(text.size()), sk);
+        const QByteArray publicKey(reinterpret_cast<const char*>(pk), sizeof pk);
+        const QByteArray signature(reinterpret_cast<const char*>(sig), sizeof sig);
+        QVERIFY(VerifySignature(text, signature, publicKey));
+        QVERIFY(!VerifySignature(QByteArray(text).replace("2.1", "2.2"), signature, publicKey));
+        QVERIFY(!VerifySignature(text, signature, QByteArray()));
     }
 
     void signatures()
@@ -151,7 +193,14 @@ private slots:
         QVERIFY(!VerifyFileSignature(file, signature.left(63), publicKey));
         signature[5] = char(signature[5] ^ 1);
         QVERIFY(!VerifyFileSignature(file, signature, publicKey));
-        QCOMPARE(BuiltInUpdatePublicKey().size(), 32);
+        // A release key, or none at all (self-update off); never the stub's demo key,
+        // whose private half is in the repository.
+        const QByteArray builtIn = BuiltInUpdatePublicKey();
+        QVERIFY(builtIn.isEmpty() || builtIn.size() == 32);
+        QCOMPARE(SelfUpdateEnabled(), builtIn.size() == 32);
+        QFile demo(TestSupport::sourcePath(QStringLiteral("backoffice-stub/keys/update-public.key")));
+        QVERIFY(demo.open(QIODevice::ReadOnly));
+        QVERIFY(builtIn != QByteArray::fromHex(demo.readAll().trimmed()));
     }
 };
 
