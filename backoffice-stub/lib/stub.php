@@ -235,6 +235,11 @@ function stub_serve_soap(): void
     if (!empty($sw['malformed'])) {
         $out = substr($out, 0, intdiv(strlen($out), 2));
     }
+    if (!empty($sw['cutShort'])) {
+        // A body that ends before its announced length, under status 200.
+        header('Content-Length: ' . (strlen($out) + 1000));
+        $out = substr($out, 0, intdiv(strlen($out), 2));
+    }
     echo $out;
 }
 

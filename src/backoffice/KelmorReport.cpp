@@ -10,6 +10,12 @@
 #include "TextCodec.h"
 #include "kelmorWS.h"
 
+#if __has_include("KelmorHistory.h") && __has_include("KelmorTestFileStructure.h")
+#include "KelmorHistory.h"
+#include "KelmorTestFileStructure.h"
+#define BREVION_HAVE_FILE_LOADERS 1
+#endif
+
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -94,6 +100,63 @@ QString BareFileName(const QString& name)
     if (bare == QLatin1String(".") || bare == QLatin1String(".."))
         return QString();
     return bare;
+}
+
+bool CheckHistoryFile(const QString& fileName, QString* reason)
+{
+#ifdef BREVION_HAVE_FILE_LOADERS
+    try {
+        THistoryList list;
+        THistoryHeader header;
+        QList<int> bad;
+        LoadHistory(fileName, list, header, [&](int line) { bad << line; });
+        if (!bad.isEmpty()) {
+            *reason = QStringLiteral("%1 n'est pas un historique : ligne %2 illisible").arg(fileName).arg(bad.first() + 1);
+            return false;
+        }
+        return true;
+    } catch (const TFileError& e) {
+        *reason = QStringLiteral("%1 n'est pas un historique : %2").arg(fileName, e.message());
+        return false;
+    }
+#else
+    Q_UNUSED(fileName);
+    Q_UNUSED(reason);
+    return true;
+#endif
+}
+
+bool CheckTestFile(const QString& fileName, QString* reason)
+{
+#ifdef BREVION_HAVE_FILE_LOADERS
+    QStringList lines;
+    try {
+        lines = readLines(fileName);
+    } catch (const TFileError& e) {
+        *reason = e.message();
+        return false;
+    }
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    const QStringList& names = TKelmorTestFileStructure::fieldNames();
+    if (lines.size() != 2 || lines[0].split(u';') != names)
+        *reason = QStringLiteral("%1 n'est pas un fichier de test : deux lignes attendues, les %2 noms de champ puis "
+                                 "leurs valeurs")
+                      .arg(fileName)
+                      .arg(names.size());
+    else if (lines[1].split(u';').size() != names.size())
+        *reason = QStringLiteral("%1 n'est pas un fichier de test : %2 valeurs au lieu de %3")
+                      .arg(fileName)
+                      .arg(lines[1].split(u';').size())
+                      .arg(names.size());
+    else
+        return true;
+    return false;
+#else
+    Q_UNUSED(fileName);
+    Q_UNUSED(reason);
+    return true;
+#endif
 }
 
 QString existRecentHistoricFile()

@@ -166,7 +166,12 @@ TLoginService::TOutcome TLoginService::Login(const QString& login, const QString
         }
     }
     if (result == 0) {
-        AddStat(UserId, QStringLiteral("CONNECTION"), LastDetail);
+        try {
+            AddStat(UserId, QStringLiteral("CONNECTION"), LastDetail);
+        } catch (const TFileError& e) {
+            // The line stays pending and goes out with the next one.
+            log(QStringLiteral("Statistique de connexion en attente : %1").arg(e.message()));
+        }
         if (!store.IsPowerUser(login, password))
             store.setLastTechnician(login);
         // An unticked box must not leave an earlier remembered password behind.

@@ -57,7 +57,9 @@ int report(const QStringList& args)
         CliCommand::out(QStringLiteral(
             "Uploads the history and test files with the customer's details for the last technician and prints the "
             "report's address. When the report cannot be produced (no network, missing data, a refused upload) it "
-            "prints why and queues the request for the next send-pass. Exit 0 produced, 1 queued, 2 bad arguments."));
+            "prints why and queues the request for the next send-pass. The history and test files are read first: one "
+            "that does not load is refused with the reason. Exit 0 produced, 1 queued, 2 bad arguments or a file "
+            "that does not load."));
         return 0;
     }
     static const QStringList known = {"--history",      "--test",        "--name",    "--address",  "--cp",
@@ -77,6 +79,10 @@ int report(const QStringList& args)
                 QStringLiteral("report: %1 is required; usage: brevion-cli %2").arg(QLatin1String(required), kUsage));
     QString error;
     if (!OpenBackOfficeSession(v.value(QStringLiteral("--endpoint")), &error))
+        return CliCommand::usageError(QStringLiteral("report: %1").arg(error));
+    // Nothing is queued nor sent before both files load as what they claim to be.
+    if (!CheckHistoryFile(v.value(QStringLiteral("--history")), &error) ||
+        !CheckTestFile(v.value(QStringLiteral("--test")), &error))
         return CliCommand::usageError(QStringLiteral("report: %1").arg(error));
     const QString history = intoDataFolder(v.value(QStringLiteral("--history")), &error);
     const QString test = history.isEmpty() ? QString() : intoDataFolder(v.value(QStringLiteral("--test")), &error);

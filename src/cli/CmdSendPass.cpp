@@ -17,7 +17,8 @@ int sendPass(const QStringList& args)
         CliCommand::out(QStringLiteral("usage: brevion-cli %1").arg(QLatin1String(kUsage)));
         CliCommand::out(QStringLiteral(
             "Sends the queued reports of the waiting folder and the usage statistics to the back office, as the "
-            "background instance does. Exit 0 when everything due was sent, 1 otherwise."));
+            "background instance does. A queued report whose history or test file is gone is dropped and named. Exit 0 "
+            "when everything due was sent, 1 otherwise (something kept for the next pass, or dropped)."));
         return 0;
     }
     QString endpoint;
@@ -54,7 +55,9 @@ int sendPass(const QStringList& args)
                             .arg(pass.ReportsDropped)
                             .arg(pass.ReportsKept)
                             .arg(pass.StatFilesSent));
-    return all ? 0 : 1;
+    for (const QString& name : std::as_const(pass.Dropped))
+        CliCommand::err(QStringLiteral("send-pass: dropped queued report %1: its history or test file is gone").arg(name));
+    return all ? CliCommand::ExitDone : CliCommand::ExitRefused;
 }
 
 const CliCommand::Registrar registrar("send-pass", kUsage, sendPass);

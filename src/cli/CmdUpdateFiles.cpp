@@ -19,7 +19,8 @@ int updateFiles(const QStringList& args)
         CliCommand::out(QStringLiteral(
             "Logs in online, then asks the back office for the current firmware and parameter files and downloads "
             "into the update folder those newer than what it holds. Prints each file downloaded and each address "
-            "skipped. Exit 0 done, 1 refused or unreachable, 2 bad arguments."));
+            "skipped; a failure with its cause in one line. Exit 0 done, 1 refused, 2 bad arguments, 3 the back office "
+            "unreachable or not configured."));
         return 0;
     }
     TTechnicianArgs technician;
@@ -35,17 +36,22 @@ int updateFiles(const QStringList& args)
     qint32 id = 0;
     const int logged = service.WS_GetAllUserAvailableDevice(user, password, id);
     if (logged != 0) {
-        CliCommand::err(logged == -1 ? QStringLiteral("update-files: login refused")
-                                     : QStringLiteral("update-files: the back office cannot be reached"));
-        return 1;
+        if (logged == -1) {
+            CliCommand::err(QStringLiteral("update-files: login refused"));
+            return CliCommand::ExitRefused;
+        }
+        CliCommand::err(QStringLiteral("update-files: the back office cannot be reached: %1").arg(service.LastError));
+        return CliCommand::ExitUnreachable;
     }
     TUpdateFiles updater;
     updater.OnMessage = [](const QString& text) { CliCommand::err(QStringLiteral("update-files: %1").arg(text)); };
     bool done = false;
+    int failure = CliCommand::ExitRefused;
     try {
         done = updater.Run(user, password, id);
     } catch (const Soap::TSoapError& e) {
         CliCommand::err(QStringLiteral("update-files: %1").arg(e.message()));
+        failure = CliCommand::ExitUnreachable;
     } catch (const TFileError& e) {
         CliCommand::err(QStringLiteral("update-files: %1").arg(e.message()));
     }
@@ -55,7 +61,7 @@ int updateFiles(const QStringList& args)
         CliCommand::out(QStringLiteral("skipped: %1").arg(address));
     if (done && updater.Downloaded.isEmpty())
         CliCommand::out(QStringLiteral("nothing new"));
-    return done ? 0 : 1;
+    return done ? CliCommand::ExitDone : failure;
 }
 
 const CliCommand::Registrar registrar("update-files", kUsage, updateFiles);

@@ -405,7 +405,7 @@ private slots:
         update.OnRunSetup = [&](const QString&, const QStringList&) { return ran = true; };
         QVERIFY(!update.CheckForUpdate());
         QVERIFY(!ran);
-        QVERIFY(update.LastError.contains(QLatin1String("désactivée")));
+        QVERIFY(update.LastError.contains(QStringLiteral("désactivée")));
     }
 
     void reportProduced()
@@ -519,11 +519,74 @@ private slots:
         QFile::remove(GetDataAppDataDirectory() + report.TestFilename);
         const QByteArray callsBefore = FStub.get(QStringLiteral("/stub/calls"));
         TSendingPass pass;
-        pass.Run();
+        // A pass that drops a request says so: it did not send everything due.
+        QVERIFY(!pass.Run());
         QCOMPARE(pass.ReportsDropped, 1);
+        QCOMPARE(pass.Dropped, QStringList{QFileInfo(queued).fileName()});
         QVERIFY(!QFileInfo::exists(queued));
-        QVERIFY(existRecentHistoricFile().isEmpty());
+        // The history was never produced: it stays.
+        QCOMPARE(existRecentHistoricFile(), report.HistoricFilename);
         QCOMPARE(FStub.get(QStringLiteral("/stub/calls")), callsBefore);
+    }
+
+    // Two requests queued offline on the same history with different tests: the
+    // first produced must not take the history the second still needs.
+    void queuedRequestsSharingAHistory()
+    {
+        QDir(GetDataAppDataDirectory()).removeRecursively();
+        writeReportFiles();
+        const QString data = GetDataAppDataDirectory();
+        const QString secondTest = QStringLiteral("Test-KELMOR-12345-20261215-121212.csv");
+        writeText(data + secondTest, kTest);
+        TKelmorReport first;
+        fillReport(first);
+        first.HistoricFilename = QStringLiteral("History-KELMOR-12345-20261215-101010.csv");
+        first.TestFilename = QStringLiteral("Test-KELMOR-12345-20261215-101111.csv");
+        const QString queuedFirst = first.SaveDataReport();
+        TKelmorReport second;
+        fillReport(second);
+        second.HistoricFilename = first.HistoricFilename;
+        second.TestFilename = secondTest;
+        const QString queuedSecond = second.SaveDataReport();
+        QVERIFY(queuedFirst < queuedSecond);
+
+        const qsizetype uploadsBefore = FStub.get(QStringLiteral("/stub/uploads")).count('\n');
+        TSendingPass pass;
+        QVERIFY(pass.Run());
+        QCOMPARE(pass.ReportsSent, 2);
+        QCOMPARE(pass.ReportsDropped, 0);
+        QVERIFY(!QFileInfo::exists(queuedFirst) && !QFileInfo::exists(queuedSecond));
+        // Both produced: now nothing needs the files any more.
+        QVERIFY(!QFileInfo::exists(data + first.HistoricFilename));
+        QVERIFY(!QFileInfo::exists(data + first.TestFilename));
+        QVERIFY(!QFileInfo::exists(data + secondTest));
+        // Two histories and two tests went out, nothing more.
+        QCOMPARE(FStub.get(QStringLiteral("/stub/uploads")).count('\n'), uploadsBefore + 4);
+    }
+
+    // A request queued offline and produced later from the program removes its
+    // queued twin: the next pass does not produce it a second time.
+    void producedOnlineRemovesQueuedTwin()
+    {
+        QDir(GetDataAppDataDirectory()).removeRecursively();
+        writeReportFiles();
+        TKelmorReport offline;
+        fillReport(offline);
+        offline.HistoricFilename = existRecentHistoricFile();
+        offline.TestFilename = existRecentTestFile();
+        const QString queued = offline.SaveDataReport();
+
+        TKelmorReport online;
+        fillReport(online);
+        online.HistoricFilename = offline.HistoricFilename;
+        online.TestFilename = offline.TestFilename;
+        QVERIFY2(online.GenerateReport(), qPrintable(online.ErrorDescription));
+        QVERIFY(!QFileInfo::exists(queued));
+        const QByteArray uploads = FStub.get(QStringLiteral("/stub/uploads"));
+        TSendingPass pass;
+        pass.Run();
+        QCOMPARE(pass.ReportsSent, 0);
+        QCOMPARE(FStub.get(QStringLiteral("/stub/uploads")), uploads);
     }
 
     // The statistics file is renamed before its upload: a line appended during a
