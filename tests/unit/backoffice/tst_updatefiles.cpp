@@ -4,6 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -172,6 +175,49 @@ private slots:
         QVERIFY(VerifySignature(text, signature, publicKey));
         QVERIFY(!VerifySignature(QByteArray(text).replace("2.1", "2.2"), signature, publicKey));
         QVERIFY(!VerifySignature(text, signature, QByteArray()));
+    }
+
+    // The release recipe: a key pair and a signed manifest made with the script
+    // verify with the program's own checks, and CMake takes the public key.
+    void releaseKeyRecipe()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty())
+            QSKIP("openssl missing");
+        QTemporaryDir dir;
+        const QString script = TestSupport::sourcePath(QStringLiteral("scripts/make-release-key.sh"));
+        QProcess keygen;
+        keygen.start(QStringLiteral("sh"), {script, QStringLiteral("keygen"), dir.path()});
+        QVERIFY(keygen.waitForFinished(30000));
+        QCOMPARE(keygen.exitCode(), 0);
+        QFile pub(dir.filePath(QStringLiteral("release-public.key")));
+        QVERIFY(pub.open(QIODevice::ReadOnly));
+        const QByteArray publicKey = QByteArray::fromHex(pub.readAll().trimmed());
+        QCOMPARE(publicKey.size(), 32);
+        QVERIFY(!(QFileInfo(dir.filePath(QStringLiteral("release-signing.pem"))).permissions() &
+                  (QFileDevice::ReadGroup | QFileDevice::ReadOther)));
+
+        const QString setup = dir.filePath(QStringLiteral("setupBrevion-3.2.exe"));
+        touch(setup, QByteArray(5000, 's'));
+        QProcess sign;
+        sign.start(QStringLiteral("sh"), {script, QStringLiteral("sign"), dir.filePath(QStringLiteral("release-signing.pem")),
+                                          setup, QStringLiteral("3.2"), QStringLiteral("/S /NORESTART")});
+        QVERIFY(sign.waitForFinished(30000));
+        QCOMPARE(sign.exitCode(), 0);
+        const TUpdateInfo page = ParseUpdatePage(sign.readAllStandardOutput());
+        QVERIFY(VerifySignature(page.Manifest, QByteArray::fromHex(page.Signature.toLatin1()), publicKey));
+        TUpdateManifest m;
+        QVERIFY(ParseUpdateManifest(page.Manifest, &m));
+        QCOMPARE(m.Name, QStringLiteral("setupBrevion-3.2.exe"));
+        QCOMPARE(m.Version, QStringLiteral("3.2"));
+        QCOMPARE(m.Size, 5000);
+        QCOMPARE(m.Parameters, QStringLiteral("/S /NORESTART"));
+        QCOMPARE(m.Sha256.size(), 32);
+
+        QProcess bad;
+        bad.start(QStringLiteral("sh"), {script, QStringLiteral("sign"), dir.filePath(QStringLiteral("release-signing.pem")),
+                                         setup, QStringLiteral("9.0x")});
+        QVERIFY(bad.waitForFinished(30000));
+        QCOMPARE(bad.exitCode(), 2);
     }
 
     void signatures()
