@@ -299,6 +299,27 @@ private slots:
         QCOMPARE(messages.size(), 1);
     }
 
+    // One login downloads a bounded number of files; the rest waits for the next.
+    void updateFilesBounded()
+    {
+        const QString served = FStub.state() + QStringLiteral("/update/");
+        QDir(served).removeRecursively();
+        QDir(GetUpdateAppDataDirectory()).removeRecursively();
+        QByteArray urls;
+        for (int v = 10; v < 30; ++v) {
+            writeText(served + QStringLiteral("KELMOR6_V%1.enc").arg(v), "firmware");
+            urls += "{base}/update/KELMOR6_V" + QByteArray::number(v) + ".enc\n";
+        }
+        writeText(served + QStringLiteral("urls.txt"), urls);
+        TUpdateFiles updater;
+        QVERIFY(updater.Run(QStringLiteral("demo"), QStringLiteral("brevion-demo"), 42));
+        QCOMPARE(updater.Downloaded.size(), TUpdateFiles::kMaxDownloadsPerPass);
+        QCOMPARE(updater.Skipped.size(), 20 - TUpdateFiles::kMaxDownloadsPerPass);
+        QCOMPARE(QDir(GetUpdateAppDataDirectory()).entryList(QDir::Files).size(), TUpdateFiles::kMaxDownloadsPerPass);
+        QFile::remove(served + QStringLiteral("urls.txt"));
+        QDir(served).removeRecursively();
+    }
+
     // Hostile names are skipped; an HTTP error leaves no file and stops the step.
     void updateFilesUnsafeAndFailed()
     {
