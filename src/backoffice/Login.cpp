@@ -28,6 +28,18 @@ TKelmorSettings& settings()
 
 } // namespace
 
+template <typename Fn> void TLoginService::saveOrSay(Fn&& save)
+{
+    // An unwritable settings file does not stop the login: the value holds in
+    // memory and goes out with the next save that works.
+    try {
+        save();
+    } catch (const TFileError& e) {
+        log(QStringLiteral("Paramètres non enregistrés : %1").arg(e.message()));
+        message(TMessageKind::Error, QString(), e.message());
+    }
+}
+
 void TLoginService::message(TMessageKind kind, const QString& key, const QString& text)
 {
     if (OnMessage)
@@ -128,7 +140,7 @@ TLoginService::TOutcome TLoginService::Login(const QString& login, const QString
     TKelmorSettings& store = settings();
     log(QStringLiteral("Login"));
     if (!store.IsPowerUser(login, password) && !store.getLastTechnician().trimmed().isEmpty())
-        store.setKeepLogin(store.getLastTechnician().trimmed(), retainLogin);
+        saveOrSay([&] { store.setKeepLogin(store.getLastTechnician().trimmed(), retainLogin); });
     if (OnUpdateCheck)
         OnUpdateCheck(true);
     if (store.IsPowerUser(login, password))
@@ -173,7 +185,7 @@ TLoginService::TOutcome TLoginService::Login(const QString& login, const QString
             log(QStringLiteral("Statistique de connexion en attente : %1").arg(e.message()));
         }
         if (!store.IsPowerUser(login, password))
-            store.setLastTechnician(login);
+            saveOrSay([&] { store.setLastTechnician(login); });
         // An unticked box must not leave an earlier remembered password behind.
         if (retainLogin)
             store.rememberPassword(login, password);

@@ -81,4 +81,5 @@ public:
 
 private:
     void message(TMessageKind kind, const QString& key, const QString& text);
+    template <typename Fn> void saveOrSay(Fn&& save);
 };

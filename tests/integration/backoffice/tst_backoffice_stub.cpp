@@ -272,6 +272,43 @@ private slots:
         QCOMPARE(keys, (QStringList{"StrLoginError", "StrNoInternet"}));
     }
 
+    // A login whose answer cannot be saved is handled like an unreachable server:
+    // the offline check decides, and nothing half-stored remains.
+    void settingsSaveFailureDuringLogin()
+    {
+        resetStore();
+        TLoginService first;
+        QCOMPARE(first.Login(QStringLiteral("demo"), QStringLiteral("brevion-demo"), false),
+                 TLoginService::TOutcome::LoggedIn);
+        const QString file = KelmorSettings->FileName();
+        const QByteArray before = readText(file);
+        // A folder where the settings file should be: every save fails.
+        QVERIFY(QFile::rename(file, file + QStringLiteral(".kept")));
+        QVERIFY(QDir().mkdir(file));
+        TLoginService login;
+        QStringList messages;
+        login.OnMessage = [&](auto, const QString&, const QString& text) { messages << text; };
+        qint32 id = 0;
+        const int result =
+            login.WS_GetAllUserAvailableDevice(QStringLiteral("paul"), QStringLiteral("paul-pass"), id);
+        const QString error = login.LastError;
+        const TLoginService::TOutcome offline =
+            login.Login(QStringLiteral("demo"), QStringLiteral("brevion-demo"), false);
+        QDir().rmdir(file);
+        QVERIFY(QFile::rename(file + QStringLiteral(".kept"), file));
+        QCOMPARE(result, -2);
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!messages.isEmpty());
+        // demo is known here: the offline check logged it in.
+        QCOMPARE(offline, TLoginService::TOutcome::LoggedIn);
+        QCOMPARE(login.LastDetail, QStringLiteral("NO NETWORK"));
+        QCOMPARE(readText(file), before);
+        delete KelmorSettings;
+        KelmorSettings = nullptr;
+        CreateKelmorSettings();
+        QVERIFY(!KelmorSettings->hasTechnicianPassword(QStringLiteral("paul")));
+    }
+
     void updateFilesOnce()
     {
         const QString served = FStub.state() + QStringLiteral("/update/");
