@@ -112,8 +112,9 @@ QNetworkRequest makeRequest(const QUrl& url, int64_t timeoutMs, bool followRedir
     const QString where = url.toDisplayString(QUrl::RemoveUserInfo);
     // A success status whose body was cut short is a broken transfer, not an HTTP error.
     if (o.status >= 200 && o.status < 300)
-        throw TSoapError(TSoapError::Transport,
-                         QStringLiteral("Réponse interrompue (HTTP %1, %2) : %3").arg(o.status).arg(o.errorText, where));
+        throw TSoapError(
+            TSoapError::Transport,
+            QStringLiteral("Réponse interrompue (HTTP %1, %2) : %3").arg(o.status).arg(o.errorText, where));
     if (o.status >= 300 && o.status < 400)
         throw TSoapError(TSoapError::Http,
                          QStringLiteral("Erreur HTTP %1 (redirection refusée) : %2").arg(o.status).arg(where));

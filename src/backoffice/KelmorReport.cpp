@@ -111,7 +111,8 @@ bool CheckHistoryFile(const QString& fileName, QString* reason)
         QList<int> bad;
         LoadHistory(fileName, list, header, [&](int line) { bad << line; });
         if (!bad.isEmpty()) {
-            *reason = QStringLiteral("%1 n'est pas un historique : ligne %2 illisible").arg(fileName).arg(bad.first() + 1);
+            *reason =
+                QStringLiteral("%1 n'est pas un historique : ligne %2 illisible").arg(fileName).arg(bad.first() + 1);
             return false;
         }
         return true;

@@ -168,9 +168,10 @@ TLoginService::TOutcome TLoginService::Login(const QString& login, const QString
                                      QStringLiteral("Identifiant ou mot de passe incorrect.")));
         } else {
             log(QStringLiteral("Utilisateur inconnu"));
-            QString text = StrTranslate(QStringLiteral("StrNoInternet"),
-                                        QStringLiteral("Le serveur est injoignable et cet identifiant n'est pas connu "
-                                                       "sur ce poste : une première connexion en ligne est nécessaire."));
+            QString text =
+                StrTranslate(QStringLiteral("StrNoInternet"),
+                             QStringLiteral("Le serveur est injoignable et cet identifiant n'est pas connu "
+                                            "sur ce poste : une première connexion en ligne est nécessaire."));
             // The cause the technician or the administrator can act on.
             if (!LastError.isEmpty())
                 text += u'\n' + LastError;

@@ -27,7 +27,7 @@ struct TUpdateInfo
     QString Download;
     QString ClientSideName;
     QString RunParameters;
-    QString Signature; // hexadecimal, of the manifest
+    QString Signature;   // hexadecimal, of the manifest
     QByteArray Manifest; // decoded from base64
     QString Redirection;
     QString Author;

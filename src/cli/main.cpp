@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 
 #include <BrevionVersion.h>
-
 #include <cstdio>
 #include <map>
 

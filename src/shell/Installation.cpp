@@ -38,7 +38,8 @@ TInstallation::TInstallation(const QString& fileName) : FFileName(fileName)
     if (QRegularExpression(QStringLiteral("^[A-Z]{6}$")).match(key).hasMatch())
         FScrambleKey = key;
     else if (!key.isEmpty())
-        FProblems << QStringLiteral("ScrambleKey ignorée : six lettres majuscules attendues (clé du programme utilisée)");
+        FProblems << QStringLiteral(
+            "ScrambleKey ignorée : six lettres majuscules attendues (clé du programme utilisée)");
 
     for (const QString& login : ini.keys(QStringLiteral("PowerUsers"))) {
         const QString hash = ini.value(QStringLiteral("PowerUsers"), login);

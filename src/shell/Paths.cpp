@@ -96,8 +96,8 @@ bool RestrictToGroup(const QString& fileName)
     Q_UNUSED(fileName);
     return true;
 #else
-    return QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                               QFileDevice::ReadGroup | QFileDevice::WriteGroup);
+    return QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                               QFileDevice::WriteGroup);
 #endif
 }
 

@@ -106,7 +106,6 @@ void TCustomMemIniFile::UpdateFile()
     FChanges.clear();
 }
 
-
 // ---------------------------------------------------------------------------
 // Scrambling
 

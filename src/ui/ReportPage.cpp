@@ -28,7 +28,6 @@ void AddReportStat(int id, const QString& action)
     }
 }
 
-
 const QColor kBlue(0x18, 0xA8, 0xC8);
 const QColor kGrey(0x62, 0x62, 0x62);
 

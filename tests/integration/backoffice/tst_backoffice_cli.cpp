@@ -82,9 +82,10 @@ private slots:
         FInstallation = TestSupport::dataDir() + QStringLiteral("/installation.ini");
         QFile f(FInstallation);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("[BackOffice]\r\nProductionHost=http://127.0.0.1:%1\r\n[Security]\r\nScrambleKey=AZERTY\r\n")
-                    .arg(FStub.port())
-                    .toUtf8());
+        f.write(
+            QStringLiteral("[BackOffice]\r\nProductionHost=http://127.0.0.1:%1\r\n[Security]\r\nScrambleKey=AZERTY\r\n")
+                .arg(FStub.port())
+                .toUtf8());
     }
 
     void badArguments()

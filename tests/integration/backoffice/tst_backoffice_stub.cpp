@@ -289,8 +289,7 @@ private slots:
         QStringList messages;
         login.OnMessage = [&](auto, const QString&, const QString& text) { messages << text; };
         qint32 id = 0;
-        const int result =
-            login.WS_GetAllUserAvailableDevice(QStringLiteral("paul"), QStringLiteral("paul-pass"), id);
+        const int result = login.WS_GetAllUserAvailableDevice(QStringLiteral("paul"), QStringLiteral("paul-pass"), id);
         const QString error = login.LastError;
         const TLoginService::TOutcome offline =
             login.Login(QStringLiteral("demo"), QStringLiteral("brevion-demo"), false);

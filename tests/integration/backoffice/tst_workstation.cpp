@@ -46,10 +46,10 @@ class TestWorkstation : public QObject
         if (user.isEmpty())
             p.start(program, args);
         else
-            p.start(QStringLiteral("setpriv"), QStringList{QStringLiteral("--reuid=") + user,
-                                                           QStringLiteral("--regid=users"), QStringLiteral("--init-groups"),
-                                                           QStringLiteral("--reset-env"), QStringLiteral("env")} +
-                                                   envArgs(e) + QStringList{program} + args);
+            p.start(QStringLiteral("setpriv"),
+                    QStringList{QStringLiteral("--reuid=") + user, QStringLiteral("--regid=users"),
+                                QStringLiteral("--init-groups"), QStringLiteral("--reset-env"), QStringLiteral("env")} +
+                        envArgs(e) + QStringList{program} + args);
         if (!p.waitForStarted(20000))
             return {};
         p.write(input);
@@ -65,8 +65,8 @@ class TestWorkstation : public QObject
     static QStringList envArgs(const QProcessEnvironment& e)
     {
         QStringList list;
-        for (const char* name : {"BREVION_DATA_DIR", "BREVION_INSTALLATION_FILE", "BREVION_OFFLINE", "PATH",
-                                 "BREVION_TIME_SCALE", "LANG"})
+        for (const char* name :
+             {"BREVION_DATA_DIR", "BREVION_INSTALLATION_FILE", "BREVION_OFFLINE", "PATH", "BREVION_TIME_SCALE", "LANG"})
             if (e.contains(QString::fromLatin1(name)))
                 list << QString::fromLatin1(name) + u'=' + e.value(QString::fromLatin1(name));
         return list;
@@ -82,7 +82,8 @@ class TestWorkstation : public QObject
         QString text = QString::fromUtf8(shipped.readAll());
         static const QRegularExpression hostLine(QStringLiteral("^;ProductionHost=.*$"),
                                                  QRegularExpression::MultilineOption);
-        static const QRegularExpression pinLine(QStringLiteral("^;PairingPin=.*$"), QRegularExpression::MultilineOption);
+        static const QRegularExpression pinLine(QStringLiteral("^;PairingPin=.*$"),
+                                                QRegularExpression::MultilineOption);
         if (!host.isEmpty()) {
             if (!text.contains(hostLine))
                 return QString();
@@ -115,9 +116,8 @@ private slots:
     void firstDay()
     {
         QTemporaryDir dir;
-        const QString installation =
-            shippedInstallation(dir.path(), QStringLiteral("http://127.0.0.1:%1").arg(FStub.port()),
-                                QStringLiteral("1234"));
+        const QString installation = shippedInstallation(
+            dir.path(), QStringLiteral("http://127.0.0.1:%1").arg(FStub.port()), QStringLiteral("1234"));
         QVERIFY(!installation.isEmpty());
         const QMap<QString, QString> env = {{"BREVION_DATA_DIR", dir.path() + QStringLiteral("/data")},
                                             {"BREVION_INSTALLATION_FILE", installation},
@@ -131,8 +131,7 @@ private slots:
         s.serial = 12345;
         TVirtualPump pump(s);
         QVERIFY(pump.listen());
-        const TRun select =
-            cli({"select", "--simulate", QStringLiteral("127.0.0.1:%1").arg(pump.serverPort())}, env);
+        const TRun select = cli({"select", "--simulate", QStringLiteral("127.0.0.1:%1").arg(pump.serverPort())}, env);
         QVERIFY2(select.code == 0, qPrintable(loginOut(select)));
         QVERIFY2(select.out.startsWith(QLatin1String("selected: KELMOR-12345 ")), qPrintable(select.out));
 
@@ -206,15 +205,16 @@ private slots:
             {"BREVION_DATA_DIR", data}, {"BREVION_INSTALLATION_FILE", installation}, {"BREVION_OFFLINE", "1"}};
         QFile garbage(dir.filePath(QStringLiteral("History-KELMOR-12345-1-1.csv")));
         QVERIFY(garbage.open(QIODevice::WriteOnly));
-        garbage.write("\x7f" "ELF garbage\x01\x02\r\nnot;a;history\r\n");
+        garbage.write("\x7f"
+                      "ELF garbage\x01\x02\r\nnot;a;history\r\n");
         garbage.close();
         QFile test(dir.filePath(QStringLiteral("Test-KELMOR-12345-1-1.csv")));
         QVERIFY(test.open(QIODevice::WriteOnly));
         test.write("whatever\r\n");
         test.close();
-        const QStringList args = {"report",  "--history", garbage.fileName(), "--test", test.fileName(),
-                                  "--name",  "EHPAD",     "--address",        "1 rue",  "--phone",
-                                  "0400",    "--mail",    "a@b.invalid"};
+        const QStringList args = {"report", "--history", garbage.fileName(), "--test", test.fileName(),
+                                  "--name", "EHPAD",     "--address",        "1 rue",  "--phone",
+                                  "0400",   "--mail",    "a@b.invalid"};
         const TRun run = cli(args, env);
         QCOMPARE(run.code, 2);
         QVERIFY2(run.err.contains(QLatin1String("n'est pas un historique")), qPrintable(run.err));
@@ -263,8 +263,8 @@ private slots:
         QCOMPARE(QProcess::execute(QStringLiteral("chown"), {"root:users", root + QStringLiteral("/data")}), 0);
         QCOMPARE(::chmod(QFile::encodeName(root).constData(), 0755), 0);
         QCOMPARE(::chmod(QFile::encodeName(root + QStringLiteral("/data")).constData(), 02775), 0);
-        const QString installation = shippedInstallation(root, QStringLiteral("http://127.0.0.1:%1").arg(FStub.port()),
-                                                         QStringLiteral("1234"));
+        const QString installation =
+            shippedInstallation(root, QStringLiteral("http://127.0.0.1:%1").arg(FStub.port()), QStringLiteral("1234"));
         QVERIFY(!installation.isEmpty());
         QCOMPARE(::chmod(QFile::encodeName(installation).constData(), 0644), 0);
         const QMap<QString, QString> env = {{"BREVION_DATA_DIR", root + QStringLiteral("/data")},

@@ -132,11 +132,16 @@ private slots:
     {
         QTest::addColumn<QString>("written");
         QTest::addColumn<QString>("base");
-        QTest::newRow("bare host") << "service.example.com" << "https://service.example.com";
-        QTest::newRow("host and port") << "127.0.0.1:8443/" << "https://127.0.0.1:8443";
-        QTest::newRow("explicit http") << "http://127.0.0.1:8080" << "http://127.0.0.1:8080";
-        QTest::newRow("explicit https") << "HTTPS://bo.example" << "HTTPS://bo.example";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("bare host") << "service.example.com"
+                                   << "https://service.example.com";
+        QTest::newRow("host and port") << "127.0.0.1:8443/"
+                                       << "https://127.0.0.1:8443";
+        QTest::newRow("explicit http") << "http://127.0.0.1:8080"
+                                       << "http://127.0.0.1:8080";
+        QTest::newRow("explicit https") << "HTTPS://bo.example"
+                                        << "HTTPS://bo.example";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void httpsByDefault()
     {

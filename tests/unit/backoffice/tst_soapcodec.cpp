@@ -296,9 +296,11 @@ private slots:
         QTest::addColumn<QString>("production");
         QTest::addColumn<QString>("endpoint");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("production set") << "https://prod.example" << "http://dev.example/scripts/ws/kelmor.php"
+        QTest::newRow("production set") << "https://prod.example"
+                                        << "http://dev.example/scripts/ws/kelmor.php"
                                         << "https://prod.example/scripts/ws/kelmor.php";
-        QTest::newRow("no production host") << "" << "http://127.0.0.1:9/scripts/ws/kelmor.php"
+        QTest::newRow("no production host") << ""
+                                            << "http://127.0.0.1:9/scripts/ws/kelmor.php"
                                             << "http://127.0.0.1:9/scripts/ws/kelmor.php";
     }
     void soapAction()
@@ -315,9 +317,9 @@ private slots:
     {
         TWS_GetUserRequest request;
         request.Header = MakeHeader(0);
-        const QString doc = QString::fromUtf8(Soap::buildRequest(
-            QStringLiteral("uri:ServiceWeb"), QStringLiteral("WS_GetAllUser"),
-            {kelmorWS::encode(QStringLiteral("Input"), request)}));
+        const QString doc =
+            QString::fromUtf8(Soap::buildRequest(QStringLiteral("uri:ServiceWeb"), QStringLiteral("WS_GetAllUser"),
+                                                 {kelmorWS::encode(QStringLiteral("Input"), request)}));
         QCOMPARE(doc.count(QLatin1String("\"http://schemas.xmlsoap.org/soap/envelope/\"")), 1);
         QVERIFY2(doc.contains(QLatin1String("<SOAP-ENV:Envelope ")), qPrintable(doc));
     }
@@ -349,7 +351,8 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("plain") << "Identifiant inconnu" << "Identifiant inconnu";
+        QTest::newRow("plain") << "Identifiant inconnu"
+                               << "Identifiant inconnu";
         QTest::newRow("forged line") << "refus\r\n10:00:00:000\tConnexion OK"
                                      << "refus\\r\\n10:00:00:000\\tConnexion OK";
         QTest::newRow("control") << QStringLiteral("a") + QChar(0x1b) + QStringLiteral("[2Jb") << "a\\x1b[2Jb";

@@ -199,8 +199,9 @@ private slots:
         const QString setup = dir.filePath(QStringLiteral("setupBrevion-3.2.exe"));
         touch(setup, QByteArray(5000, 's'));
         QProcess sign;
-        sign.start(QStringLiteral("sh"), {script, QStringLiteral("sign"), dir.filePath(QStringLiteral("release-signing.pem")),
-                                          setup, QStringLiteral("3.2"), QStringLiteral("/S /NORESTART")});
+        sign.start(QStringLiteral("sh"),
+                   {script, QStringLiteral("sign"), dir.filePath(QStringLiteral("release-signing.pem")), setup,
+                    QStringLiteral("3.2"), QStringLiteral("/S /NORESTART")});
         QVERIFY(sign.waitForFinished(30000));
         QCOMPARE(sign.exitCode(), 0);
         const TUpdateInfo page = ParseUpdatePage(sign.readAllStandardOutput());
@@ -214,8 +215,9 @@ private slots:
         QCOMPARE(m.Sha256.size(), 32);
 
         QProcess bad;
-        bad.start(QStringLiteral("sh"), {script, QStringLiteral("sign"), dir.filePath(QStringLiteral("release-signing.pem")),
-                                         setup, QStringLiteral("9.0x")});
+        bad.start(QStringLiteral("sh"),
+                  {script, QStringLiteral("sign"), dir.filePath(QStringLiteral("release-signing.pem")), setup,
+                   QStringLiteral("9.0x")});
         QVERIFY(bad.waitForFinished(30000));
         QCOMPARE(bad.exitCode(), 2);
     }

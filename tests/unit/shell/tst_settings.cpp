@@ -414,8 +414,8 @@ private slots:
         constexpr int kProcesses = 4;
         for (int i = 0; i < kProcesses; ++i) {
             auto* p = new QProcess(this);
-            p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child-save"), file,
-                                                               QStringLiteral("tech%1").arg(i)});
+            p->start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--child-save"), file, QStringLiteral("tech%1").arg(i)});
             children << p;
         }
         for (QProcess* p : children) {
