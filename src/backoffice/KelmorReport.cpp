@@ -274,7 +274,8 @@ bool TKelmorReport::WSSetReport()
     request.HistoricId = HistoricId;
     request.TestId = TestId;
     try {
-        ReportDownloadUrl = GetServiceWebPort(false, URLWS)->WS_GetReport(request).DownloadURL;
+        // The address reaches the log, the terminal and the browser: one bounded line.
+        ReportDownloadUrl = Soap::BoundedText(GetServiceWebPort(false, URLWS)->WS_GetReport(request).DownloadURL, 2000);
     } catch (const Soap::TSoapError& e) {
         log(QStringLiteral("Demande de rapport impossible : %1").arg(e.message()));
         return false;

@@ -175,9 +175,10 @@ bool TUpdateFiles::Run(const QString& aLogin, const QString& aPassword, qint32 n
     QString urls = answer.URLs;
     urls.replace(u'|', u'\n');
     QStringList addresses;
+    // Addresses reach the log and the terminal: bounded, control characters escaped.
     for (const QString& line : urls.split(u'\n'))
         if (!line.trimmed().isEmpty())
-            addresses << line.trimmed();
+            addresses << Soap::BoundedText(line.trimmed(), 2000);
 
     if (OnProgress)
         OnProgress(true);

@@ -1,4 +1,5 @@
 #include "KelmorTestFileStructure.h"
+#include "SelfUpdate.h"
 #include "StubServer.h"
 #include "TestSupport.h"
 #include "VirtualPump.h"
@@ -158,6 +159,17 @@ private slots:
         QCOMPARE(run.code, 3);
         QVERIFY2(run.err.contains(QLatin1String("ProductionHost")) && run.err.contains(installation),
                  qPrintable(run.err));
+    }
+
+    // --version says whether this build can update itself.
+    void versionSaysSelfUpdate()
+    {
+        const TRun run = cli({"--version"}, {});
+        QCOMPARE(run.code, 0);
+        QVERIFY2(run.out.contains(SelfUpdateEnabled()
+                                      ? QLatin1String("self-update: on")
+                                      : QLatin1String("self-update: off (built without a release key)")),
+                 qPrintable(run.out));
     }
 
     // The cause of a failed call, in one short line.
