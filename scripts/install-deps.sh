@@ -12,6 +12,8 @@ PACKAGES=(
     libbenchmark-dev clang libclang-rt-14-dev fonts-dejavu-core
     # back-office stub, virtual pump over a pseudo-terminal, screenshots
     php-cli php-soap php-sqlite3 socat xvfb xauth x11-utils imagemagick xdotool
+    # BlueZ double on a private system bus for the Bluetooth tests
+    dbus-daemon python3-dbusmock
     # package build
     dpkg-dev file
 )

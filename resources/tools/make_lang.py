@@ -234,6 +234,11 @@ CONFIG_MESSAGES = [
                           "Please select a compressor in the list.",
                           "Bitte wählen Sie einen Kompressor aus der Liste.",
                           "Seleccione un compresor de la lista.")),
+    ("StrSearchFailed", t(
+        "La recherche Bluetooth a échoué. Vérifiez que le Bluetooth est allumé, puis réessayez.",
+        "The Bluetooth search failed. Check that Bluetooth is switched on, then try again.",
+        "Die Bluetooth-Suche ist fehlgeschlagen. Prüfen Sie, ob Bluetooth eingeschaltet ist, und versuchen Sie es erneut.",
+        "La búsqueda Bluetooth ha fallado. Compruebe que el Bluetooth está encendido y vuelva a intentarlo.")),
 ]
 
 LOGIN_MESSAGES = [

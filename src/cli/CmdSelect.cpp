@@ -53,7 +53,7 @@ int run(QStringList args)
         CreateLogs();
     } catch (const std::exception& e) {
         CliCommand::err(QStringLiteral("settings: %1").arg(QString::fromLocal8Bit(e.what())));
-        return 2;
+        return CliCommand::ExitUsage;
     }
 
     TDeviceSelection selection;
@@ -62,7 +62,7 @@ int run(QStringList args)
         if (gLog)
             gLog->LogD(QStringLiteral("Pas de périphérique bluetooth"));
         CliCommand::err(messageText(QStringLiteral("StrNoBT")));
-        return 1;
+        return CliCommand::ExitUnreachable;
     }
 
     QEventLoop loop;
@@ -87,7 +87,7 @@ int run(QStringList args)
         if (!chooseGiven) {
             CliCommand::out(QStringLiteral("several: %1").arg(selection.Choices().join(QStringLiteral(", "))));
             CliCommand::err(QStringLiteral("several pumps found: run again with --choose NAME"));
-            return 1;
+            return CliCommand::ExitRefused;
         }
         QString entry;
         for (const QString& name : selection.Choices())
@@ -100,7 +100,7 @@ int run(QStringList args)
         TBTDeviceList* devices = selection.DeviceList();
         if (KelmorSettings->getDefaultName() != entry || !devices->IsPaired(devices->GetDeviceIndex(entry))) {
             CliCommand::out(QStringLiteral("not paired: %1").arg(entry));
-            return 1;
+            return CliCommand::ExitRefused;
         }
         result = TDeviceSelection::TResult::Ok;
     }
@@ -108,12 +108,17 @@ int run(QStringList args)
         CliCommand::out(QStringLiteral("selected: %1 %2 radio=%3")
                             .arg(KelmorSettings->getDefaultName(), KelmorSettings->getDefaultAddress(),
                                  selection.Radio() ? selection.Radio()->name : QString()));
-        return 0;
+        return CliCommand::ExitDone;
+    }
+    // A search that did not happen says nothing of the pumps around.
+    if (result == TDeviceSelection::TResult::Failed) {
+        CliCommand::out(QStringLiteral("search failed: no verdict on the pumps around"));
+        return CliCommand::ExitUnreachable;
     }
     CliCommand::out(selection.Choices().isEmpty()
                         ? QStringLiteral("none: no authorised pump found")
                         : QStringLiteral("cancelled: %1").arg(selection.Choices().join(QStringLiteral(", "))));
-    return 1;
+    return CliCommand::ExitRefused;
 }
 
 const CliCommand::Registrar registrar("select", kUsage, [](const QStringList& args) { return run(args); });

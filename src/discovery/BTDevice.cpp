@@ -28,6 +28,11 @@ bool TBTDeviceList::Discover()
     return false;
 }
 
+void TBTDeviceList::Stop()
+{
+    FBTDiscovery->Stop();
+}
+
 void TBTDeviceList::completed(const QStringList& addresses)
 {
     for (const QString& address : addresses) {

@@ -41,6 +41,8 @@ public:
     // called after the return and false is answered.
     bool Discover();
     static constexpr int InquiryLength = 15;
+    // Stops the running inquiry, if any: no callback follows.
+    void Stop();
 
     int Count() const { return int(FDevices.size()); }
 

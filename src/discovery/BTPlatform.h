@@ -58,6 +58,10 @@ public:
     // follows, always after this call has returned.
     virtual bool Discover(const TBTRadio& radio, int length, bool full) = 0;
 
+    // Stops a running inquiry (the radio stops searching); neither
+    // inquiryCompleted nor inquiryFailed follows. Nothing when none runs.
+    virtual void Stop() {}
+
 signals:
     // The addresses (address texts) of the devices found, possibly none.
     void inquiryCompleted(const QStringList& addresses);

@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
+
 #ifdef Q_OS_WIN
 // The Bluetooth header needs the Windows header first.
 // clang-format off
@@ -29,14 +31,22 @@ QBluetoothAddress qtAddress(const QString& text)
     return BTAddressValue(text, value) ? QBluetoothAddress(value) : QBluetoothAddress();
 }
 
-// Whether the machine has a Bluetooth transport at all.
+// Whether the machine has a Bluetooth radio to use at all: a Bluetooth service
+// without any adapter is no Bluetooth for the technician.
 bool transportPresent()
 {
-#if defined(Q_OS_LINUX)
-    if (BlueZ::Available())
-        return true;
-#endif
     return !QBluetoothLocalDevice::allDevices().isEmpty();
+}
+
+// Whether a device found by an inquiry can carry the pump's serial link. Qt
+// takes a device of class 0 for a low-energy one, but a pump module may report
+// that class; where BlueZ describes the device, its own record decides.
+bool classicDevice(const QString& radio, const QBluetoothDeviceInfo& info)
+{
+    bool lowEnergyOnly = false;
+    if (BlueZ::LowEnergyOnly(radio, BTAddressText(info.address().toUInt64()), lowEnergyOnly))
+        return !lowEnergyOnly;
+    return info.coreConfigurations() & QBluetoothDeviceInfo::BaseRateCoreConfiguration;
 }
 
 void logLine(const QString& text)
@@ -58,6 +68,16 @@ public:
         connect(&FTimer, &QTimer::timeout, this, [this] {
             if (FAgent)
                 FAgent->stop();
+        });
+        // QtBluetooth does not report a search that BlueZ refused to start: it
+        // would end later with the remembered devices only, as if it had searched.
+        FCheck.setSingleShot(true);
+        connect(&FCheck, &QTimer::timeout, this, [this] {
+            bool discovering = true;
+            if (FAgent && BlueZ::AdapterDiscovering(FRadio, discovering) && !discovering) {
+                FRefused = true;
+                end(false);
+            }
         });
     }
     ~TQtDiscovery() override
@@ -96,9 +116,28 @@ public:
                 [this](QBluetoothDeviceDiscoveryAgent::Error) { end(false); });
         connect(FAgent, &QBluetoothDeviceDiscoveryAgent::finished, this, [this] { end(true); });
         connect(FAgent, &QBluetoothDeviceDiscoveryAgent::canceled, this, [this] { end(true); });
+        FRadio = radio.address;
+        FRefused = false;
         FTimer.start(TClock::realInterval(int64_t(length) * 1280));
         FAgent->start(QBluetoothDeviceDiscoveryAgent::ClassicMethod);
+        if (FAgent)
+            // At least a real second: BlueZ's answer does not speed up with virtual time.
+            FCheck.start(std::max(TClock::realInterval(CheckDelayMs), 1000));
         return true;
+    }
+
+    void Stop() override
+    {
+        FTimer.stop();
+        FCheck.stop();
+        if (!FAgent)
+            return;
+        QBluetoothDeviceDiscoveryAgent* agent = FAgent;
+        FAgent = nullptr;
+        agent->disconnect(this);
+        // The radio stops searching (BlueZ: StopDiscovery), so that a new search can start.
+        agent->stop();
+        agent->deleteLater();
     }
 
 private:
@@ -107,13 +146,17 @@ private:
         if (!FAgent)
             return;
         FTimer.stop();
+        FCheck.stop();
         QPointer<QBluetoothDeviceDiscoveryAgent> agent = FAgent;
         FAgent = nullptr;
-        const QString reason = agent->errorString();
+        const QString reason =
+            FRefused ? QStringLiteral("la radio ne cherche pas (recherche refusée)") : agent->errorString();
+        if (FRefused)
+            agent->stop();
         QStringList addresses;
         if (ok) {
             for (const QBluetoothDeviceInfo& info : agent->discoveredDevices()) {
-                if (!(info.coreConfigurations() & QBluetoothDeviceInfo::BaseRateCoreConfiguration))
+                if (!classicDevice(FRadio, info))
                     continue;
                 const QString text = BTAddressText(info.address().toUInt64());
                 if (addresses.contains(text))
@@ -138,7 +181,13 @@ private:
 
     TQtBTPlatform& FPlatform;
     QBluetoothDeviceDiscoveryAgent* FAgent = nullptr;
+    // How long after the start the radio must be searching, in virtual ms.
+    static constexpr int64_t CheckDelayMs = 3000;
+
+    QString FRadio;
+    bool FRefused = false;
     QTimer FTimer;
+    QTimer FCheck;
 };
 
 TQtBTPlatform::TQtBTPlatform() = default;

@@ -46,6 +46,12 @@ public:
         return true;
     }
 
+    void Stop() override
+    {
+        abortAll();
+        FRunning = false;
+    }
+
 private:
     struct TProbe
     {

@@ -10,25 +10,26 @@
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
 #include <QDBusMessage>
-#include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QMap>
 #include <QObject>
 #include <QVariantMap>
 
+// Read by hand rather than through declared meta-types: QtBluetooth declares its
+// own for the same map types, and two declarations of one type break its signals.
 using TInterfaceList = QMap<QString, QVariantMap>;
-using TManagedObjects = QMap<QDBusObjectPath, TInterfaceList>;
-Q_DECLARE_METATYPE(TInterfaceList)
-Q_DECLARE_METATYPE(TManagedObjects)
+using TManagedObjects = QMap<QString, TInterfaceList>;
 
 namespace {
 
 const QString kService = QStringLiteral("org.bluez");
 const QString kAgentPath = QStringLiteral("/com/brevion/connect/pinagent");
+const QString kCapability = QStringLiteral("KeyboardOnly");
 
-// The agent BlueZ asks for the PIN while our own Pair call runs. It answers only
-// the device being paired and refuses every other request.
+// The agent BlueZ asks for the PIN while our own Pair call runs. It gives the
+// PIN only to the pump being paired and refuses every other request: a passkey
+// or a confirmation belongs to a pairing the technician did not ask for here.
 class TPinAgent : public QObject, protected QDBusContext
 {
     Q_OBJECT
@@ -46,15 +47,10 @@ public slots:
         }
         return FPin;
     }
-    uint RequestPasskey(const QDBusObjectPath& device)
+    uint RequestPasskey(const QDBusObjectPath&)
     {
-        bool ok = false;
-        const uint value = FPin.toUInt(&ok);
-        if (device.path() != FDevicePath || !ok) {
-            reject();
-            return 0;
-        }
-        return value;
+        reject();
+        return 0;
     }
     void DisplayPinCode(const QDBusObjectPath&, const QString&) {}
     void DisplayPasskey(const QDBusObjectPath&, uint, ushort) {}
@@ -72,13 +68,34 @@ private:
 
 QDBusConnection bus()
 {
-    static const bool registered = [] {
-        qDBusRegisterMetaType<TInterfaceList>();
-        qDBusRegisterMetaType<TManagedObjects>();
-        return true;
-    }();
-    Q_UNUSED(registered);
     return QDBusConnection::systemBus();
+}
+
+// The a{oa{sa{sv}}} answer of GetManagedObjects.
+TManagedObjects readManagedObjects(const QDBusArgument& argument)
+{
+    TManagedObjects objects;
+    argument.beginMap();
+    while (!argument.atEnd()) {
+        QDBusObjectPath path;
+        TInterfaceList interfaces;
+        argument.beginMapEntry();
+        argument >> path;
+        argument.beginMap();
+        while (!argument.atEnd()) {
+            QString name;
+            QVariantMap properties;
+            argument.beginMapEntry();
+            argument >> name >> properties;
+            argument.endMapEntry();
+            interfaces.insert(name, properties);
+        }
+        argument.endMap();
+        argument.endMapEntry();
+        objects.insert(path.path(), interfaces);
+    }
+    argument.endMap();
+    return objects;
 }
 
 QString canonical(const QString& address)
@@ -103,15 +120,14 @@ bool findObjects(const QString& radio, const QString& address, QString& adapterP
     const QDBusMessage reply = connection.call(call, QDBus::Block, 5000);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return false;
-    TManagedObjects objects;
-    reply.arguments().first().value<QDBusArgument>() >> objects;
+    const TManagedObjects objects = readManagedObjects(reply.arguments().first().value<QDBusArgument>());
     const QString wantedRadio = canonical(radio);
     const QString wantedDevice = canonical(address);
     adapterPath.clear();
     for (auto it = objects.cbegin(); it != objects.cend(); ++it) {
         const QVariantMap adapter = it.value().value(QStringLiteral("org.bluez.Adapter1"));
         if (!adapter.isEmpty() && adapter.value(QStringLiteral("Address")).toString().toUpper() == wantedRadio)
-            adapterPath = it.key().path();
+            adapterPath = it.key();
     }
     if (adapterPath.isEmpty())
         return false;
@@ -121,7 +137,7 @@ bool findObjects(const QString& radio, const QString& address, QString& adapterP
             continue;
         if (device.value(QStringLiteral("Adapter")).value<QDBusObjectPath>().path() != adapterPath)
             continue;
-        devicePath = it.key().path();
+        devicePath = it.key();
         if (deviceProperties)
             *deviceProperties = device;
         return true;
@@ -158,12 +174,62 @@ bool DeviceInfo(const QString& radio, const QString& address, QString& name, boo
     return true;
 }
 
+QString AgentCapability()
+{
+    return kCapability;
+}
+
+bool AdapterDiscovering(const QString& radio, bool& discovering)
+{
+    QDBusConnection connection = bus();
+    if (!connection.isConnected())
+        return false;
+    const QDBusMessage call = QDBusMessage::createMethodCall(kService, QStringLiteral("/"),
+                                                             QStringLiteral("org.freedesktop.DBus.ObjectManager"),
+                                                             QStringLiteral("GetManagedObjects"));
+    const QDBusMessage reply = connection.call(call, QDBus::Block, 5000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return false;
+    const TManagedObjects objects = readManagedObjects(reply.arguments().first().value<QDBusArgument>());
+    const QString wanted = canonical(radio);
+    for (auto it = objects.cbegin(); it != objects.cend(); ++it) {
+        const QVariantMap adapter = it.value().value(QStringLiteral("org.bluez.Adapter1"));
+        if (!adapter.isEmpty() && adapter.value(QStringLiteral("Address")).toString().toUpper() == wanted) {
+            discovering = adapter.value(QStringLiteral("Discovering")).toBool();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool LowEnergyOnly(const QString& radio, const QString& address, bool& lowEnergyOnly)
+{
+    QString adapterPath;
+    QString devicePath;
+    QVariantMap properties;
+    if (!findObjects(radio, address, adapterPath, devicePath, &properties))
+        return false;
+    // BlueZ publishes a class only for BR/EDR devices, and none when it is 0;
+    // a random address or advertising flags without a class mean low energy only.
+    const bool random = properties.value(QStringLiteral("AddressType")).toString() == QLatin1String("random");
+    const bool advertises =
+        properties.contains(QStringLiteral("AdvertisingFlags")) && !properties.contains(QStringLiteral("Class"));
+    lowEnergyOnly = random || advertises;
+    return true;
+}
+
 bool Pair(const QString& radio, const QString& address, const QString& pin, int64_t timeoutMs, QString& error)
 {
     QString adapterPath;
     QString devicePath;
-    if (!findObjects(radio, address, adapterPath, devicePath, nullptr)) {
+    QVariantMap properties;
+    if (!findObjects(radio, address, adapterPath, devicePath, &properties)) {
         error = QStringLiteral("périphérique inconnu de BlueZ");
+        return false;
+    }
+    // The installation's PIN goes to a pump only.
+    if (!properties.value(QStringLiteral("Name")).toString().contains(QLatin1String("KELMOR-"), Qt::CaseInsensitive)) {
+        error = QStringLiteral("ce périphérique n'est pas un compresseur");
         return false;
     }
     QDBusConnection connection = bus();
@@ -175,7 +241,7 @@ bool Pair(const QString& radio, const QString& address, const QString& pin, int6
     const QString manager = QStringLiteral("org.bluez.AgentManager1");
     QDBusMessage registerAgent = QDBusMessage::createMethodCall(kService, QStringLiteral("/org/bluez"), manager,
                                                                 QStringLiteral("RegisterAgent"));
-    registerAgent << QVariant::fromValue(QDBusObjectPath(kAgentPath)) << QStringLiteral("KeyboardOnly");
+    registerAgent << QVariant::fromValue(QDBusObjectPath(kAgentPath)) << kCapability;
     const QDBusMessage registered = connection.call(registerAgent, QDBus::Block, 5000);
     bool ok = false;
     if (registered.type() == QDBusMessage::ErrorMessage) {
@@ -186,8 +252,15 @@ bool Pair(const QString& radio, const QString& address, const QString& pin, int6
         const QDBusMessage reply = callBlocking(pair, timeoutMs);
         ok = reply.type() == QDBusMessage::ReplyMessage ||
              reply.errorName() == QLatin1String("org.bluez.Error.AlreadyExists");
-        if (!ok)
+        if (!ok) {
             error = reply.errorName() + QStringLiteral(" ") + reply.errorMessage();
+            // No answer in time: BlueZ must not go on pairing behind our back.
+            if (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NoReply")) {
+                const QDBusMessage cancel = QDBusMessage::createMethodCall(
+                    kService, devicePath, QStringLiteral("org.bluez.Device1"), QStringLiteral("CancelPairing"));
+                connection.call(cancel, QDBus::Block, 5000);
+            }
+        }
         QDBusMessage unregisterAgent = QDBusMessage::createMethodCall(kService, QStringLiteral("/org/bluez"), manager,
                                                                       QStringLiteral("UnregisterAgent"));
         unregisterAgent << QVariant::fromValue(QDBusObjectPath(kAgentPath));
@@ -231,6 +304,18 @@ bool Available()
 bool DeviceInfo(const QString&, const QString&, QString&, bool&)
 {
     return false;
+}
+bool LowEnergyOnly(const QString&, const QString&, bool&)
+{
+    return false;
+}
+bool AdapterDiscovering(const QString&, bool&)
+{
+    return false;
+}
+QString AgentCapability()
+{
+    return QString();
 }
 bool Pair(const QString&, const QString&, const QString&, int64_t, QString& error)
 {

@@ -81,7 +81,7 @@ void TDeviceSelection::Discover()
             // Nothing can be searched: end at once rather than wait.
             Log(QStringLiteral("Aucune radio Bluetooth : recherche impossible"));
             FSearching = true;
-            QTimer::singleShot(0, this, [this] { DiscoveryCompleted(); });
+            QTimer::singleShot(0, this, [this] { DiscoveryFailed(QStringLiteral("aucune radio")); });
             return;
         }
         Log(QStringLiteral("Aucune radio sélectionnée : recherche sur la première radio"));
@@ -112,6 +112,8 @@ void TDeviceSelection::Abandon()
         return;
     FSearching = false;
     FWatchdog.stop();
+    if (FDeviceList)
+        FDeviceList->Stop();
     if (OnBusy)
         OnBusy(false);
 }
@@ -120,8 +122,19 @@ void TDeviceSelection::DiscoveryFailed(const QString& reason)
 {
     if (!FSearching)
         return;
+    FSearching = false;
+    FWatchdog.stop();
+    // A late inquiry must not keep the radio busy for the next search.
+    if (FDeviceList)
+        FDeviceList->Stop();
     Log(QStringLiteral("Échec de la découverte des périphériques : ") + reason);
-    DiscoveryCompleted();
+    if (OnBusy)
+        OnBusy(false);
+    if (!FAutomaticMode)
+        return;
+    if (OnMessage)
+        OnMessage(TMessageKind::Error, QStringLiteral("StrSearchFailed"));
+    Finish(TResult::Failed);
 }
 
 bool TDeviceSelection::ChoicesContain(const QString& name) const
@@ -274,7 +287,7 @@ void TDeviceSelection::ReleaseBTPeripheral()
     if (!FDeviceList)
         return;
     for (int i = 0; i < FDeviceList->Count(); ++i)
-        if (FDeviceList->IsPaired(i))
+        if (FDeviceList->GetName(i).toUpper().contains(QLatin1String("KELMOR")) && FDeviceList->IsPaired(i))
             FDeviceList->UnPair(i);
 }
 

@@ -17,10 +17,12 @@
 // general log and each outcome is a usage statistic. The device selection
 // dialog and `brevion-cli select` both drive it. UI thread.
 //
-// A search never waits for ever: an inquiry that fails or cannot start, or one
-// that has not completed SearchTimeoutMs after it began, ends the search as if
-// it had completed without new devices. With several radios and none selected,
-// the search runs on the first radio.
+// A search never waits for ever, and a search that did not happen is never
+// taken for "no pump found": an inquiry that fails or cannot start (a radio
+// switched off, one already searching), one that has not completed
+// SearchTimeoutMs after it began, or no radio at all ends with the message
+// "StrSearchFailed" and the result Failed, without a verdict or statistic.
+// With several radios and none selected, the search runs on the first radio.
 class TDeviceSelection : public QObject
 {
     Q_OBJECT
@@ -28,7 +30,8 @@ public:
     enum class TResult
     {
         Ok,
-        Cancel
+        Cancel,
+        Failed // the search itself failed: nothing is known of the pumps around
     };
     enum class TMessageKind
     {
@@ -72,15 +75,16 @@ public:
     // Starts a search on the selected radio and returns; the outcome comes
     // through the callbacks below.
     void Discover();
-    // Forgets the running search (the window was closed): its completion, when it
-    // comes, changes nothing. The devices it finds are still added to the list.
+    // Stops the running search (the window was closed): the radio stops
+    // searching and no completion follows.
     void Abandon();
     // Whether device `sName` is paired at the end, pairing it with the PIN if needed.
     bool CheckPaired(const QString& sName);
     // The technician's choice of `sEntry` from Choices() (empty: none selected):
     // pairs it if needed and stores it as the default device. Always Ok.
     TResult Choose(const QString& sEntry);
-    // Removes the pairing of every device of the list that reports itself paired.
+    // Removes the pairing of every pump ("KELMOR" in its name) of the list that
+    // reports itself paired; the technician's other devices keep theirs.
     void ReleaseBTPeripheral();
 
     // The pairing PIN of the installation file; empty when none is installed.

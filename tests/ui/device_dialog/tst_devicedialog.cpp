@@ -386,12 +386,17 @@ void tst_DeviceDialog::neverWaitsForEver()
     for (int i = 0; i < radioCount; ++i)
         platform.radios.append({QString(QChar(u'A' + i)), BTAddressText(quint64(i + 1)), true, TBTStack::Unknown});
     KelmorSettings->setDefaultRadio(storedRadio);
+    TBoxCloser boxes;
     TfrmConfig dialog(nullptr, platform);
     dialog.setAutomaticMode(true);
     QCOMPARE(dialog.Ferr(), 0);
     QCOMPARE(runDialog(dialog), int(QDialog::Rejected));
     QVERIFY2(logMessages().contains(expectedLine), qPrintable(logMessages().join(u'|')));
-    QCOMPARE(logMessages().last(), QStringLiteral("Aucun périphérique autorisé trouvé"));
+    // A search that did not happen is no verdict on the pumps around.
+    QVERIFY(logMessages().last().startsWith(QStringLiteral("Échec de la découverte des périphériques : ")));
+    QVERIFY(!logMessages().contains(QStringLiteral("Aucun périphérique autorisé trouvé")));
+    QCOMPARE(stats(), QStringList());
+    QCOMPARE(boxes.texts, QStringList{messageText(QStringLiteral("StrSearchFailed"))});
     // The search ran on the first radio, even with another one stored.
     if (radioCount > 0)
         QCOMPARE(dialog.Radio()->name, QStringLiteral("A"));
