@@ -144,14 +144,14 @@ QByteArray THttpTransport::postSoap(const QUrl& url, const QString& soapAction, 
     std::unique_ptr<QNetworkReply> reply(manager.post(request, envelope));
     QByteArray body;
     const TOutcome o = runReply(
-        reply.get(), FMaxBytes, FDeadlineMs, [&](const QByteArray& c) { body += c; }, Progress());
+        reply.get(), FMaxBytes, totalDeadlineMs(), [&](const QByteArray& c) { body += c; }, Progress());
     if (o.tooLarge)
-        raise(o, url, FMaxBytes, FDeadlineMs);
+        raise(o, url, FMaxBytes, totalDeadlineMs());
     // A fault travels with status 500 and a body; the codec raises it.
     if ((o.status >= 200 && o.status < 300 && o.error == QNetworkReply::NoError) ||
         (o.status == 500 && !body.isEmpty() && !o.deadline && o.error != QNetworkReply::OperationCanceledError))
         return body;
-    raise(o, url, FMaxBytes, FDeadlineMs);
+    raise(o, url, FMaxBytes, totalDeadlineMs());
 }
 
 QByteArray THttpTransport::get(const QUrl& url, const Progress& progress) const
@@ -161,10 +161,10 @@ QByteArray THttpTransport::get(const QUrl& url, const Progress& progress) const
     std::unique_ptr<QNetworkReply> reply(manager.get(makeRequest(url, FTimeoutMs, true)));
     QByteArray body;
     const TOutcome o = runReply(
-        reply.get(), FMaxBytes, FDeadlineMs, [&](const QByteArray& c) { body += c; }, progress);
+        reply.get(), FMaxBytes, totalDeadlineMs(), [&](const QByteArray& c) { body += c; }, progress);
     if (!o.tooLarge && o.error == QNetworkReply::NoError && o.status >= 200 && o.status < 300)
         return body;
-    raise(o, url, FMaxBytes, FDeadlineMs);
+    raise(o, url, FMaxBytes, totalDeadlineMs());
 }
 
 void THttpTransport::download(const QUrl& url, const QString& destination, const Progress& progress) const
@@ -178,7 +178,7 @@ void THttpTransport::download(const QUrl& url, const QString& destination, const
     std::unique_ptr<QNetworkReply> reply(manager.get(makeRequest(url, FTimeoutMs, true)));
     bool writeFailed = false;
     const TOutcome o = runReply(
-        reply.get(), FMaxBytes, FDeadlineMs,
+        reply.get(), FMaxBytes, totalDeadlineMs(),
         [&](const QByteArray& c) {
             if (!writeFailed && file.write(c) != c.size())
                 writeFailed = true;
@@ -186,7 +186,7 @@ void THttpTransport::download(const QUrl& url, const QString& destination, const
         progress);
     if (o.tooLarge || o.error != QNetworkReply::NoError || o.status < 200 || o.status >= 300) {
         file.cancelWriting();
-        raise(o, url, FMaxBytes, FDeadlineMs);
+        raise(o, url, FMaxBytes, totalDeadlineMs());
     }
     if (writeFailed || !file.commit())
         throw TSoapError(TSoapError::Transport,

@@ -48,6 +48,9 @@ public:
     // The total deadline in virtual milliseconds (see TClock); set after setMaxBytes.
     void setDeadlineMs(int64_t ms) { FDeadlineMs = ms; }
     int64_t deadlineMs() const { return FDeadlineMs; }
+    // The deadline in force: never shorter than twice the no-progress time-out
+    // (a transfer that may stall that long may also take that long).
+    int64_t totalDeadlineMs() const { return qMax(FDeadlineMs, 2 * FTimeoutMs); }
     // The total deadline of a transfer capped at `maxBytes`.
     static int64_t deadlineFor(qint64 maxBytes)
     {

@@ -64,6 +64,7 @@ private slots:
             timer->start(50);
         };
         THttpTransport http;
+        http.setTimeoutMs(300);
         http.setDeadlineMs(800);
         QElapsedTimer clock;
         clock.start();
