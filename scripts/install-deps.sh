@@ -14,8 +14,8 @@ PACKAGES=(
     php-cli php-soap php-sqlite3 socat xvfb xauth x11-utils imagemagick xdotool
     # BlueZ double on a private system bus for the Bluetooth tests
     dbus-daemon python3-dbusmock
-    # package build
-    dpkg-dev file
+    # package build and its checks
+    dpkg-dev file lintian
 )
 
 as_root=()

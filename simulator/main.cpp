@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
+#include <BrevionVersion.h>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -28,9 +29,11 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("brevion-pump-sim"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(BREVION_VERSION_STRING));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("The virtual pump: speaks the pump protocol over TCP or a pty."));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption listen(QStringLiteral("listen"), QStringLiteral("TCP address (default 127.0.0.1:5000)."),
                                     QStringLiteral("HOST:PORT"), QStringLiteral("127.0.0.1:5000"));
     const QCommandLineOption pty(QStringLiteral("pty"), QStringLiteral("Serve a pseudo-terminal; prints its path."));

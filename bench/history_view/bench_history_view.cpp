@@ -1,7 +1,8 @@
-// The history tree of the main window: UpdateHistory over a full upload of
+// The history tree of the main window: THistoryPage::UpdateHistory over a full upload of
 // 65,535 events, against a plain copy of the list (the floor) and against
 // filling a QStandardItemModel with one item per cell (the usual widget-list
 // approach the model/view list replaces). Run offscreen.
+#include "HistoryPage.h"
 #include "HistoryView.h"
 #include "Log.h"
 #include "Main.h"
@@ -55,16 +56,17 @@ void BM_CopyList(benchmark::State& state)
 
 void BM_UpdateHistory(benchmark::State& state)
 {
-    TFormMain window(false);
-    window.FHistoryList = MakeHistory();
-    window.FHeaderTrame = MakeHeader();
+    TMainWindow window;
+    THistoryPage& page = *window.HistoryPage();
+    page.BeginDownload(MakeHeader());
+    page.Events() = MakeHistory();
     window.resize(898, 681);
     window.show();
     for (auto _ : state) {
-        window.UpdateHistory(-1);
+        page.UpdateHistory();
         QCoreApplication::processEvents(); // the tree repaints what it shows
     }
-    state.counters["rows"] = double(window.vst->model()->rowCount());
+    state.counters["rows"] = double(window.findChild<QTreeView*>(QStringLiteral("HistoryTree"))->model()->rowCount());
     state.SetItemsProcessed(state.iterations() * kEvents);
 }
 

@@ -2,7 +2,7 @@
 // the logs created, the login window built, translated and shown (offscreen),
 // against a bare dialog with one label shown the same way.
 #include "Log.h"
-#include "Login.h"
+#include "LoginWindow.h"
 #include "Settings.h"
 #include "WindowBenchMain.h"
 

@@ -10,8 +10,9 @@
 #include "BackOfficeConfig.h"
 #include "KelmorReport.h"
 #include "Log.h"
-#include "Login.h"
+#include "LoginWindow.h"
 #include "SelfUpdate.h"
+#include "SendModeInstance.h"
 #include "Settings.h"
 
 #if __has_include("Configuration.h")
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QStringList>
 
+#include <BrevionVersion.h>
 #include <cstdio>
 #include <memory>
 
@@ -47,15 +49,39 @@ bool HasSwitch(const QStringList& args, const QString& name)
     return false;
 }
 
+// What --help prints; it and --version need no display, so they are answered
+// before the window system is opened.
+const char* const kHelp = "usage: brevion-connect [-sendmode] [-localserver] [--simulate HOST:PORT[,HOST:PORT...]]\n"
+                          "       brevion-connect --help | --version\n"
+                          "\n"
+                          "The service tool of the Brevion pumps: login, device search, monitoring, history,\n"
+                          "conformity test, parameters and firmware, intervention reports.\n"
+                          "\n"
+                          "options:\n"
+                          "  -sendmode        the hidden background instance that sends the queued reports and\n"
+                          "                   the usage statistics every five minutes (also /sendmode, any case)\n"
+                          "  -localserver     use the development back office of the installation file\n"
+                          "  --simulate LIST  search the virtual pumps at HOST:PORT (comma-separated) instead of\n"
+                          "                   the Bluetooth radio\n"
+                          "  --help, -h       this text;  --version  the version\n"
+                          "\n"
+                          "environment: BREVION_DATA_DIR (data folder), BREVION_INSTALLATION_FILE (installation\n"
+                          "file; default installation.ini beside the program, else\n"
+                          "/etc/brevion-connect/installation.ini), BREVION_TIME_SCALE, BREVION_OFFLINE.\n"
+                          "The command-line tool is brevion-cli.\n";
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    // Answered before any window system is needed.
     for (int i = 1; i < argc; ++i) {
-        if (qstrcmp(argv[i], "--version") == 0) {
-            std::printf("brevion-connect %s\n%s\n", qPrintable(ApplicationVersion(QStringLiteral("long"))),
-                        qPrintable(SelfUpdateStatusText()));
+        const QByteArray arg(argv[i]);
+        if (arg == "--help" || arg == "-h" || arg == "-help" || arg == "/?") {
+            std::fputs(kHelp, stdout);
+            return 0;
+        }
+        if (arg == "--version" || arg == "-version") {
+            std::printf("brevion-connect %s\n%s\n", BREVION_VERSION_STRING, qPrintable(SelfUpdateStatusText()));
             return 0;
         }
     }
@@ -95,7 +121,10 @@ int main(int argc, char** argv)
         // The interactive program's login window sets the back-office address; here nobody else does.
         ConfigureBackOffice(localServer);
         TKelmorReport::BackgroundInstance = true;
-        TFormMain main(true);
+        // No window: the notification-area icon and the send timer do the work.
+        TSendModeInstance sender;
+        QObject::connect(&sender, &TSendModeInstance::finished, &app, &QCoreApplication::quit);
+        sender.Start();
         KelmorReportInitialization();
         result = QApplication::exec();
     } else {
@@ -104,7 +133,7 @@ int main(int argc, char** argv)
         if (login->exec() != QDialog::Accepted)
             return 0;
         QApplication::setApplicationDisplayName(QStringLiteral("Brevion® Connect"));
-        TFormMain main(false);
+        TMainWindow main;
 #ifdef BREVION_HAVE_DEVICE_DIALOG
         TfrmConfig dialog(&main);
         TConfigurationPort port(dialog);

@@ -3,12 +3,19 @@
 #include "CliCommand.h"
 #include "DeviceSession.h"
 #include "KelmorTest.h"
+#include "PumpLink.h"
 
 #include <QRegularExpression>
 
 namespace {
 
 constexpr const char* kUsage = "command --device ADDRESS HEX --expect HEX";
+constexpr CliCommand::Help kHelp{
+    kUsage, "send one order frame and wait for the answer given",
+    "Sends one order frame (checksum added) and waits for the answer given (checksum added).",
+    "  --device ADDRESS  the pump (brevion-cli --help lists the address forms)\n"
+    "  --expect HEX      the awaited answer, hexadecimal pairs\n"
+    "  HEX               the order frame, hexadecimal pairs, spaces allowed between bytes"};
 
 // Hexadecimal byte pairs, spaces allowed between bytes.
 bool parseHex(const QString& text, QByteArray& bytes)
@@ -40,18 +47,43 @@ int command(QStringList args)
         return CliCommand::usageError(QStringLiteral("command: %1; usage: brevion-cli %2").arg(error, kUsage));
 
     TDeviceSession session;
-    if (!session.open(address, error)) {
-        CliCommand::err(QStringLiteral("command: ") + error);
-        return 1;
-    }
-    if (!session.engine().SendCommand(frame, expected)) {
-        CliCommand::err(QStringLiteral("command: the expected answer did not come"));
-        return 1;
+    if (!session.open(address, error))
+        return CliCommand::fail(CliCommand::ExitUnreachable, QStringLiteral("command"), error);
+    TKelmorTest& engine = session.engine();
+    // What the pump sends meanwhile, to say what came instead of the answer awaited.
+    QByteArray received;
+    QObject::connect(&session.link(), &TPumpLink::dataReceived, &session.link(), [&received](const QByteArray& bytes) {
+        if (received.size() < 65536)
+            received += bytes;
+    });
+    if (!engine.SendCommand(frame, expected)) {
+        // The answer meant as this one shares its first bytes: the longest such match (three bytes at least).
+        qsizetype at = -1, best = 2;
+        for (qsizetype from = received.indexOf(expected.left(2)); from >= 0 && expected.size() >= 3;
+             from = received.indexOf(expected.left(2), from + 1)) {
+            qsizetype same = 0;
+            while (same < expected.size() && from + same < received.size() && received[from + same] == expected[same])
+                ++same;
+            if (same > best) {
+                best = same;
+                at = from;
+            }
+        }
+        const QString what =
+            at >= 0 ? QStringLiteral("the pump answered %1 instead of %2")
+                          .arg(QString::fromLatin1(received.mid(at, expected.size() + 1).toHex(' ').toUpper()),
+                               QString::fromLatin1(expected.toHex(' ').toUpper()))
+            : received.isEmpty() ? QStringLiteral("the pump sent nothing")
+                                 : QStringLiteral("the pump sent %1 bytes, none of them an answer starting %2")
+                                       .arg(received.size())
+                                       .arg(QString::fromLatin1(expected.left(3).toHex(' ').toUpper()));
+        return CliCommand::fail(CliCommand::ExitRefused, QStringLiteral("command"),
+                                QStringLiteral("the expected answer did not come: %1").arg(what));
     }
     CliCommand::out(QStringLiteral("command: answered as expected"));
     return 0;
 }
 
-const CliCommand::Registrar registrar("command", kUsage, command);
+const CliCommand::Registrar registrar("command", kHelp, command);
 
 } // namespace

@@ -6,6 +6,10 @@
 namespace {
 
 constexpr const char* kUsage = "counter --device ADDRESS USER_1|USER_2|USER_3|USER_4 VALUE";
+constexpr CliCommand::Help kHelp{kUsage, "set one of the pump's four user counters",
+                                 "Sets one of the pump's four user counters.",
+                                 "  --device ADDRESS  the pump (brevion-cli --help lists the address forms)\n"
+                                 "  USER_N VALUE      the counter and its new value, 0 to 65535"};
 
 int counter(QStringList args)
 {
@@ -24,18 +28,15 @@ int counter(QStringList args)
         return CliCommand::usageError(QStringLiteral("counter: %1; usage: brevion-cli %2").arg(error, kUsage));
 
     TDeviceSession session;
-    if (!session.open(address, error)) {
-        CliCommand::err(QStringLiteral("counter: ") + error);
-        return 1;
-    }
-    if (!session.engine().UpdateUserCounter(counters[names.indexOf(args.at(0))], value)) {
-        CliCommand::err(QStringLiteral("counter: the pump did not acknowledge %1").arg(args.at(0)));
-        return 1;
-    }
+    if (!session.open(address, error))
+        return CliCommand::fail(CliCommand::ExitUnreachable, QStringLiteral("counter"), error);
+    if (!session.engine().UpdateUserCounter(counters[names.indexOf(args.at(0))], value))
+        return CliCommand::fail(CliCommand::ExitRefused, QStringLiteral("counter"),
+                                QStringLiteral("the pump did not acknowledge %1").arg(args.at(0)));
     CliCommand::out(QStringLiteral("counter: %1 set to %2").arg(args.at(0)).arg(value));
     return 0;
 }
 
-const CliCommand::Registrar registrar("counter", kUsage, counter);
+const CliCommand::Registrar registrar("counter", kHelp, counter);
 
 } // namespace

@@ -17,7 +17,16 @@
 
 namespace {
 
-constexpr const char* kUsage = "decode [--hex] [--chunk N] [--lang-dir DIR --lang CODE] [--save-history FILE] FILE|-";
+constexpr const char* kUsage = "decode [--hex] [--chunk N] [--lang-dir DIR] [--save-history FILE] FILE|-";
+constexpr CliCommand::Help kHelp{
+    kUsage, "decode a captured pump stream into JSON lines",
+    "Decodes a captured pump stream and prints one JSON object per record, then a summary.",
+    "  FILE|-               the capture (raw bytes), or - for standard input\n"
+    "  --hex                the capture is a text of hexadecimal pairs\n"
+    "  --chunk N            feed the decoder N bytes at a time, as a link would\n"
+    "  --lang-dir DIR       folder of the language files (default: lang/ beside the program);\n"
+    "                       the mode and alarm texts come from DIR/CODE/misc.ini\n"
+    "  --save-history FILE  save the last complete history upload as a history file (its folder must exist)"};
 
 struct Options
 {
@@ -172,9 +181,6 @@ QString parseArguments(const QStringList& args, Options& options)
         } else if (arg == QLatin1String("--save-history")) {
             if (!value(options.saveHistory) || options.saveHistory.isEmpty())
                 return QStringLiteral("--save-history needs a file name");
-        } else if (arg == QLatin1String("--lang")) {
-            if (!value(options.lang) || options.lang.isEmpty())
-                return QStringLiteral("--lang needs a language code such as fr or gb");
         } else if (arg.startsWith(QLatin1String("--")) && arg != QLatin1String("-")) {
             return QStringLiteral("unknown option \"%1\"").arg(arg);
         } else if (fileGiven) {
@@ -186,10 +192,9 @@ QString parseArguments(const QStringList& args, Options& options)
     }
     if (!fileGiven)
         return QStringLiteral("no input file given (use - for standard input)");
-    if (options.langDir.isEmpty() != options.lang.isEmpty())
-        return QStringLiteral("--lang-dir and --lang go together");
-    if (options.lang.contains(u'/') || options.lang.contains(u'\\') || options.lang.startsWith(u'.'))
-        return QStringLiteral("\"%1\" is not a language code").arg(options.lang);
+    options.lang = CliCommand::language();
+    if (!options.saveHistory.isEmpty() && !QFileInfo(QFileInfo(options.saveHistory).absolutePath()).isDir())
+        return QStringLiteral("the folder of %1 does not exist").arg(options.saveHistory);
     return QString();
 }
 
@@ -262,19 +267,14 @@ QString eventLine(const THistoryTrame& h, int32_t count)
 
 int decode(const QStringList& args)
 {
-    if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
-        CliCommand::out(QStringLiteral("usage: brevion-cli %1").arg(QLatin1String(kUsage)));
-        CliCommand::out(QStringLiteral("Decodes a captured pump stream (raw bytes, or --hex text) and prints one JSON "
-                                       "object per record, then a summary."));
-        return 0;
-    }
     Options options;
     const QString argumentError = parseArguments(args, options);
     if (!argumentError.isEmpty())
         return CliCommand::usageError(
             QStringLiteral("decode: %1; usage: brevion-cli %2").arg(argumentError, QLatin1String(kUsage)));
 
-    if (!options.lang.isEmpty()) {
+    // Without --lang-dir the texts come from lang/ beside the program, loaded at start.
+    if (!options.langDir.isEmpty()) {
         const QString misc = QDir(options.langDir).filePath(options.lang + QStringLiteral("/misc.ini"));
         if (!QFileInfo(misc).isFile())
             return CliCommand::usageError(QStringLiteral("decode: no language file %1").arg(misc));
@@ -320,10 +320,9 @@ int decode(const QStringList& args)
                         .arg(qulonglong(kelmor.PendingSize())));
 
     if (!options.saveHistory.isEmpty()) {
-        if (!history.lastComplete) {
-            CliCommand::err(QStringLiteral("decode: no complete history upload in the capture; nothing saved"));
-            return 1;
-        }
+        if (!history.lastComplete)
+            return CliCommand::fail(CliCommand::ExitRefused, QStringLiteral("decode"),
+                                    QStringLiteral("no complete history upload in the capture; nothing saved"));
         try {
             SaveHistory(options.saveHistory, history.lastComplete->second, history.lastComplete->first);
         } catch (const TFileError& e) {
@@ -345,6 +344,6 @@ int decodeSafely(const QStringList& args)
     }
 }
 
-const CliCommand::Registrar registrar("decode", kUsage, decodeSafely);
+const CliCommand::Registrar registrar("decode", kHelp, decodeSafely);
 
 } // namespace

@@ -12,6 +12,10 @@
 namespace {
 
 constexpr const char* kUsage = "devices [--simulate HOST:PORT[,HOST:PORT...]]";
+constexpr CliCommand::Help kHelp{
+    kUsage, "list the Bluetooth radios and the devices an inquiry finds",
+    "Lists the Bluetooth radios and the devices one inquiry finds, with their address and paired state.",
+    "  --simulate LIST  search the virtual pumps listening at HOST:PORT (comma-separated) instead of the radio"};
 
 int run(QStringList args)
 {
@@ -24,10 +28,11 @@ int run(QStringList args)
 
     TBTPlatform& platform = BTPlatform();
     TBTRadioList radios(platform);
-    if (!radios.GetRadioList()) {
-        CliCommand::err(QStringLiteral("no Bluetooth on this machine"));
-        return 1;
-    }
+    if (!radios.GetRadioList())
+        return CliCommand::fail(
+            CliCommand::ExitUnreachable, QStringLiteral("devices"),
+            QStringLiteral("no Bluetooth adapter: check that an adapter is present and switched on (bluetoothctl list, "
+                           "rfkill list) and that the bluetooth service is running (systemctl status bluetooth)"));
     CliCommand::out(QStringLiteral("platform: %1").arg(platform.Description()));
     for (int i = 0; i < radios.Count(); ++i)
         CliCommand::out(QStringLiteral("radio %1: %2 %3 stack=%4 visible=%5%6")
@@ -37,7 +42,10 @@ int run(QStringList args)
                                  i == radios.CurrentRadio() ? QStringLiteral(" (active)") : QString()));
     if (!radios.ActiveRadio()) {
         CliCommand::out(QStringLiteral("no radio: no inquiry"));
-        return 1;
+        return CliCommand::fail(
+            CliCommand::ExitUnreachable, QStringLiteral("devices"),
+            QStringLiteral("no Bluetooth adapter: check that an adapter is present and switched on (bluetoothctl list, "
+                           "rfkill list) and that the bluetooth service is running (systemctl status bluetooth)"));
     }
 
     TBTDeviceList devices(platform);
@@ -59,14 +67,17 @@ int run(QStringList args)
         failure = QStringLiteral("no answer from the inquiry");
         loop.quit();
     });
-    CliCommand::err(QStringLiteral("searching..."));
+    CliCommand::err(QStringLiteral("devices: searching (at most %1 s)...")
+                        .arg(TClock::realInterval(TDeviceSelection::SearchTimeoutMs) / 1000 + 1));
     watchdog.start(TClock::realInterval(TDeviceSelection::SearchTimeoutMs));
     devices.Discover();
     loop.exec();
-    if (!completed) {
-        CliCommand::err(QStringLiteral("inquiry failed: %1").arg(failure));
-        return 1;
-    }
+    if (!completed)
+        return CliCommand::fail(CliCommand::ExitUnreachable, QStringLiteral("devices"),
+                                QStringLiteral("inquiry failed: %1; check that the bluetooth service is running "
+                                               "(systemctl status bluetooth) and the adapter is powered "
+                                               "(bluetoothctl show)")
+                                    .arg(failure));
     CliCommand::out(QStringLiteral("devices: %1").arg(devices.Count()));
     for (int i = 0; i < devices.Count(); ++i) {
         const QString name = devices.GetName(i);
@@ -78,6 +89,6 @@ int run(QStringList args)
     return 0;
 }
 
-const CliCommand::Registrar registrar("devices", kUsage, [](const QStringList& args) { return run(args); });
+const CliCommand::Registrar registrar("devices", kHelp, [](const QStringList& args) { return run(args); });
 
 } // namespace

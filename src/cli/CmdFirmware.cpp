@@ -34,6 +34,11 @@ QString checkImage(const QString& fileName, int& frames)
 }
 
 constexpr const char* kUsage = "firmware --device ADDRESS FILE";
+constexpr CliCommand::Help kHelp{
+    kUsage, "send a firmware image to the pump",
+    "Sends a firmware image (hexadecimal text of length-prefixed frames) to the pump, with its progress.",
+    "  --device ADDRESS  the pump (brevion-cli --help lists the address forms)\n"
+    "  FILE              the firmware image, checked whole before anything is sent"};
 
 int firmware(QStringList args)
 {
@@ -50,27 +55,20 @@ int firmware(QStringList args)
         return CliCommand::usageError(QStringLiteral("firmware: %1; usage: brevion-cli %2").arg(error, kUsage));
 
     TDeviceSession session;
-    if (!session.open(address, error)) {
-        CliCommand::err(QStringLiteral("firmware: ") + error);
-        return 1;
-    }
+    if (!session.open(address, error))
+        return CliCommand::fail(CliCommand::ExitUnreachable, QStringLiteral("firmware"), error);
     TKelmorTest& engine = session.engine();
-    int last = -1;
-    engine.OnUpdateProgress = [&last](int position, int) {
-        if (position != last)
-            TDeviceSession::progress(QStringLiteral("firmware"), position);
-        last = position;
-    };
+    CliCommand::TProgress progress(QStringLiteral("firmware"));
+    engine.OnUpdateProgress = [&progress](int position, int) { progress.update(position); };
     if (!engine.UpdateFile(args.first())) {
-        if (last >= 0 && last < 100)
-            CliCommand::err(QString());
-        CliCommand::err(QStringLiteral("firmware: transfer failed: %1").arg(engine.LastError()));
-        return 1;
+        progress.finish();
+        return CliCommand::fail(CliCommand::ExitRefused, QStringLiteral("firmware"),
+                                QStringLiteral("transfer failed: %1").arg(engine.LastError()));
     }
     CliCommand::out(QStringLiteral("firmware: %1 frames of %2 accepted").arg(frames).arg(args.first()));
     return 0;
 }
 
-const CliCommand::Registrar registrar("firmware", kUsage, firmware);
+const CliCommand::Registrar registrar("firmware", kHelp, firmware);
 
 } // namespace

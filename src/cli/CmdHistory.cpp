@@ -14,6 +14,12 @@
 namespace {
 
 constexpr const char* kUsage = "history --device ADDRESS --out FILE [--timeout S]";
+constexpr CliCommand::Help kHelp{
+    kUsage, "wait for a history upload started on the pump and save it",
+    "Waits for a history upload started on the pump, shows its progress and saves it as a history file.",
+    "  --device ADDRESS  the pump (brevion-cli --help lists the address forms)\n"
+    "  --out FILE        the history file to write\n"
+    "  --timeout S       seconds to wait for the whole upload (default 300)"};
 
 int history(QStringList args)
 {
@@ -35,11 +41,10 @@ int history(QStringList args)
         return CliCommand::usageError(QStringLiteral("history: %1; usage: brevion-cli %2").arg(error, kUsage));
 
     TDeviceSession session;
-    if (!session.open(address, error)) {
-        CliCommand::err(QStringLiteral("history: ") + error);
-        return 1;
-    }
-    CliCommand::err(QStringLiteral("history: waiting for the upload; start it on the pump"));
+    if (!session.open(address, error))
+        return CliCommand::fail(CliCommand::ExitUnreachable, QStringLiteral("history"), error);
+    CliCommand::TProgress progress(QStringLiteral("history"));
+    progress.waiting(QStringLiteral("waiting for the upload; start it on the pump"));
     TKelmor decoder;
     THistoryHeader header{};
     THistoryList events;
@@ -56,7 +61,7 @@ int history(QStringList args)
         if (expected < 0 || events.size() >= expected)
             return;
         events.append(e);
-        TDeviceSession::progress(QStringLiteral("history"), int(events.size() * 100 / expected));
+        progress.update(int(events.size() * 100 / expected));
         if (events.size() == expected)
             loop.quit();
     };
@@ -66,7 +71,15 @@ int history(QStringList args)
     });
     QObject::connect(&session.link(), &TPumpLink::disconnected, &loop, &QEventLoop::quit);
     QTimer::singleShot(TClock::realInterval(int64_t(timeout) * 1000), &loop, &QEventLoop::quit);
+    // Says it is still waiting until the header comes.
+    QTimer heartbeat;
+    QObject::connect(&heartbeat, &QTimer::timeout, &loop, [&] {
+        if (expected < 0)
+            progress.waiting(QStringLiteral("still waiting for the upload; start it on the pump"));
+    });
+    heartbeat.start(1000);
     loop.exec();
+    progress.finish();
     if (expected < 0 || events.size() < expected) {
         CliCommand::err(
             expected < 0
@@ -83,6 +96,6 @@ int history(QStringList args)
     return 0;
 }
 
-const CliCommand::Registrar registrar("history", kUsage, history);
+const CliCommand::Registrar registrar("history", kHelp, history);
 
 } // namespace

@@ -9,17 +9,15 @@
 namespace {
 
 constexpr const char* kUsage = "history-file check [--locale NAME] FILE";
+constexpr CliCommand::Help kHelp{
+    kUsage, "check a history file",
+    "Loads a history file as the program does, prints its header values and number of events, and reports each "
+    "event line that cannot be read (the header line is line 0).",
+    "  check          the action (the only one)\n"
+    "  --locale NAME  read numbers in the format of NAME (for example fr_FR) instead of the workstation's"};
 
 int historyFile(const QStringList& args)
 {
-    if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
-        CliCommand::out(QStringLiteral("usage: brevion-cli %1").arg(QLatin1String(kUsage)));
-        CliCommand::out(QStringLiteral("Loads a history file, prints its ten header values and its number of events, "
-                                       "and reports on standard error each event line that cannot be read (the "
-                                       "header line is line 0). Numbers are read in the workstation's format, or in "
-                                       "that of --locale (for example fr_FR)."));
-        return 0;
-    }
     QString file;
     QLocale locale = QLocale::system();
     bool checkGiven = false;
@@ -73,6 +71,6 @@ int historyFile(const QStringList& args)
     return 0;
 }
 
-const CliCommand::Registrar registrar("history-file", kUsage, historyFile);
+const CliCommand::Registrar registrar("history-file", kHelp, historyFile);
 
 } // namespace

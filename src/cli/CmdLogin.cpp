@@ -10,20 +10,16 @@
 namespace {
 
 constexpr const char* kUsage = "login --user U [--password-stdin] [--endpoint URL]";
+constexpr CliCommand::Help kHelp{
+    kUsage, "log the technician in, online or offline",
+    "Logs the technician in as the program does: online against the back office (which also returns the authorised "
+    "pumps and fetches the update files), or offline against the credentials stored at the last online login.",
+    "  --user U          the technician's login\n"
+    "  --password-stdin  read the password from the first line of standard input (else asked at the terminal)\n"
+    "  --endpoint URL    the back office's address (default: the installation file's ProductionHost)"};
 
 int login(const QStringList& args)
 {
-    if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
-        CliCommand::out(QStringLiteral("usage: brevion-cli %1").arg(QLatin1String(kUsage)));
-        CliCommand::out(QStringLiteral(
-            "Logs the technician in as the program does: online against the back office (which also returns the "
-            "authorised pumps and fetches the update files), or offline against the credentials stored at the last "
-            "online login. Prints the outcome and the authorised pumps; when the back office could not be reached, "
-            "the cause in one line. The password is read from the first line of standard input with "
-            "--password-stdin, else asked at the terminal. Exit 0 logged in, 1 refused, 2 bad arguments, 3 the back "
-            "office unreachable or not configured and the login unknown here."));
-        return 0;
-    }
     TTechnicianArgs technician;
     if (const int rc = ReadTechnicianArgs("login", kUsage, args, &technician))
         return rc;
@@ -31,26 +27,24 @@ int login(const QStringList& args)
     const QString& password = technician.password;
 
     TLoginService service;
-    service.OnMessage = [](TLoginService::TMessageKind, const QString&, const QString& text) {
+    QString lastKey;
+    service.OnMessage = [&lastKey](TLoginService::TMessageKind, const QString& key, const QString& text) {
+        lastKey = key;
         CliCommand::err(QStringLiteral("login: %1").arg(QString(text).replace(u'\n', QLatin1String(" — "))));
     };
     try {
         if (service.Login(user, password, false) != TLoginService::TOutcome::LoggedIn) {
-            // Refused by the back office or by the offline check; or nobody could
-            // check: the back office unreachable or not configured (its cause is
-            // in the message above).
-            const bool unchecked =
-                service.LastDetail == QLatin1String("NO NETWORK") && !TLoginService::isKnowUser(user);
-            CliCommand::err(unchecked ? QStringLiteral("login: not checked: the back office cannot be reached")
-                                      : QStringLiteral("login: refused"));
-            return unchecked ? CliCommand::ExitUnreachable : CliCommand::ExitRefused;
+            // Unreachable and unknown here is not a refusal of the credentials.
+            if (lastKey == QLatin1String("StrNoInternet"))
+                return CliCommand::fail(CliCommand::ExitUnreachable, QStringLiteral("login"),
+                                        QStringLiteral("the back office cannot be reached"));
+            return CliCommand::fail(CliCommand::ExitRefused, QStringLiteral("login"), QStringLiteral("refused"));
         }
     } catch (const Soap::TSoapError& e) {
-        CliCommand::err(QStringLiteral("login: update files: %1").arg(e.message()));
-        return CliCommand::ExitUnreachable;
+        return CliCommand::fail(CliCommand::ExitUnreachable, QStringLiteral("login"),
+                                QStringLiteral("update files: %1").arg(e.message()));
     } catch (const TFileError& e) {
-        CliCommand::err(QStringLiteral("login: %1").arg(e.message()));
-        return CliCommand::ExitUsage;
+        return CliCommand::fail(CliCommand::ExitRefused, QStringLiteral("login"), e.message());
     }
     if (!service.LastError.isEmpty())
         CliCommand::err(QStringLiteral("login: back office: %1").arg(service.LastError));
@@ -65,6 +59,6 @@ int login(const QStringList& args)
     return 0;
 }
 
-const CliCommand::Registrar registrar("login", kUsage, login);
+const CliCommand::Registrar registrar("login", kHelp, login);
 
 } // namespace

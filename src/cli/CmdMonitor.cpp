@@ -12,6 +12,11 @@
 namespace {
 
 constexpr const char* kUsage = "monitor --device ADDRESS [--seconds N]";
+constexpr CliCommand::Help kHelp{
+    kUsage, "print the pump's monitoring records as JSON lines",
+    "Prints the pump's monitoring records as JSON lines (the decode format) while they arrive.",
+    "  --device ADDRESS  the pump (brevion-cli --help lists the address forms)\n"
+    "  --seconds N       stop after N seconds (default 0: until the link closes or Ctrl+C)"};
 
 QString jsonText(const QString& text)
 {
@@ -63,10 +68,8 @@ int monitor(QStringList args)
         return CliCommand::usageError(QStringLiteral("monitor: %1; usage: brevion-cli %2").arg(error, kUsage));
 
     TDeviceSession session;
-    if (!session.open(address, error)) {
-        CliCommand::err(QStringLiteral("monitor: ") + error);
-        return 1;
-    }
+    if (!session.open(address, error))
+        return CliCommand::fail(CliCommand::ExitUnreachable, QStringLiteral("monitor"), error);
     TKelmor decoder;
     int records = 0;
     decoder.OnMonitorTrameReceived = [&records](const TMonitorTrame& m) {
@@ -82,14 +85,13 @@ int monitor(QStringList args)
     if (seconds > 0)
         QTimer::singleShot(TClock::realInterval(int64_t(seconds) * 1000), &loop, &QEventLoop::quit);
     loop.exec();
-    if (records == 0) {
-        CliCommand::err(QStringLiteral("monitor: no monitoring frame received"));
-        return 1;
-    }
+    if (records == 0)
+        return CliCommand::fail(CliCommand::ExitRefused, QStringLiteral("monitor"),
+                                QStringLiteral("no monitoring frame received"));
     CliCommand::err(QStringLiteral("monitor: %1 records").arg(records));
     return 0;
 }
 
-const CliCommand::Registrar registrar("monitor", kUsage, monitor);
+const CliCommand::Registrar registrar("monitor", kHelp, monitor);
 
 } // namespace

@@ -12,6 +12,14 @@ namespace {
 
 constexpr const char* kUsage =
     "params read|write --device ADDRESS --nature compressor|mattress --file F [--template T]";
+constexpr CliCommand::Help kHelp{
+    kUsage, "read or write the pump's parameter tables",
+    "Reads the pump's compressor or mattress parameter table into a parameter file, or writes one into it.",
+    "  read|write        read from the pump into F, or write F into the pump\n"
+    "  --device ADDRESS  the pump (brevion-cli --help lists the address forms)\n"
+    "  --nature N        compressor or mattress\n"
+    "  --file F          the parameter file\n"
+    "  --template T      read only: the parameter file giving the names and addresses to read"};
 
 // The table layout for a read: the template's entries, or addresses 0..N.
 bool layoutFor(eNature nature, const QString& templateFile, TParamFile& table, QString& error)
@@ -91,18 +99,25 @@ int params(QStringList args)
     }
 
     TDeviceSession session;
-    if (!session.open(address, error)) {
-        CliCommand::err(QStringLiteral("params: ") + error);
-        return 1;
-    }
+    if (!session.open(address, error))
+        return CliCommand::fail(CliCommand::ExitUnreachable, QStringLiteral("params"), error);
     TKelmorTest& engine = session.engine();
+    CliCommand::TProgress progress(QStringLiteral("params"));
     if (!read) {
+        // Each parameter read first (and the version read) and each one written reports once.
+        const int total = TParamFile::checksumPosition(nature) + 1 + (nature == eCompresseur ? 5 : 3);
+        int written = 0;
+        engine.OnParamUpdated = [&](const TParam&) { progress.update(qMin(99, ++written * 100 / total)); };
+        progress.update(0);
         const bool done = nature == eCompresseur ? engine.UpdateCompressorParameters(fileName)
                                                  : engine.UpdateMastressParameters(fileName);
+        engine.OnParamUpdated = nullptr;
         if (!done) {
-            CliCommand::err(QStringLiteral("params: the pump refused or did not answer: %1").arg(engine.LastError()));
-            return 1;
+            progress.finish();
+            return CliCommand::fail(CliCommand::ExitRefused, QStringLiteral("params"),
+                                    QStringLiteral("the pump refused or did not answer: %1").arg(engine.LastError()));
         }
+        progress.update(100);
         CliCommand::out(QStringLiteral("params: %1 %2 parameters written")
                             .arg(TParamFile::checksumPosition(nature) + 1)
                             .arg(natureText));
@@ -114,10 +129,11 @@ int params(QStringList args)
         const int value = nature == eCompresseur ? engine.ReadParamComp(int(i), table.Params()[i])
                                                  : engine.ReadParamSupport(int(i), table);
         if (value == -1) {
-            CliCommand::err(QStringLiteral("params: the pump did not answer for %1").arg(table.Params()[i].ParamName));
-            return 1;
+            progress.finish();
+            return CliCommand::fail(CliCommand::ExitRefused, QStringLiteral("params"),
+                                    QStringLiteral("the pump did not answer for %1").arg(table.Params()[i].ParamName));
         }
-        TDeviceSession::progress(QStringLiteral("params"), int((i + 1) * 100 / count));
+        progress.update(int((i + 1) * 100 / count));
     }
     // The checksum entry is rewritten over the file's range, so the file loads again.
     const int position = TParamFile::checksumPosition(nature);
@@ -130,6 +146,6 @@ int params(QStringList args)
     return 0;
 }
 
-const CliCommand::Registrar registrar("params", kUsage, params);
+const CliCommand::Registrar registrar("params", kHelp, params);
 
 } // namespace

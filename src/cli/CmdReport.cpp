@@ -18,6 +18,17 @@ namespace {
 constexpr const char* kUsage =
     "report --history F --test F --name N --address A [--cp C] [--city V] --phone P --mail M "
     "[--pump-ref R --pump-sn S --mattress-ref R --mattress-sn S] [--endpoint URL]";
+constexpr CliCommand::Help kHelp{
+    kUsage, "ask the back office for an intervention report",
+    "Uploads the history and test files with the customer's details for the last technician and prints the report's "
+    "address; what cannot be produced now is queued for the next send-pass (exit 1).",
+    "  --history F, --test F     the history and test result files of the visit\n"
+    "  --name N, --address A     the customer's name and street address\n"
+    "  --cp C, --city V          postcode and city\n"
+    "  --phone P, --mail M       the customer's telephone and e-mail\n"
+    "  --pump-ref R --pump-sn S  reference and serial number of the pump\n"
+    "  --mattress-ref R --mattress-sn S  the same for the mattress\n"
+    "  --endpoint URL            the back office's address (default: the installation file's ProductionHost)"};
 
 // The report attaches files of the data folder: a file given elsewhere is copied
 // there under its own name. Answers the bare name, or empty with `error` set.
@@ -52,16 +63,6 @@ QString intoDataFolder(const QString& path, QString* error)
 
 int report(const QStringList& args)
 {
-    if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
-        CliCommand::out(QStringLiteral("usage: brevion-cli %1").arg(QLatin1String(kUsage)));
-        CliCommand::out(QStringLiteral(
-            "Uploads the history and test files with the customer's details for the last technician and prints the "
-            "report's address. When the report cannot be produced (no network, missing data, a refused upload) it "
-            "prints why and queues the request for the next send-pass. The history and test files are read first: one "
-            "that does not load is refused with the reason. Exit 0 produced, 1 queued, 2 bad arguments or a file "
-            "that does not load."));
-        return 0;
-    }
     static const QStringList known = {"--history",      "--test",        "--name",    "--address",  "--cp",
                                       "--city",         "--phone",       "--mail",    "--pump-ref", "--pump-sn",
                                       "--mattress-ref", "--mattress-sn", "--endpoint"};
@@ -118,13 +119,12 @@ int report(const QStringList& args)
         }
         CliCommand::err(QStringLiteral("report: %1").arg(r.ErrorMessage()));
         CliCommand::out(QStringLiteral("queued: %1").arg(r.SaveDataReport()));
-        return 1;
+        return CliCommand::ExitRefused;
     } catch (const TFileError& e) {
-        CliCommand::err(QStringLiteral("report: %1").arg(e.message()));
-        return 2;
+        return CliCommand::fail(CliCommand::ExitUsage, QStringLiteral("report"), e.message());
     }
 }
 
-const CliCommand::Registrar registrar("report", kUsage, report);
+const CliCommand::Registrar registrar("report", kHelp, report);
 
 } // namespace

@@ -17,12 +17,18 @@
 namespace {
 
 constexpr const char* kUsage = "select [--simulate HOST:PORT[,HOST:PORT...]] [--choose NAME]";
+constexpr CliCommand::Help kHelp{
+    kUsage, "search, pair and store the pump of the last technician",
+    "Searches the pumps the last technician may service, pairs the one found and stores it as the default pump, as "
+    "the device dialog's automatic mode does; needs a login first.",
+    "  --simulate LIST  search the virtual pumps listening at HOST:PORT (comma-separated) instead of the radio\n"
+    "  --choose NAME    the pump to take when several are found (as the first run printed them)"};
 
-// The French text of a message key of the dialog's language file, or the key.
+// The text of a message key of the dialog's language file, or the key.
 QString messageText(const QString& key)
 {
     TIniDocument ini;
-    if (ini.load(GetProgramDirectory() + QStringLiteral("lang/fr/Configuration.ini"))) {
+    if (ini.load(GetKelmorAppLangDirectory() + CliCommand::language() + QStringLiteral("/Configuration.ini"))) {
         const QString text = ini.value(QStringLiteral("MESSAGE"), key);
         if (!text.isEmpty())
             return text;
@@ -56,13 +62,22 @@ int run(QStringList args)
         return CliCommand::ExitUsage;
     }
 
+    // The pumps a technician may service come with the login: without one, nothing can be chosen.
+    if (KelmorSettings->getLastTechnician().trimmed().isEmpty())
+        return CliCommand::fail(CliCommand::ExitRefused, QStringLiteral("select"),
+                                QStringLiteral("no technician has logged in on this workstation: run brevion-cli "
+                                               "login --user U first"));
+
     TDeviceSelection selection;
     selection.setAutomaticMode(true);
     if (selection.Create() != 0) {
         if (gLog)
             gLog->LogD(QStringLiteral("Pas de périphérique bluetooth"));
-        CliCommand::err(messageText(QStringLiteral("StrNoBT")));
-        return CliCommand::ExitUnreachable;
+        CliCommand::err(QStringLiteral("select: ") + messageText(QStringLiteral("StrNoBT")));
+        return CliCommand::fail(CliCommand::ExitUnreachable, QStringLiteral("select"),
+                                QStringLiteral("check that an adapter is present and switched on (bluetoothctl list, "
+                                               "rfkill list) and that the bluetooth service is running "
+                                               "(systemctl status bluetooth)"));
     }
 
     QEventLoop loop;
@@ -79,15 +94,15 @@ int run(QStringList args)
     };
     if (gLog)
         gLog->LogD(QStringLiteral("Mode automatique"));
-    CliCommand::err(QStringLiteral("searching..."));
+    CliCommand::err(QStringLiteral("select: searching..."));
     selection.Discover();
     loop.exec();
 
     if (several) {
         if (!chooseGiven) {
             CliCommand::out(QStringLiteral("several: %1").arg(selection.Choices().join(QStringLiteral(", "))));
-            CliCommand::err(QStringLiteral("several pumps found: run again with --choose NAME"));
-            return CliCommand::ExitRefused;
+            return CliCommand::fail(CliCommand::ExitRefused, QStringLiteral("select"),
+                                    QStringLiteral("several pumps found: run again with --choose NAME"));
         }
         QString entry;
         for (const QString& name : selection.Choices())
@@ -121,6 +136,6 @@ int run(QStringList args)
     return CliCommand::ExitRefused;
 }
 
-const CliCommand::Registrar registrar("select", kUsage, [](const QStringList& args) { return run(args); });
+const CliCommand::Registrar registrar("select", kHelp, [](const QStringList& args) { return run(args); });
 
 } // namespace

@@ -6,21 +6,19 @@
 #include "KelmorStat.h"
 #include "Settings.h"
 #include "SoapCodec.h"
+#include "TechnicianArgs.h"
 
 namespace {
 
 constexpr const char* kUsage = "send-pass [--endpoint URL]";
+constexpr CliCommand::Help kHelp{
+    kUsage, "send the queued reports and the usage statistics",
+    "Sends the queued reports of the waiting folder and the usage statistics to the back office, as the background "
+    "instance does; exit 0 when everything due was sent.",
+    "  --endpoint URL  the back office's address (default: the installation file's ProductionHost)"};
 
 int sendPass(const QStringList& args)
 {
-    if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
-        CliCommand::out(QStringLiteral("usage: brevion-cli %1").arg(QLatin1String(kUsage)));
-        CliCommand::out(QStringLiteral(
-            "Sends the queued reports of the waiting folder and the usage statistics to the back office, as the "
-            "background instance does. A queued report whose history or test file is gone is dropped and named. Exit 0 "
-            "when everything due was sent, 1 otherwise (something kept for the next pass, or dropped)."));
-        return 0;
-    }
     QString endpoint;
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--endpoint") && i + 1 < args.size())
@@ -31,7 +29,9 @@ int sendPass(const QStringList& args)
     }
     QString error;
     if (!OpenBackOfficeSession(endpoint, &error))
-        return CliCommand::usageError(QStringLiteral("send-pass: %1").arg(error));
+        return CliCommand::fail(CliCommand::ExitUsage, QStringLiteral("send-pass"), error);
+    if (const int rc = RequireBackOffice("send-pass"))
+        return rc;
     // The statistics go out under the identifier of the last technician.
     const QString last = KelmorSettings->getLastTechnician().trimmed();
     TSendingPass pass;
@@ -45,9 +45,11 @@ int sendPass(const QStringList& args)
     } catch (const TFileError& e) {
         CliCommand::err(QStringLiteral("send-pass: %1").arg(e.message()));
     }
-    if (pass.Offline)
+    if (pass.Offline) {
         CliCommand::out(QStringLiteral("no network: nothing sent"));
-    else if (pass.Busy)
+        return CliCommand::ExitUnreachable;
+    }
+    if (pass.Busy)
         CliCommand::out(QStringLiteral("another sending pass is running: nothing sent"));
     else
         CliCommand::out(QStringLiteral("reports sent: %1, dropped: %2, kept: %3; statistics files sent: %4")
@@ -61,6 +63,6 @@ int sendPass(const QStringList& args)
     return all ? CliCommand::ExitDone : CliCommand::ExitRefused;
 }
 
-const CliCommand::Registrar registrar("send-pass", kUsage, sendPass);
+const CliCommand::Registrar registrar("send-pass", kHelp, sendPass);
 
 } // namespace

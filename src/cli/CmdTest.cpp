@@ -13,6 +13,12 @@
 namespace {
 
 constexpr const char* kUsage = "test --device ADDRESS [--save-dir DIR]";
+constexpr CliCommand::Help kHelp{
+    kUsage, "run the guided conformity test",
+    "Runs the guided conformity test (put the pump in test mode when asked) and saves its result file; exit 1 when "
+    "the product is not conform.",
+    "  --device ADDRESS  the pump (brevion-cli --help lists the address forms)\n"
+    "  --save-dir DIR    folder of the test result file (default: the data folder)"};
 
 QString checkName(TTestCheck check)
 {
@@ -123,10 +129,8 @@ int test(QStringList args)
     // The steps go to the general log and the traffic to the frame log, as in the window.
     CreateLogs();
     TDeviceSession session;
-    if (!session.open(address, error)) {
-        CliCommand::err(QStringLiteral("test: ") + error);
-        return 2;
-    }
+    if (!session.open(address, error))
+        return CliCommand::fail(CliCommand::ExitUnreachable, QStringLiteral("test"), error);
     TConsoleView view;
     TTestSequence sequence(&session.link(), &view);
     sequence.SaveDir = saveDir;
@@ -141,13 +145,13 @@ int test(QStringList args)
     TKelmorTest::PassiveSleep(300);
 
     if (view.outcome != TTestOutcome::Completed)
-        return 1;
+        return CliCommand::ExitRefused;
     CliCommand::out(QStringLiteral("compressor: %1").arg(sequence.CompressorConform() ? "conform" : "NOT CONFORM"));
     CliCommand::out(QStringLiteral("support: %1").arg(sequence.SupportConform() ? "conform" : "NOT CONFORM"));
     const bool ok = sequence.CompressorConform() && sequence.SupportConform() && view.saveError.isEmpty();
-    return ok ? 0 : 1;
+    return ok ? CliCommand::ExitDone : CliCommand::ExitRefused;
 }
 
-const CliCommand::Registrar registrar("test", kUsage, test);
+const CliCommand::Registrar registrar("test", kHelp, test);
 
 } // namespace

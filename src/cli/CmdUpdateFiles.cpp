@@ -11,20 +11,20 @@
 namespace {
 
 constexpr const char* kUsage = "update-files --user U [--password-stdin] [--endpoint URL]";
+constexpr CliCommand::Help kHelp{
+    kUsage, "download the newer firmware and parameter files",
+    "Logs in online, then downloads into the update folder the firmware and parameter files of the back office that "
+    "are newer than those it holds; prints each file downloaded and each address skipped.",
+    "  --user U          the technician's login\n"
+    "  --password-stdin  read the password from the first line of standard input (else asked at the terminal)\n"
+    "  --endpoint URL    the back office's address (default: the installation file's ProductionHost)"};
 
 int updateFiles(const QStringList& args)
 {
-    if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
-        CliCommand::out(QStringLiteral("usage: brevion-cli %1").arg(QLatin1String(kUsage)));
-        CliCommand::out(QStringLiteral(
-            "Logs in online, then asks the back office for the current firmware and parameter files and downloads "
-            "into the update folder those newer than what it holds. Prints each file downloaded and each address "
-            "skipped; a failure with its cause in one line. Exit 0 done, 1 refused, 2 bad arguments, 3 the back office "
-            "unreachable or not configured."));
-        return 0;
-    }
     TTechnicianArgs technician;
     if (const int rc = ReadTechnicianArgs("update-files", kUsage, args, &technician))
+        return rc;
+    if (const int rc = RequireBackOffice("update-files"))
         return rc;
     const QString& user = technician.user;
     const QString& password = technician.password;
@@ -35,14 +35,12 @@ int updateFiles(const QStringList& args)
     };
     qint32 id = 0;
     const int logged = service.WS_GetAllUserAvailableDevice(user, password, id);
-    if (logged != 0) {
-        if (logged == -1) {
-            CliCommand::err(QStringLiteral("update-files: login refused"));
-            return CliCommand::ExitRefused;
-        }
-        CliCommand::err(QStringLiteral("update-files: the back office cannot be reached: %1").arg(service.LastError));
-        return CliCommand::ExitUnreachable;
-    }
+    if (logged != 0)
+        return logged == -1
+                   ? CliCommand::fail(CliCommand::ExitRefused, QStringLiteral("update-files"),
+                                      QStringLiteral("login refused"))
+                   : CliCommand::fail(CliCommand::ExitUnreachable, QStringLiteral("update-files"),
+                                      QStringLiteral("the back office cannot be reached: %1").arg(service.LastError));
     TUpdateFiles updater;
     updater.OnMessage = [](const QString& text) { CliCommand::err(QStringLiteral("update-files: %1").arg(text)); };
     bool done = false;
@@ -61,9 +59,9 @@ int updateFiles(const QStringList& args)
         CliCommand::out(QStringLiteral("skipped: %1").arg(address));
     if (done && updater.Downloaded.isEmpty())
         CliCommand::out(QStringLiteral("nothing new"));
-    return done ? CliCommand::ExitDone : failure;
+    return done ? CliCommand::ExitDone : CliCommand::ExitRefused;
 }
 
-const CliCommand::Registrar registrar("update-files", kUsage, updateFiles);
+const CliCommand::Registrar registrar("update-files", kHelp, updateFiles);
 
 } // namespace

@@ -3,7 +3,7 @@
 #include "KelmorTest.h"
 #include "PumpLink.h"
 
-#include <cstdio>
+#include <QFileInfo>
 
 TDeviceSession::TDeviceSession() : FLink(std::make_unique<TPumpLink>()) {}
 
@@ -33,6 +33,11 @@ QString TDeviceSession::takeDevice(QStringList& args, QString& address)
     QString error;
     if (!validAddress(address, error))
         return error;
+    // A capture that cannot be read is bad input, not an unreachable pump.
+    const TLinkAddress parsed = TLinkAddress::parse(address);
+    if (parsed.kind == TLinkAddress::Kind::Replay &&
+        (!QFileInfo(parsed.target).isFile() || !QFileInfo(parsed.target).isReadable()))
+        return QStringLiteral("cannot read the capture \"%1\"").arg(parsed.target);
     return QString();
 }
 
@@ -47,6 +52,10 @@ bool TDeviceSession::open(const QString& address, QString& error)
 {
     if (!FLink->connectTo(address) || !FLink->waitForConnected()) {
         error = QStringLiteral("cannot connect to %1: %2").arg(address, FLink->errorString());
+        if (TLinkAddress::parse(address).kind == TLinkAddress::Kind::Bluetooth)
+            error += QStringLiteral("; check that the pump is on and within reach, that the bluetooth service is "
+                                    "running (systemctl status bluetooth) and that an adapter is present "
+                                    "(bluetoothctl list)");
         return false;
     }
     return true;
@@ -62,18 +71,4 @@ TKelmorTest& TDeviceSession::engine()
                          [engine](const QByteArray& bytes) { engine->PushData(bytes); });
     }
     return *FEngine;
-}
-
-void TDeviceSession::progress(const QString& label, int percent)
-{
-    const int width = 40;
-    const int filled = qBound(0, percent, 100) * width / 100;
-    const QByteArray bar = QStringLiteral("\r%1 [%2%3] %4%")
-                               .arg(label, QString(filled, u'#'), QString(width - filled, u' '))
-                               .arg(percent, 3)
-                               .toUtf8();
-    std::fwrite(bar.constData(), 1, size_t(bar.size()), stderr);
-    if (percent >= 100)
-        std::fputc('\n', stderr);
-    std::fflush(stderr);
 }

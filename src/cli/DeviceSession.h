@@ -32,9 +32,6 @@ public:
     // The engine, routed: every received block reaches its buffer.
     TKelmorTest& engine();
 
-    // A progress bar on stderr for `percent` (redrawn in place; a line end at 100).
-    static void progress(const QString& label, int percent);
-
 private:
     std::unique_ptr<TPumpLink> FLink;
     std::unique_ptr<TKelmorTest> FEngine;

@@ -16,3 +16,8 @@ struct TTechnicianArgs
 // code of a usage error (2), with its one line already written on stderr.
 // `command` and `usage` name the command in those lines.
 int ReadTechnicianArgs(const char* command, const char* usage, const QStringList& args, TTechnicianArgs* out);
+
+// For the commands that cannot work without the back office, once the session is
+// open: 0, or ExitUnreachable when no back-office host is configured (the one
+// line is already written on stderr).
+int RequireBackOffice(const char* command);

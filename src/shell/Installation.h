@@ -5,10 +5,10 @@
 
 // The values supplied when the tool is installed on a workstation, read from the
 // installation file (GetInstallationFileName(): "installation.ini" beside the
-// program, read-only to technicians; BREVION_INSTALLATION_FILE points tests and
-// the demo to their own). A value absent from the file answers empty (and no
-// power-user account exists), except the scramble key, which only obscures
-// stored fields and has a built-in default.
+// program or in /etc/brevion-connect/, read-only to technicians;
+// BREVION_INSTALLATION_FILE points tests and the demo to their own). A value
+// absent from the file answers empty (and no power-user account exists), except
+// the scramble key, which only obscures stored fields and has a built-in default.
 //
 //   [BackOffice]  ProductionHost, DevelopmentHost, UpdateHost
 //   [Bluetooth]   PairingPin (four digits), Simulate (HOST:PORT;HOST:PORT ...)

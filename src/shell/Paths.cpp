@@ -155,8 +155,21 @@ QString GetSettingsFileName()
 
 QString GetInstallationFileName()
 {
+#ifdef Q_OS_WIN
+    return GetInstallationFileName(GetProgramDirectory(), QString());
+#else
+    // Where the Linux package puts it, with the other configuration of the machine.
+    return GetInstallationFileName(GetProgramDirectory(), QStringLiteral("/etc/brevion-connect/installation.ini"));
+#endif
+}
+
+QString GetInstallationFileName(const QString& programDirectory, const QString& systemFile)
+{
     const QString fromEnv = qEnvironmentVariable("BREVION_INSTALLATION_FILE");
     if (!fromEnv.isEmpty())
         return QDir::fromNativeSeparators(fromEnv);
-    return GetProgramDirectory() + QStringLiteral("installation.ini");
+    const QString beside = programDirectory + QStringLiteral("installation.ini");
+    if (!systemFile.isEmpty() && !QFileInfo::exists(beside) && QFileInfo::exists(systemFile))
+        return systemFile;
+    return beside;
 }

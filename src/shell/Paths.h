@@ -53,5 +53,10 @@ QString GetSettingsFileName();
 
 // The installation file (values supplied at installation, read-only to
 // technicians): BREVION_INSTALLATION_FILE when set, else "installation.ini"
-// beside the program.
+// beside the program when there is one (portable and Windows installations),
+// else "/etc/brevion-connect/installation.ini" (the Linux package); when
+// neither exists, the name beside the program.
 QString GetInstallationFileName();
+// The same choice between a program folder (with its trailing "/") and a
+// system-wide file; GetInstallationFileName() passes its own.
+QString GetInstallationFileName(const QString& programDirectory, const QString& systemFile);

@@ -1,41 +1,25 @@
 #pragma once
 
 #include "FormBase.h"
-#include "HistoryView.h"
 #include "KelmorClass.h"
-#include "KelmorHistory.h"
 
-#include <QPoint>
-#include <QPointer>
-#include <QSize>
 #include <QString>
 
 #include <functional>
-#include <memory>
 
 class QLabel;
-class QMenu;
-class QProgressBar;
 class QPushButton;
 class QStackedWidget;
-class QSystemTrayIcon;
 class QTimer;
-class QTreeView;
-class TColorPanel;
-class TFlatGauge;
-class TImage;
-class TImageButton;
 class TBTConnection;
 class TBTPlatform;
-class TKelmorTest;
-class TPanel;
-class TPressureTrend;
+class TDeviceHeader;
+class THandPage;
+class THistoryPage;
+class TMonitoringPage;
 class TPumpLink;
-class TRoundGauge;
 class TReportPage;
-class TRoundTimer;
-class TSendModeInstance;
-class TStateImage;
+class TTestInstructionPage;
 class TTestPage;
 struct TBTRadio;
 
@@ -56,186 +40,83 @@ public:
     virtual void ReleaseBTPeripheral() = 0;
 };
 
-// The hand of an animated page: it slides from outside the bottom-right corner
-// of the page picture toward a target point of the picture, 2 pixels left and
-// up per tick, and starts again. Sizes and points in pixels of the picture.
-struct THandGeometry
-{
-    QSize orgImgSize;   // picture size when the window was created
-    QSize imgSize;      // picture size the points below are computed for
-    QPoint orgHotPoint; // target at that size
-    QPoint hotPoint;    // target at the current size
-    QPoint handStartPos;
-    QSize handLimit{0, 0}; // 0 x 0 on the welcome page, the hand's size on the wait page
-
-    // Remembers `pictureSize` as the design size and computes the start point.
-    void init(const QSize& pictureSize, const QPoint& target, const QSize& limit);
-    // Scales the target to `pictureSize` and recomputes the start point.
-    void resize(const QSize& pictureSize);
-    // The start point for `target` within `pictureSize`: from the target, 2
-    // pixels right and down at a time until both coordinates reach the limits.
-    static QPoint StartPoint(const QPoint& target, const QSize& pictureSize, const QSize& limit);
-    // One tick from `pos`: the next position, back at the start point once the
-    // hand reached the target's column or row.
-    QPoint Step(const QPoint& pos) const;
-};
-
-// The main window: the welcome page, then the working area with the device
-// header, the two section buttons and the monitoring, history, test, report
-// and wait pages. It owns the link to the pump and the frame decoder, and
-// routes every received block to the decoder (or to the test engine during a
-// test). In the background instance it stays hidden behind a notification-area
-// icon and runs the deferred sending every five minutes. UI thread only.
-class TFormMain : public TfBase
+// The main window: the title bar with the language bar, the welcome page, then
+// the working area with the device header, the section buttons (monitoring,
+// history, report) and one page per section, and a status line. It connects to
+// the pump and hands what the pump sends to the pages; everything that talks
+// to the pump is in one place (the "pump" members below). UI thread only.
+class TMainWindow : public TfBase
 {
     Q_OBJECT
 
 public:
-    // `backgroundMode`: the "sendmode" instance. `platform` (the process's
-    // Bluetooth platform when null) turns the stored device address into a link.
-    explicit TFormMain(bool backgroundMode = false, QWidget* parent = nullptr, TBTPlatform* platform = nullptr);
-    ~TFormMain() override;
+    // The pages: the two of the window, then those of the working area.
+    enum class TPage
+    {
+        Welcome,
+        WorkArea,
+        Monitoring,
+        Report,
+        Test,
+        History,
+        HistoryResult,
+        MonitoringWait,
+        TestResult
+    };
+
+    // `platform` (the process's Bluetooth platform when null) turns the stored
+    // device address into a link.
+    explicit TMainWindow(QWidget* parent = nullptr, TBTPlatform* platform = nullptr);
+    ~TMainWindow() override;
 
     // The device selection dialog (not owned; may be null).
     void setDeviceDialog(TDeviceDialogPort* dialog) { FDeviceDialog = dialog; }
 
-    bool BackgroundMode() const { return FBackgroundMode; }
-    TKelmor& Kelmor() { return FKelmor; }
+    // ---- pages and sections
+    QWidget* Page(TPage page) const;
+    // The window's page shown (welcome or working area) and the working area's.
+    QWidget* ShownArea() const;
+    QWidget* ShownPage() const;
+    TDeviceHeader* Header() const { return FHeader; }
+    TMonitoringPage* MonitoringPage() const { return FMonitoringPage; }
+    THistoryPage* HistoryPage() const { return FHistoryPage; }
+    TReportPage* ReportPage() const { return FReportPage; }
+    TTestPage* TestPage() const { return FTestPage; }
+    // The monitoring and history section buttons (the same handler for both).
+    void SectionButtonClick(QPushButton* button);
+    // The report section button: shows the report page.
+    void ReportButtonClick();
+    // "Actualiser" of the history result page: back to the instruction page.
+    void HistoryRefreshClick();
+    // The start button: reconnects and starts the guided test (not during a
+    // history download or a running test).
+    void StartTestClick();
+    // Gives the section buttons their share of the window's width.
+    void LayOutSectionButtons();
+
+    // ---- monitoring countdown
+    // One second of the dial; at 0 the wait page replaces the live values.
+    void CountdownTick();
+    QTimer* CountdownTimer() const { return FCountdownTimer; }
+    // The last monitoring time announced, in seconds; -1 when none runs.
+    int LastAnnouncedTime() const { return FLastMonitorTimerValue; }
+
+    // ---- the pump: connection and what it sends
     TPumpLink* BTClient() const;
     // The link with its routing of received bytes (decoder or test engine).
     TBTConnection* Connection() const { return FConnection; }
-
-    // ---- start-up and shell
+    // Hands the decoder's monitoring and history frames to the window.
     void InitKelmor();
+    // Connects to the stored default device.
     void ConnectToBT();
+    // Bytes received from the pump.
     void BTClientData(const QByteArray& bytes);
-    // The start button: reconnects and starts the guided test (not during a
-    // history download or a running test).
-    void ImageButtonStartTestClick();
-    // The result page and the guided test's sequence.
-    TTestPage* TestPage() const { return FTestPage; }
-    void FormResize();
-    void Timer1Timer(QTimer* timer);
-    void cxPageControl1Change();
-    void Quitter1Click();
-    void Panel6Resize();
-    void SendTimerTimer();
-
-    // ---- monitoring
     void OnMonitorTrameReceived(const TMonitorTrame& iTrame);
-    void UpdateModeGUI(int nMode);
-    void MastressLinkVisibility(bool Visibility, int nMastressType);
-    void MonitorTimerTimer();
-    void Panel25Resize();
-    void btnMonitoringClick(QPushButton* Sender);
-
-    // ---- history
     void OnHistoryHeaderReceive(const THistoryHeader& HistoryHeader);
     void OnHistoryTrameReceive(const THistoryTrame& iTrame);
-    void UpdateHistory(int nUserCounterValue);
-    QString vstGetText(int row, int column) const { return FHistoryModel->vstGetText(row, column); }
-    void ImageButton2Click();
-    // Asks for a file name (the dialog hook below, a file dialog by default) and
-    // saves the history there. False when cancelled or the save failed (told).
-    bool ImgButtonHistoricExportClick();
-    void ImgBtnHistoricRefreshClick();
-    void ImgBtnTestRefreshClick();
-    // The report section button: shows the report page.
-    void btnReportClick();
-    TReportPage* ReportPage() const { return FReportPage; }
-    // The file dialog of "Export": answers the chosen name, empty when cancelled.
-    std::function<QString()> OnAskExportFileName;
+
     // Message boxes: kind error/warning, text. Replaceable by tests.
     std::function<void(bool error, const QString& text)> OnMessage;
-
-    // ---- state, read by the other pages and by tests
-    int FLastMode = -1;
-    int FLastAlarm = 0;
-    int FLastMonitorTimerValue = -1;
-    // The announced monitoring time ran out and no frame has restarted it.
-    bool FMonitoringEnded = false;
-    bool FDownloading = false;
-    bool FDownloaded = false;
-    int FHistoryTotal = 0;
-    THistoryHeader FHeaderTrame{};
-    THistoryList FHistoryList;
-    QString FLastHistoryFileName;
-    THandGeometry FWelcomeHand;
-    THandGeometry FWaitHand;
-
-    // Controls the tests and the other pages address by name.
-    QStackedWidget* PageControl1 = nullptr;
-    QWidget* tsWelcome = nullptr;
-    QWidget* tsMonitor = nullptr;
-    QStackedWidget* cxPageControl1 = nullptr;
-    QWidget* tsMonitoring = nullptr;
-    QWidget* tsReport = nullptr;
-    QWidget* tsTest = nullptr;
-    QStackedWidget* cxPageControl2 = nullptr;
-    QWidget* tsTestTest = nullptr;
-    QWidget* tsHistoric = nullptr;
-    QWidget* tsHistoricResult = nullptr;
-    QWidget* tsMonitoringWait = nullptr;
-    QWidget* tsTestResult = nullptr;
-    TImage* imgMain = nullptr;
-    TImage* imgHand = nullptr;
-    TImage* imgMonitoringWait = nullptr;
-    TImage* imgHand2 = nullptr;
-    TColorPanel* ColorPanel1 = nullptr;
-    QLabel* lblKelmorRef = nullptr;
-    QLabel* lblKelmorSN = nullptr;
-    QLabel* lblRefPump = nullptr;
-    QLabel* lblSNPump = nullptr;
-    QLabel* lblRefMastress = nullptr;
-    QLabel* lblSNMastress = nullptr;
-    QLabel* lblMastressRef = nullptr;
-    QLabel* lblMastressSN = nullptr;
-    TImage* imgMastress = nullptr;
-    TImage* imgMastressSmall = nullptr;
-    TImage* imgLinkCom = nullptr;
-    TRoundTimer* RoundTimer1 = nullptr;
-    QPushButton* btnMonitoring = nullptr;
-    QPushButton* btnHistoric = nullptr;
-    QPushButton* btnReport = nullptr;
-    TStateImage* imgDynamic = nullptr;
-    TStateImage* imgCare = nullptr;
-    TStateImage* imgStatic = nullptr;
-    TPanel* pnlAlarm = nullptr;
-    TPanel* pnlAlarmType = nullptr;
-    TFlatGauge* ConsigneGauge = nullptr;
-    TFlatGauge* MesureGauge = nullptr;
-    QWidget* Panel25 = nullptr;
-    TRoundGauge* AngleGauge = nullptr;
-    TStateImage* imgPump = nullptr;
-    TStateImage* imgDistributeur = nullptr;
-    TStateImage* imgPositionState = nullptr;
-    TStateImage* imgPosition = nullptr;
-    QLabel* lblA = nullptr;
-    QLabel* lblB = nullptr;
-    TStateImage* imgCelluleState = nullptr;
-    TStateImage* imgCellule = nullptr;
-    TPressureTrend* PressureTrend = nullptr;
-    TImage* imgHistoric = nullptr;
-    QLabel* lblWaitHistoric = nullptr;
-    QProgressBar* pbHistoric = nullptr;
-    QLabel* lblDureeTotalDeFonctionnement = nullptr;
-    QLabel* lblDureeDepuisMaintenance = nullptr;
-    QLabel* lblTimeSinceReset = nullptr;
-    TImageButton* ImageButton2 = nullptr;
-    TImageButton* ImgButtonHistoricExport = nullptr;
-    TImageButton* ImgButtonHistoricReset = nullptr;
-    QTreeView* vst = nullptr;
-    THistoryModel* FHistoryModel = nullptr;
-    TImageButton* ImageButtonStartTest = nullptr;
-    QWidget* Panel6 = nullptr;
-    QLabel* lblStatusLink = nullptr;
-    QLabel* lblStatusActivity = nullptr;
-    QTimer* Timer1 = nullptr;
-    QTimer* HandTimer = nullptr;
-    QTimer* MonitorTimer = nullptr;
-    QTimer* SendTimer = nullptr;
-    QSystemTrayIcon* TrayIcon1 = nullptr;
-    QMenu* PopupMenu1 = nullptr;
 
 signals:
     // The history was saved to `fileName` after a complete download.
@@ -246,27 +127,24 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildWindow();
     QWidget* BuildTitleBar();
-    QWidget* BuildHeader();
-    QWidget* BuildMonitoringPage();
-    QWidget* BuildHistoricPage();
-    QWidget* BuildHistoricResultPage();
-    QWidget* BuildTestPage();
-    QWidget* BuildWaitPage();
+    QWidget* BuildSectionButtons(QWidget* parent);
+    QWidget* BuildStatusLine();
+    void BindPages();
     void BindTestPage();
     void FormCreate();
     void FormShow();
     bool FormCloseQuery();
     void ShowDeviceDialogs();
+    void ShowWelcome();
     void CompleteHistoryDownload();
     void ShowMonitorPage(QWidget* page);
     void SetSectionPicture(QPushButton* button, bool active);
     void PlaceHands();
-    QRect PictureRect(const TImage* image) const;
+    void PageChanged();
     void SetStatusLink(const QString& text, bool connected);
     void SetStatusActivity(const QString& text);
     QString Message(const QString& key, const QString& french);
@@ -274,14 +152,41 @@ private:
     void RestoreGeometryFromSettings();
     void SaveGeometryToSettings();
 
-    bool FBackgroundMode = false;
+    // The pump: what the rest of the window asks of the connection.
+    void BindPumpLink();
+    bool PumpTestRunning() const;
+    void PumpTestStarted();
+    void PumpTestEnded();
+    void PumpStopWatchingDisconnect();
+
+    QStackedWidget* FAreas = nullptr; // welcome page, working area
+    THandPage* FWelcomePage = nullptr;
+    QWidget* FWorkArea = nullptr;
+    TDeviceHeader* FHeader = nullptr;
+    QPushButton* FMonitoringButton = nullptr;
+    QPushButton* FHistoryButton = nullptr;
+    QPushButton* FReportButton = nullptr;
+    QStackedWidget* FPages = nullptr; // the pages of the working area
+    TMonitoringPage* FMonitoringPage = nullptr;
     TReportPage* FReportPage = nullptr;
+    TTestInstructionPage* FTestInstructionPage = nullptr;
+    THistoryPage* FHistoryPage = nullptr;
+    THandPage* FWaitPage = nullptr;
+    QWidget* FTestResultPage = nullptr;
     TTestPage* FTestPage = nullptr;
-    TSendModeInstance* FSendMode = nullptr;
+    QLabel* FStatusLink = nullptr;
+    QLabel* FStatusActivity = nullptr;
+    QTimer* FCountdownTimer = nullptr;
+
+    int FLastMonitorTimerValue = -1;
+    // The announced monitoring time ran out and no frame has restarted it.
+    bool FMonitoringEnded = false;
     bool FShownOnce = false;
     bool FClosing = false;
-    QString FConnectedName;
+
+    // The pump.
     TKelmor FKelmor;
     TBTConnection* FConnection = nullptr;
+    QString FConnectedName;
     TDeviceDialogPort* FDeviceDialog = nullptr;
 };

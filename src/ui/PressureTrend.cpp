@@ -1,5 +1,7 @@
 #include "PressureTrend.h"
 
+#include "Theme.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -7,10 +9,11 @@
 #include <cmath>
 
 namespace {
-const QColor kSetColour(0x00, 0xA0, 0x93);
-const QColor kMeasuredColour(0xF2, 0x9A, 0x52);
-const QColor kGridColour(0xDE, 0xDE, 0xDE);
-const QColor kTextColour(0x62, 0x62, 0x62);
+// The colours of the two bar gauges the curves stand for.
+const QColor& kSetColour = Theme::Green;
+const QColor& kMeasuredColour = Theme::Orange;
+const QColor& kGridColour = Theme::Light;
+const QColor& kTextColour = Theme::Grey;
 } // namespace
 
 TPressureTrend::TPressureTrend(QWidget* parent) : QWidget(parent)

@@ -1,18 +1,25 @@
 #include "ReportPage.h"
 
 #include "FileIo.h"
+#include "FormBase.h"
 #include "ImageButton.h"
 #include "KelmorReport.h"
 #include "Log.h"
+#include "Paths.h"
 #include "Settings.h"
+#include "Theme.h"
 #include "UsageStats.h"
 
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
+#include <QMap>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QRegularExpression>
 
 namespace {
 
@@ -28,23 +35,34 @@ void AddReportStat(int id, const QString& action)
     }
 }
 
-const QColor kBlue(0x18, 0xA8, 0xC8);
-const QColor kGrey(0x62, 0x62, 0x62);
-
-QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, int pixelSize, bool bold,
-                  const QColor& colour)
+// The date and time of a data file as the window's language writes them: the
+// workstation's format when its locale speaks that language, else the
+// language's own (a "C" locale would otherwise give the dates in English).
+QString fileDateText(const QString& fileName, const QString& fallback)
 {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    QFont f = label->font();
-    f.setPixelSize(pixelSize);
-    f.setBold(bold);
-    label->setFont(f);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, colour);
-    label->setPalette(pal);
-    return label;
+    const QFileInfo info(GetDataAppDataDirectory() + BareFileName(fileName));
+    if (fileName.isEmpty() || !info.exists())
+        return fallback;
+    const QString code = TfBase::LanguageCode(KelmorSettings ? KelmorSettings->getLanguage() : 0);
+    static const QMap<QString, QLocale> byLanguage{
+        {QStringLiteral("fr"), QLocale(QLocale::French, QLocale::France)},
+        {QStringLiteral("gb"), QLocale(QLocale::English, QLocale::UnitedKingdom)},
+        {QStringLiteral("de"), QLocale(QLocale::German, QLocale::Germany)},
+        {QStringLiteral("es"), QLocale(QLocale::Spanish, QLocale::Spain)}};
+    const QLocale window = byLanguage.value(code, byLanguage.value(QStringLiteral("fr")));
+    const QLocale system = QLocale::system();
+    const QLocale locale = system.language() == window.language() ? system : window;
+    const QDateTime t = info.lastModified();
+    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
+    // Without the time zone Qt appends to the long format.
+    static const QRegularExpression zone(QStringLiteral("\\s*\\bt+\\b"));
+    timeFormat.remove(zone);
+    return locale.toString(t.date(), QLocale::ShortFormat) + u' ' + locale.toString(t.time(), timeFormat.trimmed());
 }
+
+using Theme::MakeLabel;
+const QColor& kBlue = Theme::Blue;
+const QColor& kGrey = Theme::Grey;
 
 QLineEdit* makeEdit(QWidget* parent, const QString& name, const QString& hint)
 {
@@ -57,9 +75,7 @@ QLineEdit* makeEdit(QWidget* parent, const QString& name, const QString& hint)
 
 TImageButton* makeButton(QWidget* parent, const QString& name, const QSize& size)
 {
-    auto* button = new TImageButton(parent);
-    button->setObjectName(name);
-    button->setCursor(Qt::PointingHandCursor);
+    TImageButton* button = Theme::MakeImageButton(parent, name);
     button->setFixedSize(size);
     return button;
 }
@@ -82,7 +98,7 @@ TReportPage::TReportPage(QWidget* parent) : QWidget(parent)
 
     // Customer panel, left.
     layout->addWidget(
-        makeLabel(this, QStringLiteral("lblTitleInformations"), QStringLiteral("Informations"), 15, true, kBlue), 0, 0,
+        MakeLabel(this, QStringLiteral("lblTitleInformations"), QStringLiteral("Informations"), 15, true, kBlue), 0, 0,
         1, 3);
     cxTextEditName = makeEdit(this, QStringLiteral("cxTextEditName"), QStringLiteral("Lieu"));
     cxTextEditAdress = makeEdit(this, QStringLiteral("cxTextEditAdress"), QStringLiteral("Adresse"));
@@ -95,7 +111,7 @@ TReportPage::TReportPage(QWidget* parent) : QWidget(parent)
 
     int row = 1;
     auto labelled = [&](const QString& name, const QString& text, QWidget* field) {
-        layout->addWidget(makeLabel(this, name, text, 13, false, kGrey), row, 0);
+        layout->addWidget(MakeLabel(this, name, text, 13, false, kGrey), row, 0);
         layout->addWidget(field, row++, 1, 1, 2);
     };
     labelled(QStringLiteral("lblName"), QStringLiteral("* Lieu :"), cxTextEditName);
@@ -111,8 +127,8 @@ TReportPage::TReportPage(QWidget* parent) : QWidget(parent)
     files->setVerticalSpacing(6);
     auto filePanel = [&](int at, const QString& titleName, const QString& title, const QString& labelName,
                          const QString& buttonName, QLabel*& label, TImageButton*& button) {
-        files->addWidget(makeLabel(this, titleName, title, 15, true, kBlue), at, 0);
-        label = makeLabel(this, labelName, QString(), 13, false, kGrey);
+        files->addWidget(MakeLabel(this, titleName, title, 15, true, kBlue), at, 0);
+        label = MakeLabel(this, labelName, QString(), 13, false, kGrey);
         files->addWidget(label, at + 1, 0);
         button = makeButton(this, buttonName, QSize(56, 56));
         files->addWidget(button, at, 1, 2, 1);
@@ -183,8 +199,12 @@ TKelmorReport& TReportPage::EnsureReport()
 void TReportPage::Bind(TKelmorReport& report)
 {
     FBound = &report;
-    report.OnHistoricLabel = [this](const QString& text) { cxLabelReportHistoricFilename->setText(text); };
-    report.OnTestLabel = [this](const QString& text) { cxLabelReportTestFilename->setText(text); };
+    report.OnHistoricLabel = [this, &report](const QString& text) {
+        cxLabelReportHistoricFilename->setText(fileDateText(report.HistoricFilename, text));
+    };
+    report.OnTestLabel = [this, &report](const QString& text) {
+        cxLabelReportTestFilename->setText(fileDateText(report.TestFilename, text));
+    };
     report.OnCustomerFields = [this](const recInfosClient& c) {
         cxTextEditName->setText(c.Name);
         cxTextEditAdress->setText(c.Address2);

@@ -4,12 +4,11 @@
 #include "KelmorReport.h"
 #include "KelmorStat.h"
 #include "Log.h"
+#include "Theme.h"
 
 #include <QAction>
 #include <QIcon>
 #include <QMenu>
-#include <QPainter>
-#include <QPixmap>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
@@ -19,24 +18,6 @@ void log(const QString& line)
 {
     if (gLog)
         gLog->LogD(line);
-}
-
-QIcon trayIcon()
-{
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x18, 0xA8, 0xC8));
-    p.drawRoundedRect(QRectF(1, 1, 30, 30), 7, 7);
-    p.setPen(Qt::white);
-    QFont f = p.font();
-    f.setBold(true);
-    f.setPixelSize(20);
-    p.setFont(f);
-    p.drawText(QRectF(0, 0, 32, 32), Qt::AlignCenter, QStringLiteral("B"));
-    return QIcon(pixmap);
 }
 
 } // namespace
@@ -49,26 +30,26 @@ TSendModeInstance::TSendModeInstance(QObject* parent) : QObject(parent)
     SendTimer->setInterval(TClock::realInterval(kSendIntervalMs));
     connect(SendTimer, &QTimer::timeout, this, &TSendModeInstance::SendTimerTimer);
 
-    PopupMenu1 = new QMenu;
-    QAction* quit = PopupMenu1->addAction(QStringLiteral("Quitter"));
-    quit->setObjectName(QStringLiteral("Quitter1"));
+    TrayMenu = new QMenu;
+    QAction* quit = TrayMenu->addAction(QStringLiteral("Quitter"));
+    quit->setObjectName(QStringLiteral("QuitAction"));
     connect(quit, &QAction::triggered, this, &TSendModeInstance::Quitter1Click);
 
-    TrayIcon1 = new QSystemTrayIcon(trayIcon(), this);
-    TrayIcon1->setObjectName(QStringLiteral("TrayIcon1"));
-    TrayIcon1->setToolTip(QStringLiteral("Brevion® Connect"));
-    TrayIcon1->setContextMenu(PopupMenu1);
+    TrayIcon = new QSystemTrayIcon(Theme::SmallAppIcon(), this);
+    TrayIcon->setObjectName(QStringLiteral("TrayIcon"));
+    TrayIcon->setToolTip(QStringLiteral("Brevion® Connect"));
+    TrayIcon->setContextMenu(TrayMenu);
 }
 
 TSendModeInstance::~TSendModeInstance()
 {
-    delete PopupMenu1;
+    delete TrayMenu;
 }
 
 void TSendModeInstance::Start()
 {
     if (QSystemTrayIcon::isSystemTrayAvailable())
-        TrayIcon1->show();
+        TrayIcon->show();
     else
         log(QStringLiteral("Envoi différé : pas de zone de notification, l'instance tourne sans icône"));
     KelmorReportInitialization();
@@ -122,7 +103,7 @@ void TSendModeInstance::Quitter1Click()
 {
     FClosing = true;
     SendTimer->stop();
-    TrayIcon1->hide();
+    TrayIcon->hide();
     // During a pass, the pass ends first (before its next queued report).
     if (!FPassRunning && !FFinishedSent) {
         FFinishedSent = true;

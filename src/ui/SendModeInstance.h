@@ -41,8 +41,8 @@ public:
     int PassCount() const { return FPassCount; }
 
     QTimer* SendTimer = nullptr;
-    QSystemTrayIcon* TrayIcon1 = nullptr;
-    QMenu* PopupMenu1 = nullptr;
+    QSystemTrayIcon* TrayIcon = nullptr;
+    QMenu* TrayMenu = nullptr;
 
 signals:
     // A pass started / ended (`complete`: everything due went out).

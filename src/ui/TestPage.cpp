@@ -1,10 +1,15 @@
 #include "TestPage.h"
 
+#include "Image.h"
+#include "ImageButton.h"
 #include "StateImage.h"
+#include "Theme.h"
 
-#include <QApplication>
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
+#include <QStackedWidget>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -69,15 +74,10 @@ QList<TTestCheck> checksOf(TTestIndicator row)
     }
 }
 
+// A caption or value of the result rows: bold and larger for the two verdicts.
 QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, bool bold)
 {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    QFont font = label->font();
-    font.setPixelSize(bold ? 15 : 12);
-    font.setBold(bold);
-    label->setFont(font);
-    return label;
+    return Theme::MakeLabel(parent, name, text, bold ? 15 : 12, bold);
 }
 
 } // namespace
@@ -123,8 +123,6 @@ TTestPage::~TTestPage()
     // The sequence talks to this view until it goes.
     delete FSequence;
     FSequence = nullptr;
-    if (FBusy)
-        QApplication::restoreOverrideCursor();
 }
 
 void TTestPage::SetConformityPicture(TStateImage* iImage, const QString& AValue, bool bGif, int nIndex)
@@ -188,13 +186,12 @@ void TTestPage::showPlainMessage(const QString& text)
 
 void TTestPage::setBusy(bool busy)
 {
-    if (busy == FBusy)
+    if (busy == bool(FBusy))
         return;
-    FBusy = busy;
     if (busy)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        FBusy.emplace();
     else
-        QApplication::restoreOverrideCursor();
+        FBusy.reset();
 }
 
 void TTestPage::setTestWarningVisible(bool visible)
@@ -283,4 +280,38 @@ void TTestPage::testFinished(TTestOutcome outcome)
     lblTestProgress->clear();
     if (OnFinished)
         OnFinished(outcome);
+}
+
+TTestInstructionPage::TTestInstructionPage(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("tsTest"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* pages = new QStackedWidget(this);
+    pages->setObjectName(QStringLiteral("stkTestPages"));
+    auto* instruction = new QWidget(pages);
+    instruction->setObjectName(QStringLiteral("tsTestTest"));
+    auto* instructionLayout = new QVBoxLayout(instruction);
+    instructionLayout->addWidget(Theme::MakeImage(instruction, QStringLiteral("imgTestInstruction"),
+                                                  QStringLiteral(":/pages/test_instruction.svg"), true),
+                                 1);
+    FButtonBar = new QWidget(instruction);
+    FButtonBar->setObjectName(QStringLiteral("pnlStartTest"));
+    FButtonBar->setFixedHeight(64);
+    FButtonBar->installEventFilter(this);
+    // Named as its pictures are listed in the language files.
+    FStartButton = Theme::MakeImageButton(FButtonBar, QStringLiteral("ImageButtonStartTest"));
+    FStartButton->setFixedSize(220, 52);
+    instructionLayout->addWidget(FButtonBar);
+    pages->addWidget(instruction);
+    layout->addWidget(pages);
+}
+
+bool TTestInstructionPage::eventFilter(QObject* watched, QEvent* event)
+{
+    // The start button stays centred in its bar.
+    if (watched == FButtonBar && event->type() == QEvent::Resize)
+        FStartButton->move((FButtonBar->width() - FStartButton->width()) / 2,
+                           (FButtonBar->height() - FStartButton->height()) / 2);
+    return QWidget::eventFilter(watched, event);
 }

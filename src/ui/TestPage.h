@@ -1,14 +1,17 @@
 #pragma once
 
 #include "TestSequence.h"
+#include "Theme.h"
 
 #include <QObject>
 #include <QString>
+#include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
-class QWidget;
+class TImageButton;
 class TPumpLink;
 class TStateImage;
 
@@ -69,5 +72,22 @@ private:
     TStateImage* FPictures[TestIndicatorCount] = {};
     QLabel* FValues[TestIndicatorCount] = {};
     QString FCheckTexts[TestCheckCount];
-    bool FBusy = false;
+    std::optional<TBusyCursor> FBusy;
+};
+
+// The test section's first page: the picture telling the technician how to put
+// the pump in test mode, and the start button centred below it. UI thread only.
+class TTestInstructionPage : public QWidget
+{
+public:
+    explicit TTestInstructionPage(QWidget* parent = nullptr);
+
+    TImageButton* StartButton() const { return FStartButton; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* FButtonBar = nullptr;
+    TImageButton* FStartButton = nullptr;
 };

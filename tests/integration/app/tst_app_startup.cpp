@@ -7,7 +7,7 @@
 #include "Configuration.h"
 #include "Installation.h"
 #include "Log.h"
-#include "Login.h"
+#include "LoginWindow.h"
 #include "Main.h"
 #include "PumpLink.h"
 #include "Settings.h"
@@ -24,6 +24,15 @@
 #include <QTest>
 
 namespace {
+
+// A control of the window by its name (the names the language files use).
+template <class T> T* child(const QObject& window, const char* name)
+{
+    T* found = window.findChild<T*>(QLatin1String(name));
+    if (!found)
+        qFatal("no control named %s", name);
+    return found;
+}
 
 QString statsText()
 {
@@ -69,17 +78,17 @@ private slots:
         }
         QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
 
-        TFormMain main(false, nullptr, &platform);
+        TMainWindow main(nullptr, &platform);
         main.OnMessage = [&](bool, const QString& text) { messages << text; };
         TfrmConfig dialog(&main, platform);
         TConfigurationPort port(dialog);
         main.setDeviceDialog(&port);
         main.show();
-        QTRY_COMPARE_WITH_TIMEOUT(main.cxPageControl1->currentWidget(), main.tsMonitoring, 60000);
-        QTRY_COMPARE_WITH_TIMEOUT(main.PageControl1->currentWidget(), main.tsMonitor, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(main.ShownPage(), main.Page(TMainWindow::TPage::Monitoring), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(main.ShownArea(), main.Page(TMainWindow::TPage::WorkArea), 60000);
         QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
         QCOMPARE(KelmorSettings->getDefaultName(), QStringLiteral("KELMOR-12345"));
-        QCOMPARE(main.lblKelmorSN->text(), QStringLiteral("12345"));
+        QCOMPARE(child<QLabel>(main, "lblKelmorSN")->text(), QStringLiteral("12345"));
         QVERIFY(statsText().contains(QStringLiteral("BREVION FOUND AND CONNECTED")));
         QVERIFY(main.BTClient()->isConnected());
 

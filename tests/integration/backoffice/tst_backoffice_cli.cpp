@@ -142,7 +142,7 @@ private slots:
         const QString queuedFile = queued.out.mid(8).trimmed();
         QVERIFY(QFileInfo::exists(queuedFile));
 
-        QCOMPARE(cli({QStringLiteral("send-pass")}, QByteArray(), true).code, 1);
+        QCOMPARE(cli({QStringLiteral("send-pass")}, QByteArray(), true).code, 3); // no network
         const TRun pass = cli({QStringLiteral("send-pass")});
         QCOMPARE(pass.code, 0);
         QVERIFY2(pass.out.contains(QLatin1String("reports sent: 1")), qPrintable(pass.out + pass.err));

@@ -99,7 +99,7 @@ private slots:
         QCOMPARE(run.lines[0],
                  QByteArray(R"({"kind":"monitor","nTimer":120,"nSN":12345,"nMastressType":1,"nMastressSN":1234,)"
                             R"("dPression":50.0,"dpressureSet":30.0,"nAngle":30,"nMode":1,"nAlarm":0,"nPompe":1,)"
-                            R"("nDistributeur":1,"mode":"","alarm":""})"));
+                            R"("nDistributeur":1,"mode":"Dynamique","alarm":"Aucune"})"));
         QCOMPARE(run.lines[1],
                  QByteArray(R"({"kind":"event","EventTime":1,"EventType":3,"EventValue":2,"usedTime":0,)"
                             R"("usedTimeSinceService":0,"logNumber":300,"eventId":"00012C09","count":1})"));
@@ -133,7 +133,8 @@ private slots:
         QTest::newRow("zero chunk") << QStringList{"--chunk", "0", "-"} << QByteArray();
         QTest::newRow("chunk not a number") << QStringList{"--chunk", "x", "-"} << QByteArray();
         QTest::newRow("unknown option") << QStringList{"--fast", "-"} << QByteArray();
-        QTest::newRow("language without folder") << QStringList{"--lang", "gb", "-"} << QByteArray();
+        QTest::newRow("language folder without the language")
+            << QStringList{"--lang-dir", TestSupport::dataDir(), "--lang", "gb", "-"} << QByteArray();
         QTest::newRow("unknown language")
             << QStringList{"--lang-dir", source("tests/data/device/lang"), "--lang", "xx", "-"} << QByteArray();
     }

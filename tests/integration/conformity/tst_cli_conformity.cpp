@@ -132,7 +132,7 @@ private slots:
         probe.close();
         const Run r =
             run({QStringLiteral("test"), QStringLiteral("--device"), QStringLiteral("tcp:127.0.0.1:%1").arg(port)});
-        QCOMPARE(r.exitCode, 2);
+        QCOMPARE(r.exitCode, 3);
         QVERIFY(r.err.contains(QStringLiteral("cannot connect")));
     }
 };

@@ -12,7 +12,7 @@
 #include "Installation.h"
 #include "KelmorReport.h"
 #include "Log.h"
-#include "Login.h"
+#include "LoginWindow.h"
 #include "Main.h"
 #include "MiscCatalog.h"
 #include "Paths.h"
@@ -44,6 +44,15 @@
 
 namespace {
 
+// A control of the window by its name (the names the language files use).
+template <class T> T* child(const QObject& window, const char* name)
+{
+    T* found = window.findChild<T*>(QLatin1String(name));
+    if (!found)
+        qFatal("no control named %s", name);
+    return found;
+}
+
 using TestSupport::readText;
 using TestSupport::writeText;
 
@@ -70,7 +79,7 @@ private:
 // The main window and its device dialog, as the program builds them.
 struct TProgramWindows
 {
-    TFormMain main{false};
+    TMainWindow main;
     TfrmConfig dialog{&main};
     TConfigurationPort port{dialog};
     TProgramWindows() { main.setDeviceDialog(&port); }
@@ -144,39 +153,39 @@ class TestEndToEnd : public QObject
 
     // From the window's first display to a history saved and a conform test
     // done; the report page then holds both files.
-    void monitorHistoryAndTest(TFormMain& w)
+    void monitorHistoryAndTest(TMainWindow& w)
     {
-        QSignalSpy saved(&w, &TFormMain::historySaved);
+        QSignalSpy saved(&w, &TMainWindow::historySaved);
         w.show();
         QTRY_VERIFY_WITH_TIMEOUT(w.BTClient() && w.BTClient()->isConnected(), 60000);
         QCOMPARE(KelmorSettings->getDefaultName(), QStringLiteral("KELMOR-12345"));
-        QTRY_COMPARE_WITH_TIMEOUT(w.cxPageControl1->currentWidget(), w.tsMonitoring, 30000);
-        QCOMPARE(w.lblKelmorSN->text(), QStringLiteral("12345"));
+        QTRY_COMPARE_WITH_TIMEOUT(w.ShownPage(), w.Page(TMainWindow::TPage::Monitoring), 30000);
+        QCOMPARE(child<QLabel>(w, "lblKelmorSN")->text(), QStringLiteral("12345"));
 
         // History: the section, then the upload started on the pump.
-        QTest::mouseClick(w.btnHistoric, Qt::LeftButton);
-        QCOMPARE(w.cxPageControl1->currentWidget(), w.tsHistoric);
+        QTest::mouseClick(child<QPushButton>(w, "btnHistoric"), Qt::LeftButton);
+        QCOMPARE(w.ShownPage(), w.Page(TMainWindow::TPage::History));
         pump("upload-history");
         QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 1, 60000);
-        QCOMPARE(w.cxPageControl1->currentWidget(), w.tsHistoricResult);
+        QCOMPARE(w.ShownPage(), w.Page(TMainWindow::TPage::HistoryResult));
         const QString history = saved.at(0).at(0).toString();
         QVERIFY(QFileInfo::exists(history));
-        QVERIFY(w.vst->model()->rowCount() > 0);
+        QVERIFY(child<QTreeView>(w, "HistoryTree")->model()->rowCount() > 0);
 
         // The conformity test: the technician's manipulation on the pump, then start.
         pump("test-mode");
-        QTest::mouseClick(w.ImageButtonStartTest, Qt::LeftButton);
+        QTest::mouseClick(child<TImageButton>(w, "ImageButtonStartTest"), Qt::LeftButton);
         TTestSequence* sequence = w.TestPage()->Sequence();
         QVERIFY(sequence->ModeTest());
-        QTRY_COMPARE_WITH_TIMEOUT(w.cxPageControl1->currentWidget(), w.tsTestResult, 180000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.ShownPage(), w.Page(TMainWindow::TPage::TestResult), 180000);
         QTRY_VERIFY_WITH_TIMEOUT(!w.Connection()->ModeTest(), 600000);
         QVERIFY(sequence->CompressorConform());
         QVERIFY(sequence->SupportConform());
         QVERIFY(QFileInfo::exists(sequence->LastFile()));
 
         // The report page names both files by their date.
-        QTest::mouseClick(w.btnReport, Qt::LeftButton);
-        QCOMPARE(w.cxPageControl1->currentWidget(), w.tsReport);
+        QTest::mouseClick(child<QPushButton>(w, "btnReport"), Qt::LeftButton);
+        QCOMPARE(w.ShownPage(), w.Page(TMainWindow::TPage::Report));
         TReportPage* page = w.ReportPage();
         QCOMPARE(QFileInfo(igKelmorReport->HistoricFilename).fileName(), QFileInfo(history).fileName());
         QCOMPARE(QFileInfo(igKelmorReport->TestFilename).fileName(), QFileInfo(sequence->LastFile()).fileName());
@@ -195,7 +204,7 @@ class TestEndToEnd : public QObject
         typeInto(page->cxTextEditMail, c.mail);
     }
 
-    void captureWindow(TFormMain& w)
+    void captureWindow(TMainWindow& w)
     {
         w.OnMessage = [this](bool, const QString& text) { FMessages << text; };
         w.ReportPage()->OnWarning = [this](const QString& text) { FWarnings << text; };
@@ -265,7 +274,7 @@ private slots:
         QCOMPARE(KelmorSettings->getTechnicianAuthorizedDevices(QStringLiteral("demo")), QStringLiteral("12345"));
 
         TProgramWindows windows;
-        TFormMain& w = windows.main;
+        TMainWindow& w = windows.main;
         captureWindow(w);
         monitorHistoryAndTest(w);
         if (QTest::currentTestFailed())
@@ -317,7 +326,7 @@ private slots:
         QVERIFY(logIn());
 
         TProgramWindows windows;
-        TFormMain& w = windows.main;
+        TMainWindow& w = windows.main;
         captureWindow(w);
         monitorHistoryAndTest(w);
         if (QTest::currentTestFailed())

@@ -101,7 +101,7 @@ private slots:
         const quint16 port = closed.serverPort();
         closed.close();
         const Run run = cli({"counter", "--device", QStringLiteral("tcp:127.0.0.1:%1").arg(port), "USER_1", "3"});
-        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.exitCode, 3);
         QVERIFY(run.err.contains(QStringLiteral("cannot connect")));
     }
 

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the .deb with CPack, unpacks it into a temporary root and checks that
-# every file a technician's workstation needs is in place.
+# every file a technician's workstation needs is in place, that the programs are
+# stripped and answer --help and --version without a display, and (when lintian
+# is installed) that lintian finds no error or warning. Nothing is installed.
 set -euo pipefail
 build="$1"
 work="$(pwd)/package"
@@ -33,16 +35,62 @@ for lang in fr gb de es; do
         expect "/usr/lib/brevion-connect/lang/$lang/$file"
     done
 done
-expect /usr/lib/brevion-connect/installation.ini
+expect /etc/brevion-connect/installation.ini
+[ ! -e "$work/root/usr/lib/brevion-connect/installation.ini" ] || { echo "installation file still under /usr/lib"; fail=1; }
 expect /usr/share/applications/brevion-connect.desktop
 expect /usr/share/icons/hicolor/scalable/apps/brevion-connect.svg
+for size in 16 32 48 64 128 256; do
+    expect "/usr/share/icons/hicolor/${size}x${size}/apps/brevion-connect.png"
+    if command -v file >/dev/null; then
+        file "$work/root/usr/share/icons/hicolor/${size}x${size}/apps/brevion-connect.png" | grep -q "$size x $size" ||
+            { echo "icon of size $size has another size"; fail=1; }
+    fi
+done
+expect /usr/share/doc/brevion-connect/copyright
+expect /usr/share/doc/brevion-connect/changelog.gz
+expect /usr/share/bash-completion/completions/brevion-cli
+for program in brevion-connect brevion-cli brevion-pump-sim; do
+    expect "/usr/share/man/man1/$program.1.gz"
+    if command -v file >/dev/null; then
+        file -L "$work/root/usr/lib/brevion-connect/$program" | grep -q ', stripped' || { echo "$program is not stripped"; fail=1; }
+    fi
+done
+grep -q '^Keywords=' "$work/root/usr/share/applications/brevion-connect.desktop" || { echo "desktop entry without Keywords"; fail=1; }
+for lang in fr de es; do
+    for key in Name GenericName Comment; do
+        grep -q "^$key\[$lang\]=" "$work/root/usr/share/applications/brevion-connect.desktop" ||
+            { echo "desktop entry without $key[$lang]"; fail=1; }
+    done
+done
+bash -n "$work/root/usr/share/bash-completion/completions/brevion-cli" || { echo "bash completion does not parse"; fail=1; }
 
 grep -q '^Package: brevion-connect$' "$work/control/control" || { echo "control: wrong package name"; fail=1; }
 grep -q 'chmod 2775 /var/lib/brevion-connect' "$work/control/postinst" || { echo "postinst does not create the data folder"; fail=1; }
-grep -qx '/usr/lib/brevion-connect/installation.ini' "$work/control/conffiles" || { echo "installation file is not a conffile"; fail=1; }
+grep -qx '/etc/brevion-connect/installation.ini' "$work/control/conffiles" || { echo "installation file is not a conffile"; fail=1; }
+[ "$(grep -c . "$work/control/conffiles")" -eq 1 ] || { echo "conffiles lists more than the installation file"; fail=1; }
+grep -q '^Recommends:.*\bbluez\b' "$work/control/control" || { echo "control: bluez is not recommended"; fail=1; }
+grep -q '^ ' "$work/control/control" || { echo "control: no extended description"; fail=1; }
 
-# The packaged command-line tool runs from the unpacked tree.
-"$work/root/usr/lib/brevion-connect/brevion-cli" --version | grep -q '^[0-9]' || { echo "packaged brevion-cli does not run"; fail=1; }
+# The packaged programs run from the unpacked tree, without a display.
+for program in brevion-connect brevion-cli brevion-pump-sim; do
+    env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$work/root/usr/lib/brevion-connect/$program" --version |
+        grep -q "^$program [0-9]" || { echo "packaged $program --version does not answer"; fail=1; }
+done
+env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$work/root/usr/lib/brevion-connect/brevion-connect" --help |
+    grep -q '^usage: brevion-connect' || { echo "packaged brevion-connect --help does not answer"; fail=1; }
+
+# lintian on the file itself (CI installs it; elsewhere the check is skipped).
+if command -v lintian >/dev/null; then
+    if ! lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1; then
+        echo "lintian:"
+        cat "$work/lintian.log"
+        fail=1
+    else
+        echo "lintian: no error or warning"
+    fi
+else
+    echo "lintian not installed: its check is skipped"
+fi
 
 if [ "$fail" -ne 0 ]; then
     echo "package check failed: $deb"

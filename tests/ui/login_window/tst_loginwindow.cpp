@@ -4,7 +4,7 @@
 #include "BackOfficeConfig.h"
 #include "Installation.h"
 #include "Log.h"
-#include "Login.h"
+#include "LoginWindow.h"
 #include "Settings.h"
 #include "StubServer.h"
 #include "TestSupport.h"

@@ -5,23 +5,29 @@
 #include "BTSimulated.h"
 #include "BackOfficeConfig.h"
 #include "Clock.h"
+#include "DeviceHeader.h"
 #include "FileIo.h"
 #include "FlatGauge.h"
+#include "HandPage.h"
+#include "HistoryPage.h"
 #include "HistoryView.h"
 #include "KelmorFrames.h"
 #include "KelmorHistory.h"
 #include "Log.h"
 #include "Main.h"
+#include "MonitoringPage.h"
 #include "Panel.h"
 #include "PressureTrend.h"
 #include "PumpLink.h"
 #include "RoundGauge.h"
 #include "RoundTimer.h"
+#include "SendModeInstance.h"
 #include "Settings.h"
 #include "StateImage.h"
 #include "TestSupport.h"
 #include "VirtualPump.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -41,6 +47,15 @@
 Q_DECLARE_METATYPE(THistoryTrame)
 
 namespace {
+
+// A control of the window by its name (the names the language files use).
+template <class T> T* child(const QObject& window, const char* name)
+{
+    T* found = window.findChild<T*>(QLatin1String(name));
+    if (!found)
+        qFatal("no control named %s", name);
+    return found;
+}
 
 TMonitorTrame frame(int pompe, int dist, int alarm = 0, int mode = 1, int mattressType = 2, int timer = 300)
 {
@@ -93,15 +108,15 @@ class TestMainWindow : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<TFormMain> makeWindow()
+    std::unique_ptr<TMainWindow> makeWindow()
     {
-        auto w = std::make_unique<TFormMain>(false);
+        auto w = std::make_unique<TMainWindow>();
         w->OnMessage = [this](bool, const QString& text) { FMessages << text; };
         w->InitKelmor();
         return w;
     }
 
-    void feed(TFormMain& w, const TMonitorTrame& t, bool first = false)
+    void feed(TMainWindow& w, const TMonitorTrame& t, bool first = false)
     {
         w.BTClientData(KelmorFrames::monitor(t, first));
     }
@@ -127,28 +142,29 @@ private slots:
         QVERIFY(pump.listen());
         KelmorSettings->setDefaultDevice(QStringLiteral("KELMOR-42"),
                                          QStringLiteral("tcp:127.0.0.1:%1").arg(pump.serverPort()));
-        TFormMain w(false);
+        TMainWindow w;
         TFakeDialog dialog;
         dialog.results = {false, true};
         w.setDeviceDialog(&dialog);
         w.OnMessage = [this](bool, const QString& text) { FMessages << text; };
         QCOMPARE(w.windowTitle(), QStringLiteral("Brevion® Connect -") + ApplicationVersion(QStringLiteral("short")));
-        QCOMPARE(w.PageControl1->currentWidget(), w.tsWelcome);
+        QCOMPARE(w.ShownArea(), w.Page(TMainWindow::TPage::Welcome));
         w.show();
         QTRY_VERIFY_WITH_TIMEOUT(w.BTClient()->isConnected(), 20000);
         QCOMPARE(dialog.shown, 2); // cancelled once, then OK
         QVERIFY(dialog.automatic);
-        QTRY_COMPARE_WITH_TIMEOUT(w.PageControl1->currentWidget(), w.tsMonitor, 20000);
-        QCOMPARE(w.cxPageControl1->currentWidget(), w.tsMonitoring);
-        QCOMPARE(w.lblKelmorSN->text(), QStringLiteral("42"));
-        QCOMPARE(w.lblKelmorRef->text(), QStringLiteral("VKLM6/POMPE/AUTO"));
-        QVERIFY(w.lblStatusLink->property("connected").toBool());
-        QVERIFY(w.lblStatusLink->property("plainText").toString().contains(QStringLiteral("KELMOR-42")));
-        QVERIFY(w.RoundTimer1->Position() > 0);
-        QTRY_VERIFY_WITH_TIMEOUT(w.PressureTrend->samples().size() >= 2, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.ShownArea(), w.Page(TMainWindow::TPage::WorkArea), 20000);
+        QCOMPARE(w.ShownPage(), w.Page(TMainWindow::TPage::Monitoring));
+        QCOMPARE(child<QLabel>(w, "lblKelmorSN")->text(), QStringLiteral("42"));
+        QCOMPARE(child<QLabel>(w, "lblKelmorRef")->text(), QStringLiteral("VKLM6/POMPE/AUTO"));
+        QVERIFY(child<QLabel>(w, "lblStatusLink")->property("connected").toBool());
+        QVERIFY(
+            child<QLabel>(w, "lblStatusLink")->property("plainText").toString().contains(QStringLiteral("KELMOR-42")));
+        QVERIFY(w.Header()->Countdown()->Position() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(w.MonitoringPage()->Trend()->samples().size() >= 2, 20000);
 
         pump.disconnectClient();
-        QTRY_VERIFY_WITH_TIMEOUT(!w.lblStatusLink->property("connected").toBool(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!child<QLabel>(w, "lblStatusLink")->property("connected").toBool(), 20000);
         QVERIFY(FMessages.isEmpty()); // a drop outside a test shows nothing
         w.close();
         QCOMPARE(dialog.released, 1);
@@ -168,7 +184,7 @@ private slots:
     void noDeviceAfterTwoSearches()
     {
         QFETCH(int, err);
-        TFormMain w(false);
+        TMainWindow w;
         TFakeDialog dialog;
         dialog.err = err;
         w.setDeviceDialog(&dialog);
@@ -191,31 +207,31 @@ private slots:
     {
         auto w = makeWindow();
         feed(*w, frame(1, 2, 0, 3, 2, 120));
-        QCOMPARE(w->PageControl1->currentWidget(), w->tsMonitor);
-        QCOMPARE(w->cxPageControl1->currentWidget(), w->tsMonitoring);
-        QCOMPARE(w->lblKelmorSN->text(), QStringLiteral("12345"));
-        QCOMPARE(w->lblMastressSN->text(), QStringLiteral("-7001"));
-        QCOMPARE(w->lblMastressRef->text(), MastressLabelStr(2));
-        QCOMPARE(w->ConsigneGauge->Position(), 32);
-        QCOMPARE(w->MesureGauge->Position(), 0);
-        QCOMPARE(w->AngleGauge->Position(), 30);
-        QCOMPARE(w->AngleGauge->Text(), QStringLiteral("30"));
-        QCOMPARE(w->imgDynamic->ImageIndex(), 0);
-        QCOMPARE(w->imgCare->ImageIndex(), 1);
-        QCOMPARE(w->imgStatic->ImageIndex(), 0);
-        QCOMPARE(w->imgPump->ImageIndex(), 1);
-        QCOMPARE(w->imgDistributeur->ImageIndex(), 0);
-        QCOMPARE(w->imgPositionState->ImageIndex(), 1);
-        QCOMPARE(w->imgPosition->ImageIndex(), 2);
-        QVERIFY(!w->lblA->isHidden());
-        QVERIFY(!w->lblB->isHidden());
-        QCOMPARE(w->imgCellule->ImageIndex(), 5);
-        QCOMPARE(w->imgCelluleState->ImageIndex(), 1);
-        QCOMPARE(w->pnlAlarm->Caption(), QStringLiteral("0"));
-        QCOMPARE(w->pnlAlarmType->Caption(), AlarmStr(TAlarm::Ok));
-        QCOMPARE(w->RoundTimer1->Position(), 120);
-        QVERIFY(w->MonitorTimer->isActive());
-        QCOMPARE(w->PressureTrend->samples().size(), std::size_t(1));
+        QCOMPARE(w->ShownArea(), w->Page(TMainWindow::TPage::WorkArea));
+        QCOMPARE(w->ShownPage(), w->Page(TMainWindow::TPage::Monitoring));
+        QCOMPARE(child<QLabel>(*w, "lblKelmorSN")->text(), QStringLiteral("12345"));
+        QCOMPARE(child<QLabel>(*w, "lblMastressSN")->text(), QStringLiteral("-7001"));
+        QCOMPARE(child<QLabel>(*w, "lblMastressRef")->text(), MastressLabelStr(2));
+        QCOMPARE(child<TFlatGauge>(*w, "ConsigneGauge")->Position(), 32);
+        QCOMPARE(child<TFlatGauge>(*w, "MesureGauge")->Position(), 0);
+        QCOMPARE(child<TRoundGauge>(*w, "AngleGauge")->Position(), 30);
+        QCOMPARE(child<TRoundGauge>(*w, "AngleGauge")->Text(), QStringLiteral("30"));
+        QCOMPARE(child<TStateImage>(*w, "imgDynamic")->ImageIndex(), 0);
+        QCOMPARE(child<TStateImage>(*w, "imgCare")->ImageIndex(), 1);
+        QCOMPARE(child<TStateImage>(*w, "imgStatic")->ImageIndex(), 0);
+        QCOMPARE(child<TStateImage>(*w, "imgPump")->ImageIndex(), 1);
+        QCOMPARE(child<TStateImage>(*w, "imgDistributeur")->ImageIndex(), 0);
+        QCOMPARE(child<TStateImage>(*w, "imgPositionState")->ImageIndex(), 1);
+        QCOMPARE(child<TStateImage>(*w, "imgPosition")->ImageIndex(), 2);
+        QVERIFY(!child<QLabel>(*w, "lblA")->isHidden());
+        QVERIFY(!child<QLabel>(*w, "lblB")->isHidden());
+        QCOMPARE(child<TStateImage>(*w, "imgCellule")->ImageIndex(), 5);
+        QCOMPARE(child<TStateImage>(*w, "imgCelluleState")->ImageIndex(), 1);
+        QCOMPARE(child<TPanel>(*w, "pnlAlarm")->Caption(), QStringLiteral("0"));
+        QCOMPARE(child<TPanel>(*w, "pnlAlarmType")->Caption(), AlarmStr(TAlarm::Ok));
+        QCOMPARE(w->Header()->Countdown()->Position(), 120);
+        QVERIFY(w->CountdownTimer()->isActive());
+        QCOMPARE(w->MonitoringPage()->Trend()->samples().size(), std::size_t(1));
     }
 
     void pumpAndDistributorPictures_data()
@@ -246,14 +262,14 @@ private slots:
         auto w = makeWindow();
         feed(*w, frame(1, 1));
         feed(*w, frame(pompe, dist));
-        QTEST(w->imgPump->ImageIndex(), "pumpPicture");
-        QTEST(w->imgDistributeur->ImageIndex(), "distPicture");
-        QTEST(w->imgPositionState->ImageIndex(), "positionState");
-        QTEST(w->imgPosition->ImageIndex(), "position");
-        QTEST(!w->lblA->isHidden(), "letters");
-        QTEST(!w->lblB->isHidden(), "letters");
-        QTEST(w->imgCellule->ImageIndex(), "cellule");
-        QTEST(w->imgCelluleState->ImageIndex(), "celluleState");
+        QTEST(child<TStateImage>(*w, "imgPump")->ImageIndex(), "pumpPicture");
+        QTEST(child<TStateImage>(*w, "imgDistributeur")->ImageIndex(), "distPicture");
+        QTEST(child<TStateImage>(*w, "imgPositionState")->ImageIndex(), "positionState");
+        QTEST(child<TStateImage>(*w, "imgPosition")->ImageIndex(), "position");
+        QTEST(!child<QLabel>(*w, "lblA")->isHidden(), "letters");
+        QTEST(!child<QLabel>(*w, "lblB")->isHidden(), "letters");
+        QTEST(child<TStateImage>(*w, "imgCellule")->ImageIndex(), "cellule");
+        QTEST(child<TStateImage>(*w, "imgCelluleState")->ImageIndex(), "celluleState");
     }
 
     // Mode 0 keeps the icons but resets the memory, so mode 2 redraws.
@@ -261,16 +277,16 @@ private slots:
     {
         auto w = makeWindow();
         feed(*w, frame(1, 1, 0, 2));
-        QCOMPARE(w->imgStatic->ImageIndex(), 1);
-        w->imgStatic->SetImage(0); // prove a redraw happens later
+        QCOMPARE(child<TStateImage>(*w, "imgStatic")->ImageIndex(), 1);
+        child<TStateImage>(*w, "imgStatic")->SetImage(0); // prove a redraw happens later
         feed(*w, frame(1, 1, 0, 2));
-        QCOMPARE(w->imgStatic->ImageIndex(), 0); // same mode: nothing redrawn
+        QCOMPARE(child<TStateImage>(*w, "imgStatic")->ImageIndex(), 0); // same mode: nothing redrawn
         feed(*w, frame(1, 1, 0, 0));
-        QCOMPARE(w->FLastMode, 0);
-        QCOMPARE(w->imgStatic->ImageIndex(), 0);
+        QCOMPARE(w->MonitoringPage()->Memory().lastMode, 0);
+        QCOMPARE(child<TStateImage>(*w, "imgStatic")->ImageIndex(), 0);
         feed(*w, frame(1, 1, 0, 2));
-        QCOMPARE(w->imgStatic->ImageIndex(), 1);
-        QCOMPARE(w->imgDynamic->ImageIndex(), 0);
+        QCOMPARE(child<TStateImage>(*w, "imgStatic")->ImageIndex(), 1);
+        QCOMPARE(child<TStateImage>(*w, "imgDynamic")->ImageIndex(), 0);
     }
 
     // Alarm 0, 5, 5, 0; alarm 1 hides the mattress, a type-4 mattress comes back small.
@@ -280,26 +296,28 @@ private slots:
         QStringList squares;
         for (int alarm : {0, 5, 5, 0}) {
             feed(*w, frame(1, 1, alarm));
-            squares << w->pnlAlarm->Caption();
-            QCOMPARE(w->pnlAlarmType->Caption(), AlarmStr(TAlarm(alarm)));
+            squares << child<TPanel>(*w, "pnlAlarm")->Caption();
+            QCOMPARE(child<TPanel>(*w, "pnlAlarmType")->Caption(), AlarmStr(TAlarm(alarm)));
         }
         QCOMPARE(squares, QStringList({"0", "5", "5", "0"}));
-        QVERIFY(!w->imgMastress->isHidden());
+        QVERIFY(!child<QWidget>(*w, "imgMastress")->isHidden());
 
         feed(*w, frame(1, 1, 1, 1, 4));
-        QCOMPARE(w->pnlAlarm->Caption(), QStringLiteral("1"));
+        QCOMPARE(child<TPanel>(*w, "pnlAlarm")->Caption(), QStringLiteral("1"));
         for (QWidget* hidden :
-             std::initializer_list<QWidget*>{w->imgMastress, w->imgMastressSmall, w->imgLinkCom, w->lblRefMastress,
-                                             w->lblSNMastress, w->lblMastressRef, w->lblMastressSN})
+             std::initializer_list<QWidget*>{child<QWidget>(*w, "imgMastress"), child<QWidget>(*w, "imgMastressSmall"),
+                                             child<QWidget>(*w, "imgLinkCom"), child<QWidget>(*w, "lblRefMastress"),
+                                             child<QWidget>(*w, "lblSNMastress"), child<QLabel>(*w, "lblMastressRef"),
+                                             child<QLabel>(*w, "lblMastressSN")})
             QVERIFY2(hidden->isHidden(), qPrintable(hidden->objectName()));
         feed(*w, frame(1, 1, 0, 1, 4));
-        QVERIFY(!w->imgMastressSmall->isHidden());
-        QVERIFY(w->imgMastress->isHidden());
-        QVERIFY(!w->imgLinkCom->isHidden());
-        QVERIFY(!w->lblMastressSN->isHidden());
+        QVERIFY(!child<QWidget>(*w, "imgMastressSmall")->isHidden());
+        QVERIFY(child<QWidget>(*w, "imgMastress")->isHidden());
+        QVERIFY(!child<QWidget>(*w, "imgLinkCom")->isHidden());
+        QVERIFY(!child<QLabel>(*w, "lblMastressSN")->isHidden());
 
         feed(*w, frame(1, 1, 0, 1, 11));
-        QCOMPARE(w->lblMastressRef->text(), QStringLiteral("11"));
+        QCOMPARE(child<QLabel>(*w, "lblMastressRef")->text(), QStringLiteral("11"));
     }
 
     // 120 then 110: set once and counting by itself; 300 restarts; the end of
@@ -307,24 +325,24 @@ private slots:
     void countdownToWaitPage()
     {
         auto w = makeWindow();
-        w->MonitorTimer->setInterval(60 * 60 * 1000); // ticks driven by hand below
+        w->CountdownTimer()->setInterval(60 * 60 * 1000); // ticks driven by hand below
         feed(*w, frame(1, 1, 0, 1, 2, 120));
-        QCOMPARE(w->RoundTimer1->Position(), 120);
-        w->MonitorTimerTimer();
+        QCOMPARE(w->Header()->Countdown()->Position(), 120);
+        w->CountdownTick();
         feed(*w, frame(1, 1, 0, 1, 2, 110));
-        QCOMPARE(w->RoundTimer1->Position(), 119);
-        QCOMPARE(w->FLastMonitorTimerValue, 110);
+        QCOMPARE(w->Header()->Countdown()->Position(), 119);
+        QCOMPARE(w->LastAnnouncedTime(), 110);
         feed(*w, frame(1, 1, 0, 1, 2, 300));
-        QCOMPARE(w->RoundTimer1->Position(), 300);
+        QCOMPARE(w->Header()->Countdown()->Position(), 300);
 
-        w->MonitorTimer->setInterval(TClock::realInterval(1000));
+        w->CountdownTimer()->setInterval(TClock::realInterval(1000));
         feed(*w, frame(1, 1, 0, 1, 2, 310)); // restarts from 310 at real speed
-        w->RoundTimer1->setPosition(2);
-        QTRY_COMPARE_WITH_TIMEOUT(w->cxPageControl1->currentWidget(), w->tsMonitoringWait, 20000);
-        QCOMPARE(w->RoundTimer1->Position(), 0);
-        QVERIFY(!w->MonitorTimer->isActive());
-        QVERIFY(w->HandTimer->isActive());
-        QCOMPARE(w->FLastMonitorTimerValue, -1);
+        w->Header()->Countdown()->setPosition(2);
+        QTRY_COMPARE_WITH_TIMEOUT(w->ShownPage(), w->Page(TMainWindow::TPage::MonitoringWait), 20000);
+        QCOMPARE(w->Header()->Countdown()->Position(), 0);
+        QVERIFY(!w->CountdownTimer()->isActive());
+        QVERIFY(child<QTimer>(*w, "tsMonitoringWaitHandTimer")->isActive());
+        QCOMPARE(w->LastAnnouncedTime(), -1);
     }
 
     // The end of the countdown leaves the report page to the technician typing
@@ -334,52 +352,52 @@ private slots:
     {
         auto w = makeWindow();
         feed(*w, frame(1, 1, 0, 1, 2, 120));
-        QCOMPARE(w->cxPageControl1->currentWidget(), w->tsMonitoring);
-        w->btnReportClick();
-        w->RoundTimer1->setPosition(1);
-        w->MonitorTimerTimer();
-        QVERIFY(!w->MonitorTimer->isActive());
-        QCOMPARE(w->cxPageControl1->currentWidget(), w->tsReport);
-        QVERIFY(w->btnReport->isChecked());
+        QCOMPARE(w->ShownPage(), w->Page(TMainWindow::TPage::Monitoring));
+        w->ReportButtonClick();
+        w->Header()->Countdown()->setPosition(1);
+        w->CountdownTick();
+        QVERIFY(!w->CountdownTimer()->isActive());
+        QCOMPARE(w->ShownPage(), w->Page(TMainWindow::TPage::Report));
+        QVERIFY(child<QPushButton>(*w, "btnReport")->isChecked());
 
-        w->btnMonitoring->click();
-        QCOMPARE(w->cxPageControl1->currentWidget(), w->tsMonitoringWait);
-        QVERIFY(w->HandTimer->isActive());
+        child<QPushButton>(*w, "btnMonitoring")->click();
+        QCOMPARE(w->ShownPage(), w->Page(TMainWindow::TPage::MonitoringWait));
+        QVERIFY(child<QTimer>(*w, "tsMonitoringWaitHandTimer")->isActive());
         feed(*w, frame(1, 1, 0, 1, 2, 300));
-        QCOMPARE(w->cxPageControl1->currentWidget(), w->tsMonitoring);
-        QVERIFY(w->MonitorTimer->isActive());
-        w->btnReportClick();
-        w->btnMonitoring->click();
-        QCOMPARE(w->cxPageControl1->currentWidget(), w->tsMonitoring);
+        QCOMPARE(w->ShownPage(), w->Page(TMainWindow::TPage::Monitoring));
+        QVERIFY(w->CountdownTimer()->isActive());
+        w->ReportButtonClick();
+        child<QPushButton>(*w, "btnMonitoring")->click();
+        QCOMPARE(w->ShownPage(), w->Page(TMainWindow::TPage::Monitoring));
     }
 
     void sectionButtons()
     {
         auto w = makeWindow();
         feed(*w, frame(1, 1));
-        w->btnHistoric->click();
-        QCOMPARE(w->cxPageControl1->currentWidget(), w->tsHistoric);
-        QVERIFY(!w->imgHistoric->isHidden());
-        QVERIFY(w->pbHistoric->isHidden());
-        QVERIFY(w->lblWaitHistoric->isHidden());
-        QCOMPARE(w->btnHistoric->property("ImageIndex").toInt(), 3);
-        QCOMPARE(w->btnMonitoring->property("ImageIndex").toInt(), 0);
+        child<QPushButton>(*w, "btnHistoric")->click();
+        QCOMPARE(w->ShownPage(), w->Page(TMainWindow::TPage::History));
+        QVERIFY(!child<QWidget>(*w, "imgHistoric")->isHidden());
+        QVERIFY(child<QProgressBar>(*w, "pbHistoric")->isHidden());
+        QVERIFY(child<QWidget>(*w, "lblWaitHistoric")->isHidden());
+        QCOMPARE(child<QPushButton>(*w, "btnHistoric")->property("ImageIndex").toInt(), 3);
+        QCOMPARE(child<QPushButton>(*w, "btnMonitoring")->property("ImageIndex").toInt(), 0);
         // Frames keep coming: the history section stays.
         feed(*w, frame(1, 2));
-        QCOMPARE(w->cxPageControl1->currentWidget(), w->tsHistoric);
-        w->btnMonitoring->click();
-        QCOMPARE(w->cxPageControl1->currentWidget(), w->tsMonitoring);
-        QCOMPARE(w->btnMonitoring->property("ImageIndex").toInt(), 1);
-        QCOMPARE(w->btnHistoric->property("ImageIndex").toInt(), 2);
+        QCOMPARE(w->ShownPage(), w->Page(TMainWindow::TPage::History));
+        child<QPushButton>(*w, "btnMonitoring")->click();
+        QCOMPARE(w->ShownPage(), w->Page(TMainWindow::TPage::Monitoring));
+        QCOMPARE(child<QPushButton>(*w, "btnMonitoring")->property("ImageIndex").toInt(), 1);
+        QCOMPARE(child<QPushButton>(*w, "btnHistoric")->property("ImageIndex").toInt(), 2);
 
         // While a download runs, both buttons leave the history section pressed.
         THistoryHeader header{};
         header[9] = 5;
         w->OnHistoryHeaderReceive(header);
-        w->btnMonitoring->click();
-        QVERIFY(w->btnHistoric->isChecked());
-        QVERIFY(!w->btnMonitoring->isChecked());
-        QCOMPARE(w->cxPageControl1->currentWidget(), w->tsMonitoring); // the page does not change
+        child<QPushButton>(*w, "btnMonitoring")->click();
+        QVERIFY(child<QPushButton>(*w, "btnHistoric")->isChecked());
+        QVERIFY(!child<QPushButton>(*w, "btnMonitoring")->isChecked());
+        QCOMPARE(w->ShownPage(), w->Page(TMainWindow::TPage::Monitoring)); // the page does not change
     }
 
     // A whole upload from the virtual pump: progress, file, tree, durations;
@@ -390,104 +408,108 @@ private slots:
         QVERIFY(pump.listen());
         KelmorSettings->setDefaultDevice(QStringLiteral("KELMOR-42"),
                                          QStringLiteral("tcp:127.0.0.1:%1").arg(pump.serverPort()));
-        TFormMain w(false);
+        TMainWindow w;
         TFakeDialog dialog;
         w.setDeviceDialog(&dialog);
         w.OnMessage = [this](bool, const QString& text) { FMessages << text; };
-        QSignalSpy saved(&w, &TFormMain::historySaved);
+        QSignalSpy saved(&w, &TMainWindow::historySaved);
         w.InitKelmor();
         w.ConnectToBT();
         QTRY_VERIFY_WITH_TIMEOUT(w.BTClient()->isConnected(), 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(w.cxPageControl1->currentWidget(), w.tsMonitoring, 20000);
-        w.btnHistoric->click();
+        QTRY_COMPARE_WITH_TIMEOUT(w.ShownPage(), w.Page(TMainWindow::TPage::Monitoring), 20000);
+        child<QPushButton>(w, "btnHistoric")->click();
 
         pump.uploadHistory();
         QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 1, 30000);
-        QVERIFY(!w.FDownloading);
-        QVERIFY(w.FDownloaded);
-        QCOMPARE(w.FHistoryTotal, TVirtualPump::HistoryEventCount);
-        QCOMPARE(w.FHistoryList.size(), qsizetype(TVirtualPump::HistoryEventCount));
-        QCOMPARE(w.pbHistoric->value(), TVirtualPump::HistoryEventCount);
-        QCOMPARE(w.pbHistoric->maximum(), TVirtualPump::HistoryEventCount);
-        QCOMPARE(w.cxPageControl1->currentWidget(), w.tsHistoricResult);
+        QVERIFY(!w.HistoryPage()->Downloading());
+        QVERIFY(w.HistoryPage()->Downloaded());
+        QCOMPARE(w.HistoryPage()->Total(), TVirtualPump::HistoryEventCount);
+        QCOMPARE(w.HistoryPage()->Events().size(), qsizetype(TVirtualPump::HistoryEventCount));
+        QCOMPARE(child<QProgressBar>(w, "pbHistoric")->value(), TVirtualPump::HistoryEventCount);
+        QCOMPARE(child<QProgressBar>(w, "pbHistoric")->maximum(), TVirtualPump::HistoryEventCount);
+        QCOMPARE(w.ShownPage(), w.Page(TMainWindow::TPage::HistoryResult));
         const QString first = saved.at(0).at(0).toString();
-        QCOMPARE(first, w.FLastHistoryFileName);
+        QCOMPARE(first, w.HistoryPage()->LastFileName());
         QVERIFY(QFileInfo(first).fileName().startsWith(QStringLiteral("History-KELMOR-42-")));
         QVERIFY(QFile::exists(first));
         THistoryList loaded;
         THistoryHeader header{};
         LoadHistory(first, loaded, header);
-        QCOMPARE(loaded.size(), w.FHistoryList.size());
-        QCOMPARE(header[9], w.FHeaderTrame[9]);
-        QCOMPARE(w.lblDureeTotalDeFonctionnement->text(),
-                 QString::number(qint64(w.FHeaderTrame[0])) + QStringLiteral(" h"));
-        QCOMPARE(w.lblDureeDepuisMaintenance->text(),
-                 QString::number(qint64(w.FHeaderTrame[1])) + QStringLiteral(" h"));
-        QCOMPARE(w.lblTimeSinceReset->text(), QString::number(qint64(w.FHeaderTrame[2])) + QStringLiteral(" h"));
+        QCOMPARE(loaded.size(), w.HistoryPage()->Events().size());
+        QCOMPARE(header[9], w.HistoryPage()->Header()[9]);
+        QCOMPARE(child<QLabel>(w, "lblDureeTotalDeFonctionnement")->text(),
+                 QString::number(qint64(w.HistoryPage()->Header()[0])) + QStringLiteral(" h"));
+        QCOMPARE(child<QLabel>(w, "lblDureeDepuisMaintenance")->text(),
+                 QString::number(qint64(w.HistoryPage()->Header()[1])) + QStringLiteral(" h"));
+        QCOMPARE(child<QLabel>(w, "lblTimeSinceReset")->text(),
+                 QString::number(qint64(w.HistoryPage()->Header()[2])) + QStringLiteral(" h"));
 
-        const auto expected = BuildHistoryRows(w.FHistoryList, w.FHeaderTrame);
+        const auto expected = BuildHistoryRows(w.HistoryPage()->Events(), w.HistoryPage()->Header());
         QVERIFY(!expected.empty());
-        QCOMPARE(w.vst->model()->rowCount(), int(expected.size()));
+        QCOMPARE(child<QTreeView>(w, "HistoryTree")->model()->rowCount(), int(expected.size()));
         for (int r = 0; r < int(expected.size()); ++r) {
-            QCOMPARE(w.vstGetText(r, 0), QString::number(r + 1));
-            QCOMPARE(w.vstGetText(r, 1), QString::number(expected[std::size_t(r)].displaytime));
-            QCOMPARE(w.vstGetText(r, 2), expected[std::size_t(r)].Alarm);
-            QCOMPARE(w.vst->model()->data(w.vst->model()->index(r, 3), Qt::DisplayRole).toString(),
+            QCOMPARE(w.HistoryPage()->CellText(r, 0), QString::number(r + 1));
+            QCOMPARE(w.HistoryPage()->CellText(r, 1), QString::number(expected[std::size_t(r)].displaytime));
+            QCOMPARE(w.HistoryPage()->CellText(r, 2), expected[std::size_t(r)].Alarm);
+            QCOMPARE(child<QTreeView>(w, "HistoryTree")
+                         ->model()
+                         ->data(child<QTreeView>(w, "HistoryTree")->model()->index(r, 3), Qt::DisplayRole)
+                         .toString(),
                      expected[std::size_t(r)].Mode);
         }
 
         // Section buttons now lead to the result page and to the wait page.
-        w.btnMonitoring->click();
-        QCOMPARE(w.cxPageControl1->currentWidget(), w.tsMonitoringWait);
-        w.btnHistoric->click();
-        QCOMPARE(w.cxPageControl1->currentWidget(), w.tsHistoricResult);
+        child<QPushButton>(w, "btnMonitoring")->click();
+        QCOMPARE(w.ShownPage(), w.Page(TMainWindow::TPage::MonitoringWait));
+        child<QPushButton>(w, "btnHistoric")->click();
+        QCOMPARE(w.ShownPage(), w.Page(TMainWindow::TPage::HistoryResult));
 
         pump.uploadHistory();
         QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 2, 30000);
-        QCOMPARE(w.FHistoryList.size(), qsizetype(TVirtualPump::HistoryEventCount));
-        QVERIFY(w.FLastHistoryFileName != first);
+        QCOMPARE(w.HistoryPage()->Events().size(), qsizetype(TVirtualPump::HistoryEventCount));
+        QVERIFY(w.HistoryPage()->LastFileName() != first);
         QVERIFY(QFile::exists(first));
-        QVERIFY(QFile::exists(w.FLastHistoryFileName));
+        QVERIFY(QFile::exists(w.HistoryPage()->LastFileName()));
 
         QTemporaryDir dir;
         const QString exported = dir.filePath(QStringLiteral("export-without-extension"));
-        w.OnAskExportFileName = [&]() { return exported; };
-        QVERIFY(w.ImgButtonHistoricExportClick());
-        QFile a(exported), b(w.FLastHistoryFileName);
+        w.HistoryPage()->OnAskExportFileName = [&]() { return exported; };
+        QVERIFY(w.HistoryPage()->Export());
+        QFile a(exported), b(w.HistoryPage()->LastFileName());
         QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
         QCOMPARE(a.readAll(), b.readAll());
-        w.OnAskExportFileName = [] { return QString(); };
-        QVERIFY(!w.ImgButtonHistoricExportClick());
-        w.OnAskExportFileName = [&]() { return exported + QStringLiteral("/x.csv"); };
-        QVERIFY(!w.ImgButtonHistoricExportClick());
+        w.HistoryPage()->OnAskExportFileName = [] { return QString(); };
+        QVERIFY(!w.HistoryPage()->Export());
+        w.HistoryPage()->OnAskExportFileName = [&]() { return exported + QStringLiteral("/x.csv"); };
+        QVERIFY(!w.HistoryPage()->Export());
         QCOMPARE(FMessages.size(), 1);
 
         // "Actualiser" returns to the instruction page.
-        w.ImageButton2Click();
-        QCOMPARE(w.cxPageControl1->currentWidget(), w.tsHistoric);
-        QVERIFY(!w.imgHistoric->isHidden());
-        QVERIFY(w.pbHistoric->isHidden());
+        w.HistoryRefreshClick();
+        QCOMPARE(w.ShownPage(), w.Page(TMainWindow::TPage::History));
+        QVERIFY(!child<QWidget>(w, "imgHistoric")->isHidden());
+        QVERIFY(child<QProgressBar>(w, "pbHistoric")->isHidden());
     }
 
     // A header announcing no event completes at once with an empty history.
     void emptyHistoryCompletesAtOnce()
     {
         auto w = makeWindow();
-        QSignalSpy saved(w.get(), &TFormMain::historySaved);
-        w->FHistoryList.append(histEvent(5, 0, 1));
+        QSignalSpy saved(w.get(), &TMainWindow::historySaved);
+        w->HistoryPage()->Events().append(histEvent(5, 0, 1));
         QByteArray bytes;
         const uint16_t values[10] = {1234, 56, 78, 0, 0, 0, 0, 0, 0, 0};
         for (uint8_t i = 0; i < 10; ++i)
             bytes += KelmorFrames::historyCounter(i, values[i]);
         w->BTClientData(bytes);
         QCOMPARE(saved.count(), 1);
-        QVERIFY(w->FDownloaded);
-        QVERIFY(!w->FDownloading);
-        QVERIFY(w->FHistoryList.isEmpty());
-        QCOMPARE(w->vst->model()->rowCount(), 0);
-        QCOMPARE(w->lblDureeTotalDeFonctionnement->text(), QStringLiteral("1234 h"));
-        QCOMPARE(w->lblDureeDepuisMaintenance->text(), QStringLiteral("56 h"));
-        QCOMPARE(w->lblTimeSinceReset->text(), QStringLiteral("78 h"));
+        QVERIFY(w->HistoryPage()->Downloaded());
+        QVERIFY(!w->HistoryPage()->Downloading());
+        QVERIFY(w->HistoryPage()->Events().isEmpty());
+        QCOMPARE(child<QTreeView>(*w, "HistoryTree")->model()->rowCount(), 0);
+        QCOMPARE(child<QLabel>(*w, "lblDureeTotalDeFonctionnement")->text(), QStringLiteral("1234 h"));
+        QCOMPARE(child<QLabel>(*w, "lblDureeDepuisMaintenance")->text(), QStringLiteral("56 h"));
+        QCOMPARE(child<QLabel>(*w, "lblTimeSinceReset")->text(), QStringLiteral("78 h"));
     }
 
     void historyRows_data()
@@ -556,30 +578,33 @@ private slots:
     void geometryIsRemembered()
     {
         {
-            TFormMain w(false);
+            TMainWindow w;
             w.resize(1000, 700);
             w.show();
             QVERIFY(QTest::qWaitForWindowExposed(&w));
-            QCOMPARE(w.btnMonitoring->width(), w.width() / 2);
-            QCOMPARE(w.btnHistoric->x(), w.width() / 2);
-            w.FormResize();
+            QCOMPARE(child<QPushButton>(w, "btnMonitoring")->width(), w.width() / 2);
+            QCOMPARE(child<QPushButton>(w, "btnHistoric")->x(), w.width() / 2);
+            w.LayOutSectionButtons();
             w.close();
         }
-        TFormMain again(false);
+        TMainWindow again;
         QCOMPARE(again.size(), QSize(1000, 700));
     }
 
-    // The background instance: never shown, its send timer runs a pass and
-    // starts again; without network the pass sends nothing.
+    // The background instance: no window at all, its send timer runs a pass
+    // and starts again; without network the pass sends nothing.
     void backgroundInstance()
     {
         setNetworkStateOverride(false);
-        TFormMain w(true);
-        QVERIFY(w.BackgroundMode());
-        QVERIFY(!w.isVisible());
+        TSendModeInstance w;
+        w.Start();
+        for (QWidget* window : QApplication::topLevelWidgets())
+            QVERIFY2(!window->isVisible(), qPrintable(window->objectName()));
         QVERIFY(w.SendTimer->isActive());
         QCOMPARE(w.SendTimer->interval(), TClock::realInterval(300000));
-        QVERIFY(!w.MonitorTimer->isActive());
+        // Nor is a main window made and kept hidden: nothing would run its countdown.
+        for (QWidget* window : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<TMainWindow*>(window));
         w.SendTimerTimer();
         QVERIFY(w.SendTimer->isActive());
         w.Quitter1Click();

@@ -14,8 +14,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -23,6 +25,15 @@
 #include <QTest>
 
 namespace {
+
+// A control of the window by its name (the names the language files use).
+template <class T> T* child(const QObject& window, const char* name)
+{
+    T* found = window.findChild<T*>(QLatin1String(name));
+    if (!found)
+        qFatal("no control named %s", name);
+    return found;
+}
 
 using TestSupport::readText;
 using TestSupport::writeText;
@@ -135,6 +146,21 @@ private slots:
         QVERIFY(label.contains(QString::number(QDate::currentDate().year() % 100)));
         // Date and time as the workstation writes them, without the time zone.
         QVERIFY2(!label.contains(QDateTime::currentDateTime().timeZoneAbbreviation()), qPrintable(label));
+
+        // The workstation here speaks no window language (C locale): the date follows the window's language.
+        const QDate day = QFileInfo(GetDataAppDataDirectory() + kHistory).lastModified().date();
+        const struct
+        {
+            int index;
+            QLocale locale;
+        } languages[] = {{2, QLocale(QLocale::German, QLocale::Germany)},
+                         {0, QLocale(QLocale::French, QLocale::France)}};
+        for (const auto& language : languages) {
+            KelmorSettings->setLanguage(language.index);
+            igKelmorReport->SetHistoricFilename(kHistory);
+            const QString text = FPage->cxLabelReportHistoricFilename->text();
+            QVERIFY2(text.startsWith(language.locale.toString(day, QLocale::ShortFormat) + u' '), qPrintable(text));
+        }
     }
 
     // Every failure shows the text chosen from ErrorDescription and is queued.
@@ -279,27 +305,28 @@ private slots:
     void inTheMainWindow()
     {
         TfBase::setLanguageRoot(TestSupport::sourcePath(QStringLiteral("lang")) + u'/');
-        TFormMain w(false);
-        QCOMPARE(w.tsReport, static_cast<QWidget*>(w.ReportPage()));
-        QCOMPARE(w.cxPageControl1->indexOf(w.tsReport) >= 0, true);
-        QCOMPARE(w.btnReport->text(), QStringLiteral("RAPPORT"));
+        TMainWindow w;
+        QCOMPARE(w.Page(TMainWindow::TPage::Report), static_cast<QWidget*>(w.ReportPage()));
+        QCOMPARE(child<QStackedWidget>(w, "stkPages")->indexOf(w.Page(TMainWindow::TPage::Report)) >= 0, true);
+        QCOMPARE(child<QPushButton>(w, "btnReport")->text(), QStringLiteral("RAPPORT"));
         QCOMPARE(w.ReportPage()->cxTextEditName->placeholderText(), QStringLiteral("Lieu"));
 
-        w.btnReportClick();
-        QCOMPARE(w.cxPageControl1->currentWidget(), w.tsReport);
-        QVERIFY(w.btnReport->isChecked());
-        QVERIFY(!w.btnMonitoring->isChecked() && !w.btnHistoric->isChecked());
+        w.ReportButtonClick();
+        QCOMPARE(w.ShownPage(), w.Page(TMainWindow::TPage::Report));
+        QVERIFY(child<QPushButton>(w, "btnReport")->isChecked());
+        QVERIFY(!child<QPushButton>(w, "btnMonitoring")->isChecked() &&
+                !child<QPushButton>(w, "btnHistoric")->isChecked());
 
         const TReportReferences refs = w.ReportPage()->OnReferences();
         QCOMPARE(refs.KelmorRef, w.findChild<QLabel*>(QStringLiteral("lblKelmorRef"))->text());
         QCOMPARE(refs.MastressSN, w.findChild<QLabel*>(QStringLiteral("lblMastressSN"))->text());
 
         w.ReportPage()->EnsureReport().HistoricFromReport = false;
-        w.ImgBtnHistoricRefreshClick();
+        w.ReportPage()->ImgBtnHistoricRefreshClick();
         QVERIFY(igKelmorReport->HistoricFromReport);
-        QCOMPARE(w.cxPageControl1->currentWidget(), w.tsHistoric);
-        QVERIFY(!w.btnReport->isChecked());
-        QVERIFY(w.btnHistoric->isChecked());
+        QCOMPARE(w.ShownPage(), w.Page(TMainWindow::TPage::History));
+        QVERIFY(!child<QPushButton>(w, "btnReport")->isChecked());
+        QVERIFY(child<QPushButton>(w, "btnHistoric")->isChecked());
         igKelmorReport->HistoricFromReport = false;
     }
 };

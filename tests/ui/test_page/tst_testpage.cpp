@@ -25,6 +25,15 @@
 
 namespace {
 
+// A control of the window by its name (the names the language files use).
+template <class T> T* child(const QObject& window, const char* name)
+{
+    T* found = window.findChild<T*>(QLatin1String(name));
+    if (!found)
+        qFatal("no control named %s", name);
+    return found;
+}
+
 class TFakeDialog : public TDeviceDialogPort
 {
 public:
@@ -117,7 +126,7 @@ private slots:
         KelmorSettings->setDefaultDevice(QStringLiteral("KELMOR-42"), QStringLiteral("tcp:127.0.0.1:%1").arg(port));
 
         {
-            TFormMain w(false);
+            TMainWindow w;
             TFakeDialog dialog;
             w.setDeviceDialog(&dialog);
             FMessages.clear();
@@ -125,18 +134,18 @@ private slots:
             w.InitKelmor();
             TTestPage* page = w.TestPage();
             QVERIFY(page);
-            QVERIFY(w.ImageButtonStartTest->isEnabled());
+            QVERIFY(child<TImageButton>(w, "ImageButtonStartTest")->isEnabled());
             if (fromReport) {
-                w.ImgBtnTestRefreshClick();
-                QCOMPARE(w.cxPageControl1->currentWidget(), w.tsTest);
+                w.ReportPage()->ImgBtnTestRefreshClick();
+                QCOMPARE(w.ShownPage(), w.Page(TMainWindow::TPage::Test));
             }
 
-            w.ImageButtonStartTestClick();
+            w.StartTestClick();
             QVERIFY(w.Connection()->ModeTest());
-            QVERIFY(!w.ImageButtonStartTest->isEnabled());
-            QVERIFY(!w.ImageButtonStartTest->toolTip().isEmpty());
-            QTRY_COMPARE_WITH_TIMEOUT(w.cxPageControl1->currentWidget(), w.tsTestResult, 120000);
-            QVERIFY(page->lblTestWarning1->isVisibleTo(w.tsTestResult));
+            QVERIFY(!child<TImageButton>(w, "ImageButtonStartTest")->isEnabled());
+            QVERIFY(!child<TImageButton>(w, "ImageButtonStartTest")->toolTip().isEmpty());
+            QTRY_COMPARE_WITH_TIMEOUT(w.ShownPage(), w.Page(TMainWindow::TPage::TestResult), 120000);
+            QVERIFY(page->lblTestWarning1->isVisibleTo(w.Page(TMainWindow::TPage::TestResult)));
             // The phase and the time it may still take, in the window's language.
             QVERIFY(!page->lblTestProgress->text().isEmpty());
             QVERIFY2(!page->lblTestProgress->text().contains(u'%'), qPrintable(page->lblTestProgress->text()));
@@ -155,11 +164,11 @@ private slots:
                                            TTestIndicator::MatParamVersion};
             for (TTestIndicator row : rows) {
                 QCOMPARE(page->Picture(row)->ImageIndex(), kConforme);
-                QVERIFY(page->Picture(row)->isVisibleTo(w.tsTestResult));
+                QVERIFY(page->Picture(row)->isVisibleTo(w.Page(TMainWindow::TPage::TestResult)));
                 QVERIFY2(!page->Value(row)->text().isEmpty(), qPrintable(page->Picture(row)->objectName()));
             }
             for (TTestIndicator row : {TTestIndicator::CompressorLeak, TTestIndicator::SupportLeak}) {
-                QCOMPARE(page->Picture(row)->isVisibleTo(w.tsTestResult), compressor);
+                QCOMPARE(page->Picture(row)->isVisibleTo(w.Page(TMainWindow::TPage::TestResult)), compressor);
                 QCOMPARE(page->Value(row)->text().isEmpty(), !compressor);
                 if (compressor)
                     QCOMPARE(page->Picture(row)->ImageIndex(), kConforme);
@@ -168,14 +177,15 @@ private slots:
             QCOMPARE(FMessages.isEmpty(), compressor && support);
             QVERIFY(page->Value(TTestIndicator::Pump)->text().contains(QStringLiteral(">= 2")));
             QCOMPARE(page->Value(TTestIndicator::Pump)->text().contains(QChar(0x2717)), !compressor);
-            QVERIFY(!page->lblTestWarning1->isVisibleTo(w.tsTestResult));
+            QVERIFY(!page->lblTestWarning1->isVisibleTo(w.Page(TMainWindow::TPage::TestResult)));
 
             // The file is written and handed to the report.
             QVERIFY(!sequence->LastFile().isEmpty());
             QVERIFY(QFileInfo::exists(sequence->LastFile()));
             QCOMPARE(w.ReportPage()->EnsureReport().TestFilename, sequence->LastFile());
             QVERIFY(!w.ReportPage()->EnsureReport().TestFromReport);
-            QCOMPARE(w.cxPageControl1->currentWidget(), fromReport ? w.tsReport : w.tsTestResult);
+            QCOMPARE(w.ShownPage(),
+                     fromReport ? w.Page(TMainWindow::TPage::Report) : w.Page(TMainWindow::TPage::TestResult));
         }
 
         QMetaObject::invokeMethod(
@@ -217,14 +227,14 @@ private slots:
         QVERIFY(port != 0);
         KelmorSettings->setDefaultDevice(QStringLiteral("KELMOR-42"), QStringLiteral("tcp:127.0.0.1:%1").arg(port));
         {
-            TFormMain w(false);
+            TMainWindow w;
             TFakeDialog dialog;
             w.setDeviceDialog(&dialog);
             FMessages.clear();
             w.OnMessage = [this](bool, const QString& text) { FMessages << text; };
             w.InitKelmor();
-            w.ImageButtonStartTestClick();
-            QTRY_COMPARE_WITH_TIMEOUT(w.cxPageControl1->currentWidget(), w.tsTestResult, 120000);
+            w.StartTestClick();
+            QTRY_COMPARE_WITH_TIMEOUT(w.ShownPage(), w.Page(TMainWindow::TPage::TestResult), 120000);
             QVERIFY(w.TestPage()->Sequence()->TestMode());
             QMetaObject::invokeMethod(
                 FAnchor, [&] { pump->disconnectClient(); }, Qt::BlockingQueuedConnection);
@@ -240,13 +250,13 @@ private slots:
                 QCOMPARE(page->Picture(row)->ImageIndex(), kNonConforme);
             QCOMPARE(FMessages.size(), 1);
             QVERIFY2(!FMessages.first().startsWith(QStringLiteral("Str")), qPrintable(FMessages.first()));
-            QVERIFY(!w.ImageButtonStartTest->isEnabled());
-            QVERIFY(!w.ImageButtonStartTest->toolTip().isEmpty());
+            QVERIFY(!child<TImageButton>(w, "ImageButtonStartTest")->isEnabled());
+            QVERIFY(!child<TImageButton>(w, "ImageButtonStartTest")->toolTip().isEmpty());
             QVERIFY(page->Sequence()->LastFile().isEmpty());
             // A section button lets the technician start again.
-            w.btnMonitoring->click();
-            QVERIFY(w.ImageButtonStartTest->isEnabled());
-            QVERIFY(w.ImageButtonStartTest->toolTip().isEmpty());
+            child<QPushButton>(w, "btnMonitoring")->click();
+            QVERIFY(child<TImageButton>(w, "ImageButtonStartTest")->isEnabled());
+            QVERIFY(child<TImageButton>(w, "ImageButtonStartTest")->toolTip().isEmpty());
         }
         QMetaObject::invokeMethod(
             FAnchor, [&] { delete pump; }, Qt::BlockingQueuedConnection);

@@ -1,12 +1,13 @@
-#include "Login.h"
+#include "LoginWindow.h"
 
-#include "../backoffice/Login.h"
 #include "BackOfficeConfig.h"
 #include "LanguageBar.h"
 #include "Log.h"
+#include "Login.h"
 #include "Picture.h"
 #include "SelfUpdate.h"
 #include "Settings.h"
+#include "Theme.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -261,15 +262,16 @@ void TFormLogin::cxButtonAvailableClick()
         return;
     FBusy = true;
     cxButtonAvailable->setEnabled(false);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     TLoginService::TOutcome outcome = TLoginService::TOutcome::StayOpen;
     QString failure;
-    try {
-        outcome = FService->Login(cxTextEditLogin->text(), cxTextEditPassword->text(), cbRetainLogin->isChecked());
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
+    {
+        const TBusyCursor busy;
+        try {
+            outcome = FService->Login(cxTextEditLogin->text(), cxTextEditPassword->text(), cbRetainLogin->isChecked());
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
     }
-    QApplication::restoreOverrideCursor();
     FBusy = false;
     cxButtonAvailable->setEnabled(true);
     ProgressBar1->hide();
@@ -284,4 +286,4 @@ void TFormLogin::cxButtonAvailableClick()
         accept();
 }
 
-#include "moc_Login.cpp"
+#include "moc_LoginWindow.cpp"

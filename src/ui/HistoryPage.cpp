@@ -1,0 +1,256 @@
+#include "HistoryPage.h"
+
+#include "FileIo.h"
+#include "Image.h"
+#include "ImageButton.h"
+#include "Log.h"
+#include "Theme.h"
+
+#include <QDateTime>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <climits>
+#include <cmath>
+
+using namespace Theme;
+
+namespace {
+
+// A header value as a whole number of hours or events, safe for any value the
+// frame may carry (NaN and out-of-range values are pinned).
+int TruncHeader(long double value)
+{
+    if (!std::isfinite(double(value)))
+        return 0;
+    const long double t = std::trunc(value);
+    if (t > INT_MAX)
+        return INT_MAX;
+    if (t < INT_MIN)
+        return INT_MIN;
+    return int(t);
+}
+
+} // namespace
+
+THistoryPage::THistoryPage(QObject* parent) : QObject(parent)
+{
+    BuildInstructionPage();
+    BuildResultPage();
+}
+
+void THistoryPage::BuildInstructionPage()
+{
+    auto* page = new QWidget;
+    FInstructionPage = page;
+    page->setObjectName(QStringLiteral("tsHistoric"));
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(24, 12, 24, 24);
+    FInstructionPicture = MakeImage(page, QStringLiteral("imgHistoric"), QStringLiteral(":/pages/historic.svg"), true);
+    layout->addWidget(FInstructionPicture, 1);
+    layout->addStretch(0);
+    FWaitLine = new QLabel(QStringLiteral("Veuillez patienter, téléchargement de l'historique en cours"), page);
+    FWaitLine->setObjectName(QStringLiteral("lblWaitHistoric"));
+    FWaitLine->setAlignment(Qt::AlignCenter);
+    QFont waitFont(QStringLiteral("Arial Black"));
+    waitFont.setPixelSize(16);
+    waitFont.setBold(true);
+    FWaitLine->setFont(waitFont);
+    FWaitLine->setStyleSheet(QStringLiteral("color: #18A8C8;"));
+    FWaitLine->hide();
+    layout->addWidget(FWaitLine);
+    FProgress = new QProgressBar(page);
+    FProgress->setObjectName(QStringLiteral("pbHistoric"));
+    FProgress->setStyleSheet(QStringLiteral("QProgressBar { border: 1px solid #DEDEDE; border-radius: 4px; "
+                                            "background: white; height: 22px; text-align: center; color: #626262; }"
+                                            "QProgressBar::chunk { background: #18A8C8; border-radius: 3px; }"));
+    FProgress->hide();
+    layout->addWidget(FProgress);
+}
+
+void THistoryPage::BuildResultPage()
+{
+    auto* page = new QWidget;
+    FResultPage = page;
+    page->setObjectName(QStringLiteral("tsHistoricResult"));
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(12, 10, 12, 10);
+    layout->setSpacing(8);
+
+    auto* band = new QFrame(page);
+    band->setObjectName(QStringLiteral("pnlHistoricBand"));
+    band->setStyleSheet(QStringLiteral("QFrame#pnlHistoricBand { background: white; border: 1px solid #DEDEDE; "
+                                       "border-radius: 6px; }"));
+    auto* bandLayout = new QHBoxLayout(band);
+    bandLayout->setContentsMargins(14, 8, 14, 8);
+    bandLayout->setSpacing(18);
+    const auto duration = [&](QLabel*& value, const QString& valueName, const QString& captionName,
+                              const QString& caption) {
+        auto* box = new QVBoxLayout;
+        auto* title = MakeLabel(band, captionName, caption, 12, true, Blue);
+        title->setWordWrap(true);
+        box->addWidget(title);
+        value = new QLabel(QStringLiteral("43 h"), band);
+        value->setObjectName(valueName);
+        QFont f(QStringLiteral("Tahoma"));
+        f.setPixelSize(23);
+        f.setBold(true);
+        value->setFont(f);
+        value->setStyleSheet(QStringLiteral("color: #626262;"));
+        box->addWidget(value);
+        bandLayout->addLayout(box, 1);
+    };
+    duration(FTotalTime, QStringLiteral("lblDureeTotalDeFonctionnement"), QStringLiteral("lblCaptionTotalTime"),
+             QStringLiteral("Durée totale de fonctionnement"));
+    duration(FTimeSinceMaintenance, QStringLiteral("lblDureeDepuisMaintenance"),
+             QStringLiteral("lblCaptionSinceMaintenance"), QStringLiteral("Durée depuis maintenance"));
+    duration(FTimeSinceReset, QStringLiteral("lblTimeSinceReset"), QStringLiteral("lblCaptionSinceReset"),
+             QStringLiteral("Durée depuis reset"));
+    // The buttons keep the names their pictures are listed under in the language files.
+    const auto button = [&](TImageButton*& b, const QString& name, const QString& captionName, const QString& caption) {
+        auto* box = new QVBoxLayout;
+        box->setSpacing(2);
+        b = MakeImageButton(band, name);
+        b->setFixedSize(56, 56);
+        box->addWidget(b, 0, Qt::AlignHCenter);
+        box->addWidget(MakeLabel(band, captionName, caption, 11, true, Grey), 0, Qt::AlignHCenter);
+        bandLayout->addLayout(box);
+    };
+    button(FRefreshButton, QStringLiteral("ImageButton2"), QStringLiteral("lblCaptionRefresh"),
+           QStringLiteral("Actualiser"));
+    button(FExportButton, QStringLiteral("ImgButtonHistoricExport"), QStringLiteral("lblCaptionExport"),
+           QStringLiteral("Export"));
+    button(FResetButton, QStringLiteral("ImgButtonHistoricReset"), QStringLiteral("lblCaptionReset"),
+           QStringLiteral("Reset"));
+    FRefreshButton->setToolTip(QStringLiteral("Relance le téléchargement de l'historique"));
+    connect(FRefreshButton, &TImage::clicked, this, &THistoryPage::refreshRequested);
+    connect(FExportButton, &TImage::clicked, this, [this]() { Export(); });
+    layout->addWidget(band);
+
+    FHistoryModel = new THistoryModel(this);
+    FTree = new QTreeView(page);
+    FTree->setObjectName(QStringLiteral("HistoryTree"));
+    FTree->setModel(FHistoryModel);
+    FTree->setRootIsDecorated(false);
+    FTree->setUniformRowHeights(true);
+    FTree->setAlternatingRowColors(true);
+    FTree->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FTree->setStyleSheet(
+        QStringLiteral("QTreeView { border: 1px solid #DEDEDE; alternate-background-color: #F4F9FB; color: #404040; }"
+                       "QHeaderView::section { background: #626262; color: white; font-weight: bold; border: none; "
+                       "border-right: 1px solid #7A7A7A; padding-left: 6px; }"));
+    QHeaderView* header = FTree->header();
+    header->setFixedHeight(25);
+    header->setSectionsMovable(true);
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setSectionResizeMode(THistoryModel::ColAlarm, QHeaderView::Stretch);
+    const int widths[] = {60, 150, 394, 180, 80, 80};
+    for (int c = 0; c < THistoryModel::ColumnCount; ++c)
+        header->resizeSection(c, widths[c]);
+    layout->addWidget(FTree, 1);
+}
+
+void THistoryPage::ShowInstructions()
+{
+    FInstructionPicture->show();
+    FWaitLine->hide();
+    FProgress->hide();
+}
+
+void THistoryPage::BeginDownload(const THistoryHeader& header)
+{
+    FDownloading = true;
+    FDownloaded = false;
+    FHistoryTotal = std::max(0, TruncHeader(header[9]));
+    FHeaderTrame = header;
+
+    FProgress->setRange(0, std::max(FHistoryTotal, 1));
+    FProgress->setValue(0);
+    FInstructionPicture->hide();
+    FProgress->show();
+    FWaitLine->show();
+
+    FTotalTime->setText(QString::number(TruncHeader(header[0])) + QStringLiteral(" h"));
+    FTimeSinceMaintenance->setText(QString::number(TruncHeader(header[1])) + QStringLiteral(" h"));
+    FTimeSinceReset->setText(QString::number(TruncHeader(header[2])) + QStringLiteral(" h"));
+    if (gLog)
+        gLog->LogD(QStringLiteral("Historique annoncé : %1 événements").arg(FHistoryTotal));
+
+    // No event will come to complete an empty history: it is complete now.
+    if (FHistoryTotal == 0) {
+        FHistoryList.clear();
+        FProgress->setValue(FProgress->maximum());
+    }
+}
+
+bool THistoryPage::AddEvent(const THistoryTrame& event, int counter)
+{
+    if (counter == 1)
+        FHistoryList.clear();
+    FProgress->setValue(std::min(FProgress->value() + 1, FProgress->maximum()));
+    FHistoryList.append(event);
+    return counter == FHistoryTotal;
+}
+
+QString THistoryPage::CompleteDownload()
+{
+    FLastHistoryFileName = MakeHistoricFilename(QDateTime::currentDateTime());
+    UpdateHistory();
+    bool saved = true;
+    try {
+        SaveHistory(FLastHistoryFileName, FHistoryList, FHeaderTrame);
+        if (gLog)
+            gLog->LogD(QStringLiteral("Historique enregistré : ") + FLastHistoryFileName);
+    } catch (const TFileError& e) {
+        saved = false;
+        if (gLog)
+            gLog->LogD(QStringLiteral("Historique non enregistré : ") + QString::fromUtf8(e.what()));
+        if (OnMessage)
+            OnMessage(Text(QStringLiteral("StrHistorySaveFailed"),
+                           QStringLiteral("L'historique n'a pas pu être enregistré : %1"))
+                          .arg(QString::fromUtf8(e.what())));
+        FLastHistoryFileName.clear();
+    }
+    FDownloaded = true;
+    FDownloading = false;
+    return saved ? FLastHistoryFileName : QString();
+}
+
+void THistoryPage::UpdateHistory()
+{
+    FTree->setUpdatesEnabled(false);
+    FHistoryModel->setRows(BuildHistoryRows(FHistoryList, FHeaderTrame));
+    FTree->setUpdatesEnabled(true);
+}
+
+bool THistoryPage::Export()
+{
+    const QString fileName = OnAskExportFileName ? OnAskExportFileName() : QString();
+    if (fileName.isEmpty())
+        return false;
+    try {
+        SaveHistory(fileName, FHistoryList, FHeaderTrame);
+    } catch (const TFileError& e) {
+        if (OnMessage)
+            OnMessage(Text(QStringLiteral("StrHistorySaveFailed"),
+                           QStringLiteral("L'historique n'a pas pu être enregistré : %1"))
+                          .arg(QString::fromUtf8(e.what())));
+        return false;
+    }
+    if (gLog)
+        gLog->LogD(QStringLiteral("Historique exporté : ") + fileName);
+    emit exported(fileName);
+    return true;
+}
+
+QString THistoryPage::Text(const QString& key, const QString& french) const
+{
+    return OnText ? OnText(key, french) : french;
+}

@@ -1,0 +1,264 @@
+// The main window's side of the pump, in one place: the connection and its
+// state on the status line, the decoder's frames handed to the pages, the
+// monitoring countdown, the history download and the guided test's use of
+// the link. Nothing else in the window touches the connection.
+#include "BTConnection.h"
+#include "DeviceHeader.h"
+#include "FileIo.h"
+#include "HandPage.h"
+#include "HistoryPage.h"
+#include "ImageButton.h"
+#include "KelmorReport.h"
+#include "KelmorStat.h"
+#include "KelmorTest.h"
+#include "Log.h"
+#include "Main.h"
+#include "MonitoringPage.h"
+#include "PressureTrend.h"
+#include "PumpLink.h"
+#include "ReportPage.h"
+#include "RoundTimer.h"
+#include "Settings.h"
+#include "TestPage.h"
+#include "UsageStats.h"
+
+#include <QFileInfo>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+
+// ------------------------------------------------------------------ connection
+
+TPumpLink* TMainWindow::BTClient() const
+{
+    return FConnection->BTClient();
+}
+
+void TMainWindow::BindPumpLink()
+{
+    FConnection->setModeTest(false);
+    TPumpLink* link = FConnection->BTClient();
+    connect(link, &TPumpLink::connected, this, [this]() {
+        SetStatusLink(Message(QStringLiteral("StrStatusConnected"), QStringLiteral("Compresseur %1 connecté"))
+                          .arg(FConnectedName),
+                      true);
+        SetStatusActivity(
+            Message(QStringLiteral("StrStatusWaitingData"), QStringLiteral("En attente des données du compresseur")));
+    });
+    connect(link, &TPumpLink::errorOccurred, this, [this](const QString& message) {
+        if (gLog)
+            gLog->LogD(QStringLiteral("Connexion impossible : ") + message);
+        SetStatusLink(Message(QStringLiteral("StrStatusDisconnected"), QStringLiteral("Compresseur non connecté")),
+                      false);
+    });
+    connect(link, &TPumpLink::disconnected, this, [this]() {
+        SetStatusLink(Message(QStringLiteral("StrStatusDisconnected"), QStringLiteral("Compresseur non connecté")),
+                      false);
+    });
+}
+
+void TMainWindow::InitKelmor()
+{
+    FKelmor.OnMonitorTrameReceived = [this](const TMonitorTrame& t) { OnMonitorTrameReceived(t); };
+    FKelmor.OnHistoryHeaderReceived = [this](const THistoryHeader& h) { OnHistoryHeaderReceive(h); };
+    FKelmor.OnHistoryTrameReceived = [this](const THistoryTrame& t) { OnHistoryTrameReceive(t); };
+}
+
+void TMainWindow::ConnectToBT()
+{
+    FConnectedName = KelmorSettings ? KelmorSettings->getDefaultName() : QString();
+    SetStatusLink(Message(QStringLiteral("StrStatusConnecting"), QStringLiteral("Connexion au compresseur %1..."))
+                      .arg(FConnectedName),
+                  false);
+    if (!FConnection->ConnectToBT(FDeviceDialog ? FDeviceDialog->Radio() : nullptr))
+        SetStatusLink(Message(QStringLiteral("StrStatusDisconnected"), QStringLiteral("Compresseur non connecté")),
+                      false);
+}
+
+void TMainWindow::BTClientData(const QByteArray& bytes)
+{
+    FConnection->BTClientData(bytes);
+}
+
+bool TMainWindow::PumpTestRunning() const
+{
+    return FConnection->ModeTest();
+}
+
+void TMainWindow::PumpTestStarted()
+{
+    TTestSequence* sequence = FTestPage->Sequence();
+    FConnection->setKelmorTest(sequence->Engine());
+    FConnection->setModeTest(sequence->ModeTest());
+}
+
+void TMainWindow::PumpTestEnded()
+{
+    FConnection->setModeTest(false);
+    FConnection->setKelmorTest(nullptr);
+}
+
+void TMainWindow::PumpStopWatchingDisconnect()
+{
+    FConnection->UnbindDisconnect();
+}
+
+// ------------------------------------------------------------------ monitoring
+
+void TMainWindow::OnMonitorTrameReceived(const TMonitorTrame& iTrame)
+{
+    if (FPages->currentWidget() == FMonitoringPage) {
+        if (FAreas->currentWidget() != FWorkArea)
+            FAreas->setCurrentWidget(FWorkArea);
+    } else if (FMonitoringButton->isChecked()) {
+        ShowMonitorPage(FMonitoringPage);
+    }
+
+    FHeader->ShowFrame(FMonitoringPage->ShowFrame(iTrame));
+
+    TRoundTimer* dial = FHeader->Countdown();
+    if (iTrame.nTimer > FLastMonitorTimerValue) {
+        FMonitoringEnded = false;
+        if (!FCountdownTimer->isActive())
+            FCountdownTimer->start();
+        FLastMonitorTimerValue = iTrame.nTimer;
+        dial->setPosition(iTrame.nTimer);
+    } else {
+        FLastMonitorTimerValue = iTrame.nTimer;
+    }
+
+    if (!FHistoryPage->Downloading())
+        SetStatusActivity(Message(QStringLiteral("StrStatusMonitoring"), QStringLiteral("Surveillance en direct")));
+}
+
+void TMainWindow::CountdownTick()
+{
+    TRoundTimer* dial = FHeader->Countdown();
+    dial->setPosition(dial->Position() - 1);
+    if (dial->Position() > 0)
+        return;
+    dial->setPosition(0);
+    FCountdownTimer->stop();
+    // The waiting page replaces the live values only: a technician busy on
+    // another page (report, history, test result) stays there, and the
+    // monitoring button leads to the waiting page until frames come back.
+    FMonitoringEnded = true;
+    if (FPages->currentWidget() == FMonitoringPage || FAreas->currentWidget() != FWorkArea) {
+        ShowMonitorPage(FWaitPage);
+        FWaitPage->Timer()->start();
+    }
+    FLastMonitorTimerValue = -1;
+    FMonitoringPage->Trend()->clear();
+    if (!FHistoryPage->Downloading())
+        SetStatusActivity(Message(QStringLiteral("StrStatusMonitoringEnded"),
+                                  QStringLiteral("Surveillance terminée : relancez-la sur le compresseur")));
+}
+
+// ------------------------------------------------------------------ history
+
+void TMainWindow::OnHistoryHeaderReceive(const THistoryHeader& HistoryHeader)
+{
+    try {
+        AddStat(KelmorSettings ? KelmorSettings->UserID() : 0, QStringLiteral("HISTORIC"), QString());
+    } catch (const TFileError& e) {
+        if (gLog)
+            gLog->LogD(QStringLiteral("Statistique non enregistrée : ") + QString::fromUtf8(e.what()));
+    }
+    FCountdownTimer->stop();
+    FHeader->Countdown()->setPosition(0);
+    FLastMonitorTimerValue = -1;
+
+    FHistoryPage->BeginDownload(HistoryHeader);
+    SetStatusActivity(
+        Message(QStringLiteral("StrStatusHistoryDownload"), QStringLiteral("Téléchargement de l'historique : %1 / %2"))
+            .arg(0)
+            .arg(FHistoryPage->Total()));
+
+    // No event will come to complete an empty history: complete it now.
+    if (FHistoryPage->Total() == 0)
+        CompleteHistoryDownload();
+}
+
+void TMainWindow::OnHistoryTrameReceive(const THistoryTrame& iTrame)
+{
+    const int counter = FKelmor.HistoryLogCounter();
+    const bool last = FHistoryPage->AddEvent(iTrame, counter);
+    if (FHistoryPage->Downloading())
+        SetStatusActivity(Message(QStringLiteral("StrStatusHistoryDownload"),
+                                  QStringLiteral("Téléchargement de l'historique : %1 / %2"))
+                              .arg(counter)
+                              .arg(FHistoryPage->Total()));
+    if (last)
+        CompleteHistoryDownload();
+}
+
+void TMainWindow::CompleteHistoryDownload()
+{
+    const QString fileName = FHistoryPage->CompleteDownload();
+    KelmorReportInitialization();
+    if (!fileName.isEmpty())
+        igKelmorReport->SetHistoricFilename(fileName);
+    SetSectionPicture(FMonitoringButton, false);
+    SetSectionPicture(FHistoryButton, true);
+    if (igKelmorReport->HistoricFromReport) {
+        ShowMonitorPage(FReportPage);
+        igKelmorReport->HistoricFromReport = false;
+    } else {
+        ShowMonitorPage(FHistoryPage->ResultPage());
+    }
+    if (!fileName.isEmpty()) {
+        SetStatusActivity(Message(QStringLiteral("StrStatusHistorySaved"), QStringLiteral("Historique enregistré : %1"))
+                              .arg(QFileInfo(fileName).fileName()));
+        emit historySaved(fileName);
+    }
+}
+
+// ------------------------------------------------------------------ guided test
+
+void TMainWindow::StartTestClick()
+{
+    TTestSequence* sequence = FTestPage->Sequence();
+    if (FHistoryPage->Downloading() || PumpTestRunning() || sequence->ModeTest())
+        return;
+    // The sequence watches the link during the test; the window's own watch
+    // would only log the drop a second time.
+    PumpStopWatchingDisconnect();
+    sequence->Start();
+    PumpTestStarted();
+}
+
+void TMainWindow::BindTestPage()
+{
+    TTestSequence* sequence = FTestPage->Sequence();
+    TImageButton* start = FTestInstructionPage->StartButton();
+    sequence->ConnectToBT = [this]() { ConnectToBT(); };
+    connect(start, &TImage::clicked, this, [this]() { StartTestClick(); });
+    FTestPage->OnText = [this](const QString& key, const QString& french) { return Message(key, french); };
+    FTestPage->OnShowResultPage = [this]() { ShowMonitorPage(FTestResultPage); };
+    FTestPage->OnMessageKey = [this](const QString& key) { ShowMessage(true, Message(key, key)); };
+    FTestPage->OnPlainMessage = [this](const QString& text) { ShowMessage(true, text); };
+    FTestPage->OnStartEnabled = [this, start](bool enabled) {
+        start->setEnabled(enabled);
+        start->setToolTip(enabled
+                              ? QString()
+                              : Message(QStringLiteral("StrTestRunningTip"), QStringLiteral("Un test est en cours.")));
+    };
+    FTestPage->OnSaved = [this](const QString& fileName) {
+        TKelmorReport& report = FReportPage->EnsureReport();
+        report.SetTestFilename(fileName);
+        if (report.TestFromReport) {
+            report.TestFromReport = false;
+            ShowMonitorPage(FReportPage);
+            FReportButton->setChecked(true);
+        }
+    };
+    FTestPage->OnFinished = [this, start](TTestOutcome outcome) {
+        PumpTestEnded();
+        // After an abort the button stays disabled until a section button is used.
+        const QString aborted =
+            Message(QStringLiteral("StrTestAbortedTip"),
+                    QStringLiteral("Test interrompu : choisissez Monitoring ou Historique pour en lancer un nouveau."));
+        if (!start->isEnabled())
+            start->setToolTip(outcome == TTestOutcome::Completed ? QString() : aborted);
+    };
+}
