@@ -59,7 +59,7 @@ int updateFiles(const QStringList& args)
         CliCommand::out(QStringLiteral("skipped: %1").arg(address));
     if (done && updater.Downloaded.isEmpty())
         CliCommand::out(QStringLiteral("nothing new"));
-    return done ? CliCommand::ExitDone : CliCommand::ExitRefused;
+    return done ? CliCommand::ExitDone : failure;
 }
 
 const CliCommand::Registrar registrar("update-files", kHelp, updateFiles);
