@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "DeviceSession.h"
 #include "FileIo.h"
+#include "Interrupt.h"
 #include "KelmorClass.h"
 #include "KelmorHistory.h"
 #include "PumpLink.h"
@@ -78,22 +79,37 @@ int history(QStringList args)
             progress.waiting(QStringLiteral("still waiting for the upload; start it on the pump"));
     });
     heartbeat.start(1000);
+    TInterruptGuard interrupt([&loop] { loop.quit(); });
     loop.exec();
     progress.finish();
+    if (TInterruptGuard::requested())
+        return CliCommand::fail(CliCommand::ExitInterrupted, QStringLiteral("history"),
+                                QStringLiteral("interrupted (%1): nothing saved").arg(TInterruptGuard::signalName()));
     if (expected < 0 || events.size() < expected) {
         CliCommand::err(
             expected < 0
                 ? QStringLiteral("history: no history received")
                 : QStringLiteral("history: upload incomplete (%1 of %2 events)").arg(events.size()).arg(expected));
-        return 1;
+        return CliCommand::ExitRefused;
     }
     try {
         SaveHistory(out, events, header);
     } catch (const TFileError& e) {
-        return CliCommand::usageError(QStringLiteral("history: %1").arg(e.message()));
+        // A finished upload is never thrown away: it goes where the window keeps
+        // its uploads, and the message says where.
+        CliCommand::err(QStringLiteral("history: %1").arg(e.message()));
+        try {
+            const QString kept = MakeHistoricFilename();
+            SaveHistory(kept, events, header);
+            CliCommand::err(
+                QStringLiteral("history: the upload of %1 events was kept in %2").arg(events.size()).arg(kept));
+        } catch (const TFileError& again) {
+            CliCommand::err(QStringLiteral("history: the upload could not be kept either: %1").arg(again.message()));
+        }
+        return CliCommand::ExitUsage;
     }
     CliCommand::out(QStringLiteral("history: %1 events saved to %2").arg(events.size()).arg(out));
-    return 0;
+    return CliCommand::ExitDone;
 }
 
 const CliCommand::Registrar registrar("history", kHelp, history);

@@ -1,11 +1,27 @@
 #include "DeviceSession.h"
 
+#include "KelmorClass.h"
 #include "KelmorTest.h"
+#include "Log.h"
 #include "PumpLink.h"
+#include "Settings.h"
 
 #include <QFileInfo>
 
-TDeviceSession::TDeviceSession() : FLink(std::make_unique<TPumpLink>()) {}
+TDeviceSession::TDeviceSession() : FLink(std::make_unique<TPumpLink>()), FMonitor(std::make_unique<TKelmor>())
+{
+    FMonitor->OnMonitorTrameReceived = [this](const TMonitorTrame& frame) {
+        if (frame.nSN > 0)
+            FSerial = frame.nSN;
+    };
+    QObject::connect(FLink.get(), &TPumpLink::dataReceived, FLink.get(), [this](const QByteArray& bytes) {
+        // Only until the serial is known: the decoder has no more to tell.
+        if (FSerial == 0) {
+            FMonitor->PushData(bytes);
+            FMonitor->EvalTrame();
+        }
+    });
+}
 
 TDeviceSession::~TDeviceSession()
 {
@@ -50,6 +66,7 @@ bool TDeviceSession::validAddress(const QString& address, QString& error)
 
 bool TDeviceSession::open(const QString& address, QString& error)
 {
+    FAddress = address;
     if (!FLink->connectTo(address) || !FLink->waitForConnected()) {
         error = QStringLiteral("cannot connect to %1: %2").arg(address, FLink->errorString());
         if (TLinkAddress::parse(address).kind == TLinkAddress::Kind::Bluetooth)
@@ -71,4 +88,29 @@ TKelmorTest& TDeviceSession::engine()
                          [engine](const QByteArray& bytes) { engine->PushData(bytes); });
     }
     return *FEngine;
+}
+
+QString TDeviceSession::pumpName() const
+{
+    return FSerial > 0 ? QStringLiteral("KELMOR-") + QString::number(FSerial) : FAddress;
+}
+
+void TDeviceSession::logChange(const QString& what, const QString& verdict)
+{
+    CreateLogs();
+    if (gLog == nullptr)
+        return;
+    QString operatorName;
+    try {
+        if (KelmorSettings == nullptr)
+            CreateKelmorSettings();
+        if (KelmorSettings != nullptr)
+            operatorName = KelmorSettings->getLastTechnician().trimmed();
+    } catch (...) {
+        // An unreadable settings store must not hide the change: the system user stands in.
+    }
+    if (operatorName.isEmpty())
+        operatorName = qEnvironmentVariable("USER", qEnvironmentVariable("USERNAME"));
+    gLog->LogD(QStringLiteral("Ligne de commande - opérateur : %1 - pompe : %2 - %3 : %4")
+                   .arg(operatorName, pumpName(), what, verdict));
 }
