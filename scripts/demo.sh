@@ -10,6 +10,9 @@
 # and walks by itself through login, device search, monitoring, a history
 # upload, a conformity test and an intervention report, writing screenshots to
 # a folder it prints.
+#
+# BREVION_DEMO_LANG=gb (or de, es; fr by default) starts the tool in that
+# language; the screenshots of a language other than French end in "-<code>".
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -80,6 +83,17 @@ PairingPin=1234
 ScrambleKey=BREVIO
 EOF
 export BREVION_DATA_DIR="$demo/data"
+# The language the tool starts in, as the language bar would have stored it.
+demo_lang=${BREVION_DEMO_LANG:-fr}
+case "$demo_lang" in
+fr) lang_index=0 suffix= ;;
+gb) lang_index=1 suffix=-gb ;;
+de) lang_index=2 suffix=-de ;;
+es) lang_index=3 suffix=-es ;;
+*) echo "BREVION_DEMO_LANG: fr, gb, de or es" >&2; exit 2 ;;
+esac
+mkdir -p "$demo/data/Kelmor"
+printf '[GENERAL]\r\nLANGUAGE=%s\r\n' "$lang_index" >"$demo/data/Kelmor/brevion-connect.ini"
 export BREVION_INSTALLATION_FILE="$demo/installation.ini"
 export QT_LOGGING_RULES="qt.bluetooth*=false"
 app=("$bin/brevion-connect" --simulate "127.0.0.1:$pump_port")
@@ -130,8 +144,8 @@ shot() {
         eval "$(xdotool getwindowgeometry --shell "$win")"
         crop=(-crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage)
     fi
-    import -window root "${crop[@]}" "$shots/$1.png"
-    echo "  $shots/$1.png"
+    import -window root "${crop[@]}" "$shots/$1$suffix.png"
+    echo "  $shots/$1$suffix.png"
 }
 # Waits until the program's log, from the last log_mark on, has a line
 # containing $1 (at most $2 seconds).
@@ -145,9 +159,11 @@ await_log() {
     echo "  (no \"$1\" in the program's log after ${2:-60} s)" >&2
     return 1
 }
+login_win=
 login() { # fills the login window and sends it
     local win
     win=$(window "Brevion")
+    login_win=$win
     xdotool windowfocus --sync "$win" 2>/dev/null || true
     xdotool mousemove --window "$win" 200 60 click 1 key ctrl+a
     xdotool type --delay 40 "demo"
@@ -155,6 +171,16 @@ login() { # fills the login window and sends it
     xdotool type --delay 40 "brevion-demo"
     [ -z "${1:-}" ] || shot "$1" 0.5 "$win"
     xdotool key Return
+}
+main_window() { # the main window: the product's window that is not the login window
+    local id
+    for _ in $(seq 300); do
+        for id in $(xdotool search --onlyvisible --name "^Brevion" 2>/dev/null); do
+            [ "$id" != "$login_win" ] && echo "$id" && return 0
+        done
+        sleep 0.2
+    done
+    return 1
 }
 click() { # clicks at $1,$2 in the main window
     xdotool mousemove --window "$main" "$1" "$2" click 1
@@ -171,8 +197,8 @@ BREVION_TIME_SCALE=1 "${app[@]}" >"$demo/app-search.log" 2>&1 &
 app_pid=$!
 pids+=("$app_pid")
 login 01-login
-main=$(window "Brevion® Connect -")
-window "Configuration" >/dev/null
+main=$(main_window)
+window "(Con|Kon)figura" >/dev/null
 shot 02-device-search 0.7
 kill -CONT "$pump_pid"
 await_log "Périphérique appairé avec succes" 30 || true
@@ -192,7 +218,7 @@ clients=$(grep -c "client connected" "$demo/pump.log" || true)
 app_pid=$!
 pids+=("$app_pid")
 login
-main=$(window "Brevion® Connect -")
+main=$(main_window)
 # The search's probe, then the window's own connection.
 for _ in $(seq 60); do
     [ "$(grep -c "client connected" "$demo/pump.log")" -ge $((clients + 2)) ] && break
