@@ -4,9 +4,11 @@
 #include "Clock.h"
 #include "DeviceSession.h"
 #include "FileIo.h"
+#include "HistoryDownload.h"
 #include "KelmorClass.h"
 #include "KelmorHistory.h"
 #include "PumpLink.h"
+#include "PumpSession.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -45,54 +47,37 @@ int history(QStringList args)
         return CliCommand::fail(CliCommand::ExitUnreachable, QStringLiteral("history"), error);
     CliCommand::TProgress progress(QStringLiteral("history"));
     progress.waiting(QStringLiteral("waiting for the upload; start it on the pump"));
-    TKelmor decoder;
-    THistoryHeader header{};
-    THistoryList events;
-    qsizetype expected = -1;
     QEventLoop loop;
-    decoder.OnHistoryHeaderReceived = [&](const THistoryHeader& h) {
-        header = h;
-        events.clear();
-        expected = h[9] >= 0 && h[9] <= 65535 ? qsizetype(h[9]) : 0;
-        if (expected == 0)
-            loop.quit();
-    };
-    decoder.OnHistoryTrameReceived = [&](const THistoryTrame& e) {
-        if (expected < 0 || events.size() >= expected)
-            return;
-        events.append(e);
-        progress.update(int(events.size() * 100 / expected));
-        if (events.size() == expected)
-            loop.quit();
-    };
-    QObject::connect(&session.link(), &TPumpLink::dataReceived, &loop, [&decoder](const QByteArray& bytes) {
-        decoder.PushData(bytes);
-        decoder.EvalTrame();
-    });
+    THistoryDownload download(session.pump());
+    QObject::connect(
+        &download, &THistoryDownload::progress, &loop,
+        [&progress](const THistoryTrame&, int received, int total) { progress.update(received * 100 / total); });
+    QObject::connect(&download, &THistoryDownload::completed, &loop, &QEventLoop::quit);
+    QObject::connect(&download, &THistoryDownload::failed, &loop, &QEventLoop::quit);
     QObject::connect(&session.link(), &TPumpLink::disconnected, &loop, &QEventLoop::quit);
     QTimer::singleShot(TClock::realInterval(int64_t(timeout) * 1000), &loop, &QEventLoop::quit);
     // Says it is still waiting until the header comes.
     QTimer heartbeat;
     QObject::connect(&heartbeat, &QTimer::timeout, &loop, [&] {
-        if (expected < 0)
+        if (!download.Announced())
             progress.waiting(QStringLiteral("still waiting for the upload; start it on the pump"));
     });
     heartbeat.start(1000);
     loop.exec();
     progress.finish();
-    if (expected < 0 || events.size() < expected) {
-        CliCommand::err(
-            expected < 0
-                ? QStringLiteral("history: no history received")
-                : QStringLiteral("history: upload incomplete (%1 of %2 events)").arg(events.size()).arg(expected));
+    if (!download.Complete()) {
+        CliCommand::err(!download.Announced() ? QStringLiteral("history: no history received")
+                                              : QStringLiteral("history: upload incomplete (%1 of %2 events)")
+                                                    .arg(download.Received())
+                                                    .arg(download.Total()));
         return 1;
     }
     try {
-        SaveHistory(out, events, header);
+        SaveHistory(out, download.Events(), download.Header());
     } catch (const TFileError& e) {
         return CliCommand::usageError(QStringLiteral("history: %1").arg(e.message()));
     }
-    CliCommand::out(QStringLiteral("history: %1 events saved to %2").arg(events.size()).arg(out));
+    CliCommand::out(QStringLiteral("history: %1 events saved to %2").arg(download.Received()).arg(out));
     return 0;
 }
 

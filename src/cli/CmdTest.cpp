@@ -4,6 +4,7 @@
 #include "KelmorTest.h"
 #include "Log.h"
 #include "PumpLink.h"
+#include "PumpSession.h"
 #include "TestSequence.h"
 
 #include <QCoreApplication>
@@ -134,15 +135,17 @@ int test(QStringList args)
     TConsoleView view;
     TTestSequence sequence(&session.link(), &view);
     sequence.SaveDir = saveDir;
-    QObject::connect(&session.link(), &TPumpLink::dataReceived, &sequence,
-                     [&sequence](const QByteArray& bytes) { sequence.RouteData(bytes); });
     sequence.Start();
+    // From here every byte goes to the sequence's engine, as in the window.
+    session.pump().setKelmorTest(sequence.Engine());
+    session.pump().setModeTest(sequence.ModeTest());
     while (!view.done)
         TKelmorTest::PassiveSleep(50);
     // Let the last orders (reboot, pump off) leave before the link closes.
     if (TKelmorTest* engine = sequence.Engine())
         engine->WaitOrderThread();
     TKelmorTest::PassiveSleep(300);
+    session.pump().setKelmorTest(nullptr); // the sequence and its engine go first
 
     if (view.outcome != TTestOutcome::Completed)
         return CliCommand::ExitRefused;

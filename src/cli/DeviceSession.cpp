@@ -2,15 +2,26 @@
 
 #include "KelmorTest.h"
 #include "PumpLink.h"
+#include "PumpSession.h"
 
 #include <QFileInfo>
 
-TDeviceSession::TDeviceSession() : FLink(std::make_unique<TPumpLink>()) {}
+TDeviceSession::TDeviceSession() : FSession(std::make_unique<TPumpSession>())
+{
+    FSession->setReconnect(false);
+    FSession->UnbindDisconnect(); // the commands say themselves what a drop means
+}
 
 TDeviceSession::~TDeviceSession()
 {
+    FSession->setKelmorTest(nullptr);
     FEngine.reset(); // stops its workers before the link goes
-    FLink.reset();
+    FSession.reset();
+}
+
+TPumpLink& TDeviceSession::link()
+{
+    return *FSession->BTClient();
 }
 
 bool TDeviceSession::takeOption(QStringList& args, const QString& name, QString& value)
@@ -50,8 +61,8 @@ bool TDeviceSession::validAddress(const QString& address, QString& error)
 
 bool TDeviceSession::open(const QString& address, QString& error)
 {
-    if (!FLink->connectTo(address) || !FLink->waitForConnected()) {
-        error = QStringLiteral("cannot connect to %1: %2").arg(address, FLink->errorString());
+    if (!FSession->ConnectToLink(address) || !link().waitForConnected()) {
+        error = QStringLiteral("cannot connect to %1: %2").arg(address, link().errorString());
         if (TLinkAddress::parse(address).kind == TLinkAddress::Kind::Bluetooth)
             error += QStringLiteral("; check that the pump is on and within reach, that the bluetooth service is "
                                     "running (systemctl status bluetooth) and that an adapter is present "
@@ -65,10 +76,9 @@ TKelmorTest& TDeviceSession::engine()
 {
     if (!FEngine) {
         FEngine = std::make_unique<TKelmorTest>();
-        FEngine->setBTClient(FLink.get());
-        TKelmorTest* engine = FEngine.get();
-        QObject::connect(FLink.get(), &TPumpLink::dataReceived, engine->context(),
-                         [engine](const QByteArray& bytes) { engine->PushData(bytes); });
+        FEngine->setBTClient(&link());
+        FSession->setKelmorTest(FEngine.get());
+        FSession->setModeTest(true);
     }
     return *FEngine;
 }

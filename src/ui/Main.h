@@ -11,7 +11,8 @@ class QLabel;
 class QPushButton;
 class QStackedWidget;
 class QTimer;
-class TBTConnection;
+class TPumpSession;
+class THistoryDownload;
 class TBTPlatform;
 class TDeviceHeader;
 class THandPage;
@@ -104,7 +105,7 @@ public:
     // ---- the pump: connection and what it sends
     TPumpLink* BTClient() const;
     // The link with its routing of received bytes (decoder or test engine).
-    TBTConnection* Connection() const { return FConnection; }
+    TPumpSession* Connection() const { return FConnection; }
     // Hands the decoder's monitoring and history frames to the window.
     void InitKelmor();
     // Connects to the stored default device.
@@ -158,6 +159,11 @@ private:
     void PumpTestStarted();
     void PumpTestEnded();
     void PumpStopWatchingDisconnect();
+    void PumpLost();
+    void HistoryStarted(int total);
+    void HistoryProgress(const THistoryTrame& event, int received, int total);
+    void HistoryFailed(const QString& reason);
+    void PumpReconnecting(int attempt, qint64 delayMs);
 
     QStackedWidget* FAreas = nullptr; // welcome page, working area
     THandPage* FWelcomePage = nullptr;
@@ -185,8 +191,8 @@ private:
     bool FClosing = false;
 
     // The pump.
-    TKelmor FKelmor;
-    TBTConnection* FConnection = nullptr;
+    TPumpSession* FConnection = nullptr;
+    THistoryDownload* FDownload = nullptr;
     QString FConnectedName;
     TDeviceDialogPort* FDeviceDialog = nullptr;
 };

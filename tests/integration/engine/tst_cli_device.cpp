@@ -1,3 +1,4 @@
+#include "Clock.h"
 #include "ParamFile.h"
 #include "TestSupport.h"
 #include "VirtualPump.h"
@@ -112,6 +113,25 @@ private slots:
         const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
         QVERIFY(lines.size() >= 2);
         QVERIFY(lines.first().startsWith(QStringLiteral("{\"kind\":\"monitor\",\"nTimer\":300,\"nSN\":42,")));
+    }
+
+    // The pump drops in the middle: a line says so, another when it is back,
+    // and the records go on.
+    void monitorFindsThePumpAgain()
+    {
+        auto process = launch({"monitor", "--device", device(), "--seconds", "40"});
+        QTRY_VERIFY_WITH_TIMEOUT(pump->hasClient(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(process->canReadLine(), 20000);
+        QTest::qWait(TClock::realInterval(2000));
+        pump->disconnectClient();
+        const Run run = finish(*process);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.err.contains(QStringLiteral("monitor: link lost")), qPrintable(run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("monitor: link back")), qPrintable(run.err));
+        QVERIFY(run.err.indexOf(QStringLiteral("link lost")) < run.err.indexOf(QStringLiteral("link back")));
+        // Two streams: the first frame of the second connection starts from the full countdown again.
+        const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.filter(QStringLiteral("{\"kind\":\"monitor\",\"nTimer\":300,")).size(), 2);
     }
 
     void history()
