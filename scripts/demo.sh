@@ -71,9 +71,9 @@ pump() { echo "$1" >&7; }
 
 cat >"$demo/installation.ini" <<EOF
 [BackOffice]
-ProductionHost=127.0.0.1:$stub_port
-DevelopmentHost=127.0.0.1:$stub_port
-UpdateHost=127.0.0.1:$stub_port
+ProductionHost=http://127.0.0.1:$stub_port
+DevelopmentHost=http://127.0.0.1:$stub_port
+UpdateHost=http://127.0.0.1:$stub_port
 [Bluetooth]
 PairingPin=1234
 [Security]

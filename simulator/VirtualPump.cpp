@@ -10,7 +10,9 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -224,6 +226,30 @@ void TVirtualPump::reboot()
     });
 }
 
+std::pair<uint8_t, uint8_t> TVirtualPump::historyEventAt(int i) const
+{
+    // The mattress is fitted first (reference, then its serial byte by byte); then
+    // the life of a pump in use: mode, angle and firmness changes, alarms raised
+    // and cleared.
+    const uint32_t serial = FSettings.mattressSerial;
+    switch (i) {
+    case 0:
+        return {8, uint8_t(FSettings.mattressType)};
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+        return {uint8_t(3 + i), uint8_t(serial >> (8 * (i - 1)))};
+    default:
+        break;
+    }
+    static const std::pair<uint8_t, uint8_t> cycle[] = {
+        {1, 1}, {2, 1}, {3, 2}, {0, 3}, {0, 0}, {1, 2}, {2, 2},  {0, 7}, {0, 0}, {3, 1},
+        {1, 3}, {2, 0}, {0, 1}, {0, 0}, {1, 1}, {2, 3}, {0, 11}, {0, 0}, {3, 0}, {1, 0},
+    };
+    return cycle[size_t(i - 5) % std::size(cycle)];
+}
+
 void TVirtualPump::uploadHistory()
 {
     if (!hasClient()) {
@@ -231,38 +257,28 @@ void TVirtualPump::uploadHistory()
         return;
     }
     FMonitorTimer->stop();
-    const uint16_t counters[10] = {12345, 456, 78, 3, 0, 0, 0, 0, 0, HistoryEventCount};
+    // Operating hours: in total, since the last service and since the last reset.
+    // Every event lies after the reset, so the history tree lists them all.
+    const int total = 12345;
+    const int sinceReset = 1500; // about nine weeks of use
+    const int events = std::max(0, std::min(FSettings.historyEvents, 0xFFFF));
+    const uint16_t counters[10] = {uint16_t(total), 2100, uint16_t(sinceReset), 3, 0, 0, 0, 0, 0, uint16_t(events)};
     int64_t delay = 0;
     for (int index = 0; index < 10; ++index) {
         sendRaw(KelmorFrames::historyCounter(static_cast<uint8_t>(index), counters[index]), delay);
         delay += 20;
     }
-    // Two events of each type, oldest first, inside the operating hours above.
+    const int first = total - sinceReset + 2;
+    const int span = total - 1 - first;
     const uint8_t subKinds[3] = {0, 1, 9};
-    for (int i = 0; i < HistoryEventCount; ++i) {
-        const int type = i % 9;
-        const int hour = 12000 + i * 19; // EventTime
-        int value = 0;
-        switch (type) {
-        case 0:
-            value = 1 + (i % 13);
-            break;
-        case 1:
-            value = i % 4;
-            break;
-        case 2:
-            value = 10 + i;
-            break;
-        case 8:
-            value = FSettings.mattressType;
-            break;
-        default:
-            value = i;
-        }
+    for (int i = 0; i < events; ++i) {
+        const auto [type, value] = historyEventAt(i);
+        // Oldest first, spread over the weeks since the reset.
+        const int hour = first + (events > 1 ? int(int64_t(span) * i / (events - 1)) : 0);
         // The event time's low byte shares its byte with the sub-kind's value.
         const uint16_t subValue = static_cast<uint16_t>(((hour & 0xFF) << 8) | (i & 0xFF));
         const uint32_t id = KelmorFrames::eventId(subKinds[i % 3], subValue, static_cast<uint8_t>(hour >> 8));
-        sendRaw(KelmorFrames::historyEvent(id, static_cast<uint8_t>(type), static_cast<uint8_t>(value)), delay);
+        sendRaw(KelmorFrames::historyEvent(id, type, value), delay);
         delay += 20;
     }
     emit note(QStringLiteral("history sent"));

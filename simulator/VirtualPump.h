@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <utility>
+
 class QTcpServer;
 class QTcpSocket;
 class QTimer;
@@ -43,9 +45,13 @@ struct TPumpFaults
 struct TVirtualPumpSettings
 {
     quint32 serial = 42;
+    // The serial as the pump was labelled (leading zeros kept): its Bluetooth name
+    // is "KELMOR-" + this text. Empty: the number in decimal.
+    QString serialText;
     int mattressType = 2;
     quint32 mattressSerial = 7001;
     TPumpFaults faults;
+    int historyEvents = 40; // events the history upload sends
 };
 
 // A pump in software, for tests, demos and training. It speaks the pump's
@@ -75,7 +81,11 @@ public:
     QString slavePath() const;
     QString errorString() const { return FError; }
 
-    QString bluetoothName() const { return QStringLiteral("KELMOR-") + QString::number(FSettings.serial); }
+    QString bluetoothName() const
+    {
+        return QStringLiteral("KELMOR-") +
+               (FSettings.serialText.isEmpty() ? QString::number(FSettings.serial) : FSettings.serialText);
+    }
 
     // The technician's manipulation on the pump: from now on it answers orders.
     void enterTestMode();
@@ -103,8 +113,9 @@ public:
     TPumpPhysics& physics() { return FPhysics; }
     Faults& faults() { return FSettings.faults; }
 
-    // The ten history counters and the events the upload sends.
-    static constexpr int HistoryEventCount = 18;
+    // The number of events the upload sends by default (settings.historyEvents).
+    static constexpr int HistoryEventCount = 40;
+    int historyEvents() const { return FSettings.historyEvents; }
 
 signals:
     void clientConnected();
@@ -118,6 +129,8 @@ private:
     void startStream();
     void received(const QByteArray& bytes);
     void processBuffer();
+    // Type and value of the i-th event of the uploaded history.
+    std::pair<uint8_t, uint8_t> historyEventAt(int i) const;
     bool handleRequest(const QByteArray& frame);
     void handleFirmwareFrame(const QByteArray& frame);
     void answer(uint8_t command, const QByteArray& payload, int64_t extraDelayMs = 0);

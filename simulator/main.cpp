@@ -37,8 +37,12 @@ int main(int argc, char** argv)
     const QCommandLineOption listen(QStringLiteral("listen"), QStringLiteral("TCP address (default 127.0.0.1:5000)."),
                                     QStringLiteral("HOST:PORT"), QStringLiteral("127.0.0.1:5000"));
     const QCommandLineOption pty(QStringLiteral("pty"), QStringLiteral("Serve a pseudo-terminal; prints its path."));
-    const QCommandLineOption serial(QStringLiteral("serial"), QStringLiteral("Serial number (name KELMOR-N)."),
+    const QCommandLineOption serial(QStringLiteral("serial"),
+                                    QStringLiteral("Serial number, digits as labelled (name KELMOR-N)."),
                                     QStringLiteral("N"), QStringLiteral("42"));
+    const QCommandLineOption historyEvents(QStringLiteral("history-events"),
+                                           QStringLiteral("Events in the uploaded history (default 40)."),
+                                           QStringLiteral("N"), QStringLiteral("40"));
     const QCommandLineOption mattress(QStringLiteral("mattress"), QStringLiteral("Mattress type code."),
                                       QStringLiteral("TYPE"), QStringLiteral("2"));
     const QCommandLineOption timeScale(QStringLiteral("time-scale"),
@@ -74,9 +78,9 @@ int main(int argc, char** argv)
     const QCommandLineOption leak(QStringLiteral("leak"), QStringLiteral("Non-conform: leaking mattress."));
     const QCommandLineOption noDeflate(QStringLiteral("no-deflate"),
                                        QStringLiteral("Non-conform: the distributor lets out no air."));
-    parser.addOptions({listen,    pty,     serial,  mattress, timeScale,   testMode, noAnswer,    onRetry,
-                       wrongCrc,  garbage, drop,    slow,     midTransfer, refuse,   badSoftware, badComp,
-                       comErrors, badMat,  badDist, weakPump, leak,        noDeflate});
+    parser.addOptions({listen,    pty,     serial,  mattress, timeScale,   testMode,  noAnswer,     onRetry,
+                       wrongCrc,  garbage, drop,    slow,     midTransfer, refuse,    badSoftware,  badComp,
+                       comErrors, badMat,  badDist, weakPump, leak,        noDeflate, historyEvents});
     parser.process(app);
 
     auto number = [&](const QCommandLineOption& option, int fallback) {
@@ -101,7 +105,20 @@ int main(int argc, char** argv)
     }
 
     TVirtualPump::Settings settings;
-    settings.serial = static_cast<quint32>(number(serial, 42));
+    // The serial is the pump's label: its digits name it as given ("0042" stays
+    // "KELMOR-0042"), its number goes into the frames.
+    const QString serialText = parser.value(serial);
+    bool serialOk = !serialText.isEmpty() && serialText.size() <= 10;
+    for (const QChar c : serialText)
+        serialOk = serialOk && c >= u'0' && c <= u'9';
+    const qulonglong serialNumber = serialText.toULongLong();
+    if (!serialOk || serialNumber > 0x7FFFFFFFull) {
+        std::fprintf(stderr, "brevion-pump-sim: --serial needs the pump's serial number in digits\n");
+        return 2;
+    }
+    settings.serial = static_cast<quint32>(serialNumber);
+    settings.serialText = serialText;
+    settings.historyEvents = number(historyEvents, TVirtualPump::HistoryEventCount);
     settings.mattressType = number(mattress, 2);
     TVirtualPump::Faults& f = settings.faults;
     f.noAnswer = parser.isSet(noAnswer);

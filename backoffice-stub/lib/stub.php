@@ -235,6 +235,11 @@ function stub_serve_soap(): void
     if (!empty($sw['malformed'])) {
         $out = substr($out, 0, intdiv(strlen($out), 2));
     }
+    if (!empty($sw['cutShort'])) {
+        // A body that ends before its announced length, under status 200.
+        header('Content-Length: ' . (strlen($out) + 1000));
+        $out = substr($out, 0, intdiv(strlen($out), 2));
+    }
     echo $out;
 }
 
@@ -326,16 +331,25 @@ function stub_serve_update_page(): void
     header('Content-Type: text/html; charset=utf-8');
     echo "<html><head><title>Brevion Connect</title></head><body>\n";
     if ($best !== null) {
+        // The signed manifest names the setup, its version, size, hash and run
+        // parameters; the page's own tags are not trusted by the client.
         $key = sodium_hex2bin(trim((string)file_get_contents(stub_root() . '/keys/update-signing.key')));
-        $signature = sodium_crypto_sign_detached((string)file_get_contents($dir . '/' . $best), $key);
-        if (!empty(stub_switches()['badSignature'])) {
+        $content = (string)file_get_contents($dir . '/' . $best);
+        $switches = stub_switches();
+        $manifestVersion = (string)($switches['manifestVersion'] ?? $bestVersion);
+        $manifest = 'name=' . $best . "\n" . 'version=' . $manifestVersion . "\n" . 'size=' . strlen($content) . "\n"
+            . 'sha256=' . hash('sha256', $content) . "\n" . 'parameters=' . "\n";
+        $signature = sodium_crypto_sign_detached($manifest, $key);
+        if (!empty($switches['badSignature'])) {
             $signature[0] = chr(ord($signature[0]) ^ 0x01);
         }
+        $pageVersion = (string)($switches['pageVersion'] ?? $bestVersion);
         echo '<mxProduct>Brevion Connect</mxProduct>', "\n",
-             '<mxVersion>', h($bestVersion), '</mxVersion>', "\n",
+             '<mxVersion>', h($pageVersion), '</mxVersion>', "\n",
              '<mxDownload>', h(stub_base_url() . '/brevionUpdate/' . rawurlencode($best)), '</mxDownload>', "\n",
              '<mxClientSideName>', h($best), '</mxClientSideName>', "\n",
-             '<mxRunParameters></mxRunParameters>', "\n",
+             '<mxRunParameters>', h((string)($switches['pageParameters'] ?? '')), '</mxRunParameters>', "\n",
+             '<mxManifest>', base64_encode($manifest), '</mxManifest>', "\n",
              '<mxSignature>', bin2hex($signature), '</mxSignature>', "\n",
              '<mxAuthor>Brevion</mxAuthor><mxEmail>support@example.invalid</mxEmail>', "\n";
     }

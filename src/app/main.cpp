@@ -11,6 +11,7 @@
 #include "KelmorReport.h"
 #include "Log.h"
 #include "LoginWindow.h"
+#include "SelfUpdate.h"
 #include "SendModeInstance.h"
 #include "Settings.h"
 
@@ -80,7 +81,7 @@ int main(int argc, char** argv)
             return 0;
         }
         if (arg == "--version" || arg == "-version") {
-            std::printf("brevion-connect %s\n", BREVION_VERSION_STRING);
+            std::printf("brevion-connect %s\n%s\n", BREVION_VERSION_STRING, qPrintable(SelfUpdateStatusText()));
             return 0;
         }
     }
@@ -96,6 +97,8 @@ int main(int argc, char** argv)
     CreateLogs();
     gLog->LogD(QStringLiteral("Démarrage de Brevion® Connect ") + ApplicationVersion(QStringLiteral("long")) +
                (sendMode ? QStringLiteral(" (envoi différé)") : QString()));
+    if (!SelfUpdateEnabled())
+        gLog->LogD(QStringLiteral("Mise à jour automatique désactivée : programme construit sans clé de publication"));
 
     // The Bluetooth interface: real radios, or the virtual pumps of --simulate.
     QString error;

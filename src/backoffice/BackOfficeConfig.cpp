@@ -1,6 +1,7 @@
 #include "BackOfficeConfig.h"
 
 #include "Installation.h"
+#include "Log.h"
 #include "kelmorWS.h"
 
 #include <QNetworkInformation>
@@ -16,7 +17,7 @@ QString HostBase(const QString& host)
         return h;
     if (!h.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) &&
         !h.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
-        h.prepend(QLatin1String("http://"));
+        h.prepend(QLatin1String("https://"));
     while (h.endsWith(u'/'))
         h.chop(1);
     return h;
@@ -27,6 +28,13 @@ void ConfigureBackOffice(bool localServer)
     const TInstallation& installation = Installation();
     setBackOfficeHosts(HostBase(installation.productionHost()), HostBase(installation.developmentHost()));
     URLWS = localServer ? developmentEndpoint() : productionEndpoint();
+    WarnIfClear(URLWS);
+}
+
+void WarnIfClear(const QString& address)
+{
+    if (address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) && gLog)
+        gLog->LogD(QStringLiteral("Attention : %1 est joint en HTTP, le mot de passe circule en clair").arg(address));
 }
 
 QString UpdatePageAddress()

@@ -9,8 +9,13 @@
 
 // Sets the back-office hosts from the installation file and `URLWS`: the
 // development endpoint when `localServer` (the "localserver" switch), else the
-// production endpoint. A host written without a scheme gets "http://".
+// production endpoint. A host written without a scheme gets "https://"; plain
+// HTTP only when the installation file writes "http://", and the log then says
+// that the password travels in clear.
 void ConfigureBackOffice(bool localServer);
+
+// Logs that the password travels in clear when `address` is an http:// one.
+void WarnIfClear(const QString& address);
 
 // Base address ("scheme://host[:port]") of a host as the installation file
 // writes it; empty for an empty host.

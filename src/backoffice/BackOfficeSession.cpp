@@ -33,6 +33,7 @@ bool OpenBackOfficeSession(const QString& endpoint, QString* error)
     if (url.path().isEmpty() || url.path() == QLatin1String("/"))
         url.setPath(QString::fromLatin1(kelmorWS::kEndpointPath));
     URLWS = url.toString();
+    WarnIfClear(URLWS);
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
+#include <QTimer>
 
 #include <memory>
 
@@ -31,14 +32,24 @@ struct TOutcome
     QString errorText;
     int status = 0;
     bool tooLarge = false;
+    bool deadline = false;
 };
 
 // Runs `reply` to its end on a local event loop. Every chunk goes to `sink`;
 // a body beyond `maxBytes` aborts the transfer.
-TOutcome runReply(QNetworkReply* reply, qint64 maxBytes, const std::function<void(const QByteArray&)>& sink,
-                  const THttpTransport::Progress& progress)
+TOutcome runReply(QNetworkReply* reply, qint64 maxBytes, int64_t deadlineMs,
+                  const std::function<void(const QByteArray&)>& sink, const THttpTransport::Progress& progress)
 {
     TOutcome outcome;
+    // The transfer time-out only sees a lack of progress: a peer that trickles a
+    // byte now and then is ended by the total deadline.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, reply, [&] {
+        outcome.deadline = true;
+        reply->abort();
+    });
+    deadline.start(TClock::realInterval(deadlineMs));
     qint64 received = 0;
     QEventLoop loop;
     auto drain = [&] {
@@ -79,26 +90,37 @@ QNetworkRequest makeRequest(const QUrl& url, int64_t timeoutMs, bool followRedir
     QNetworkRequest request(url);
     request.setTransferTimeout(TClock::realInterval(timeoutMs));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, followRedirects
-                                                                       ? QNetworkRequest::NoLessSafeRedirectPolicy
+                                                                       ? QNetworkRequest::SameOriginRedirectPolicy
                                                                        : QNetworkRequest::ManualRedirectPolicy);
     request.setMaximumRedirectsAllowed(5);
     return request;
 }
 
-[[noreturn]] void raise(const TOutcome& o, const QUrl& url, qint64 maxBytes)
+[[noreturn]] void raise(const TOutcome& o, const QUrl& url, qint64 maxBytes, int64_t deadlineMs)
 {
     if (o.tooLarge)
         throw TSoapError(TSoapError::TooLarge, QStringLiteral("Réponse trop grande (plus de %1 octets) de %2")
                                                    .arg(maxBytes)
                                                    .arg(url.toDisplayString(QUrl::RemoveUserInfo)));
+    if (o.deadline)
+        throw TSoapError(TSoapError::Timeout, QStringLiteral("Délai total dépassé (%1 s) : %2")
+                                                  .arg(deadlineMs / 1000)
+                                                  .arg(url.toDisplayString(QUrl::RemoveUserInfo)));
     if (o.error == QNetworkReply::OperationCanceledError || o.error == QNetworkReply::TimeoutError)
         throw TSoapError(TSoapError::Timeout,
                          QStringLiteral("Délai dépassé : %1").arg(url.toDisplayString(QUrl::RemoveUserInfo)));
-    if (o.status != 0)
+    const QString where = url.toDisplayString(QUrl::RemoveUserInfo);
+    // A success status whose body was cut short is a broken transfer, not an HTTP error.
+    if (o.status >= 200 && o.status < 300)
         throw TSoapError(
-            TSoapError::Http,
-            QStringLiteral("Erreur HTTP %1 : %2").arg(o.status).arg(url.toDisplayString(QUrl::RemoveUserInfo)));
-    throw TSoapError(TSoapError::Transport, o.errorText);
+            TSoapError::Transport,
+            QStringLiteral("Réponse interrompue (HTTP %1, %2) : %3").arg(o.status).arg(o.errorText, where));
+    if (o.status >= 300 && o.status < 400)
+        throw TSoapError(TSoapError::Http,
+                         QStringLiteral("Erreur HTTP %1 (redirection refusée) : %2").arg(o.status).arg(where));
+    if (o.status != 0)
+        throw TSoapError(TSoapError::Http, QStringLiteral("Erreur HTTP %1 : %2").arg(o.status).arg(where));
+    throw TSoapError(TSoapError::Transport, QStringLiteral("%1 : %2").arg(o.errorText, where));
 }
 
 } // namespace
@@ -122,14 +144,14 @@ QByteArray THttpTransport::postSoap(const QUrl& url, const QString& soapAction, 
     std::unique_ptr<QNetworkReply> reply(manager.post(request, envelope));
     QByteArray body;
     const TOutcome o = runReply(
-        reply.get(), FMaxBytes, [&](const QByteArray& c) { body += c; }, Progress());
+        reply.get(), FMaxBytes, totalDeadlineMs(), [&](const QByteArray& c) { body += c; }, Progress());
     if (o.tooLarge)
-        raise(o, url, FMaxBytes);
+        raise(o, url, FMaxBytes, totalDeadlineMs());
     // A fault travels with status 500 and a body; the codec raises it.
     if ((o.status >= 200 && o.status < 300 && o.error == QNetworkReply::NoError) ||
-        (o.status == 500 && !body.isEmpty()))
+        (o.status == 500 && !body.isEmpty() && !o.deadline && o.error != QNetworkReply::OperationCanceledError))
         return body;
-    raise(o, url, FMaxBytes);
+    raise(o, url, FMaxBytes, totalDeadlineMs());
 }
 
 QByteArray THttpTransport::get(const QUrl& url, const Progress& progress) const
@@ -139,10 +161,10 @@ QByteArray THttpTransport::get(const QUrl& url, const Progress& progress) const
     std::unique_ptr<QNetworkReply> reply(manager.get(makeRequest(url, FTimeoutMs, true)));
     QByteArray body;
     const TOutcome o = runReply(
-        reply.get(), FMaxBytes, [&](const QByteArray& c) { body += c; }, progress);
+        reply.get(), FMaxBytes, totalDeadlineMs(), [&](const QByteArray& c) { body += c; }, progress);
     if (!o.tooLarge && o.error == QNetworkReply::NoError && o.status >= 200 && o.status < 300)
         return body;
-    raise(o, url, FMaxBytes);
+    raise(o, url, FMaxBytes, totalDeadlineMs());
 }
 
 void THttpTransport::download(const QUrl& url, const QString& destination, const Progress& progress) const
@@ -156,7 +178,7 @@ void THttpTransport::download(const QUrl& url, const QString& destination, const
     std::unique_ptr<QNetworkReply> reply(manager.get(makeRequest(url, FTimeoutMs, true)));
     bool writeFailed = false;
     const TOutcome o = runReply(
-        reply.get(), FMaxBytes,
+        reply.get(), FMaxBytes, totalDeadlineMs(),
         [&](const QByteArray& c) {
             if (!writeFailed && file.write(c) != c.size())
                 writeFailed = true;
@@ -164,7 +186,7 @@ void THttpTransport::download(const QUrl& url, const QString& destination, const
         progress);
     if (o.tooLarge || o.error != QNetworkReply::NoError || o.status < 200 || o.status >= 300) {
         file.cancelWriting();
-        raise(o, url, FMaxBytes);
+        raise(o, url, FMaxBytes, totalDeadlineMs());
     }
     if (writeFailed || !file.commit())
         throw TSoapError(TSoapError::Transport,

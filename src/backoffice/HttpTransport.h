@@ -11,7 +11,9 @@
 // memory, one GET into a file written only once complete. Each call runs a local
 // event loop on the calling thread (normally the UI thread, whose windows keep
 // painting meanwhile) and raises Soap::TSoapError on failure. http:// and
-// https:// addresses; no redirects are followed for SOAP calls.
+// https:// addresses; no redirects are followed for SOAP calls, and downloads
+// never follow one to another host. Each transfer ends on a time-out without
+// progress and on a total deadline, with its cause.
 class THttpTransport
 {
 public:
@@ -24,14 +26,36 @@ public:
     static constexpr qint64 kSoapMaxBytes = 8 * 1024 * 1024;
     static constexpr qint64 kDownloadMaxBytes = 64 * 1024 * 1024;
 
+    // Every transfer also ends within a total deadline, however the bytes
+    // trickle in: kCallDeadlineMs for a SOAP call or a page, and for a body of up
+    // to maxBytes that much plus the time it takes at kMinBytesPerSecond.
+    static constexpr int64_t kCallDeadlineMs = 60000;
+    static constexpr qint64 kMinBytesPerSecond = 128 * 1024;
+
     // The time-out new transports start with (kDefaultTimeoutMs unless changed). UI thread.
     static void setDefaultTimeoutMs(int64_t ms);
     static int64_t defaultTimeoutMs();
 
     void setTimeoutMs(int64_t ms) { FTimeoutMs = ms; }
     int64_t timeoutMs() const { return FTimeoutMs; }
-    void setMaxBytes(qint64 bytes) { FMaxBytes = bytes; }
+    // Sets the size cap, and the total deadline that goes with it.
+    void setMaxBytes(qint64 bytes)
+    {
+        FMaxBytes = bytes;
+        FDeadlineMs = deadlineFor(bytes);
+    }
     qint64 maxBytes() const { return FMaxBytes; }
+    // The total deadline in virtual milliseconds (see TClock); set after setMaxBytes.
+    void setDeadlineMs(int64_t ms) { FDeadlineMs = ms; }
+    int64_t deadlineMs() const { return FDeadlineMs; }
+    // The deadline in force: never shorter than twice the no-progress time-out
+    // (a transfer that may stall that long may also take that long).
+    int64_t totalDeadlineMs() const { return qMax(FDeadlineMs, 2 * FTimeoutMs); }
+    // The total deadline of a transfer capped at `maxBytes`.
+    static int64_t deadlineFor(qint64 maxBytes)
+    {
+        return maxBytes <= kSoapMaxBytes ? kCallDeadlineMs : kCallDeadlineMs + maxBytes * 1000 / kMinBytesPerSecond;
+    }
 
     // POSTs `envelope` with the SOAPAction header. Answers the body of a 2xx
     // answer and also of a 500 answer that carries a body (a SOAP fault, for the
@@ -39,8 +63,8 @@ public:
     // Timeout; a body beyond maxBytes raises TooLarge.
     QByteArray postSoap(const QUrl& url, const QString& soapAction, const QByteArray& envelope) const;
 
-    // GETs `url` into memory (redirects followed within the same scheme). Any
-    // status other than 2xx raises Http.
+    // GETs `url` into memory (redirects followed only to the same scheme, host
+    // and port). Any status other than 2xx raises Http.
     QByteArray get(const QUrl& url, const Progress& progress = Progress()) const;
 
     // GETs `url` into `destination`, replacing it only when the whole body came
@@ -50,4 +74,5 @@ public:
 private:
     int64_t FTimeoutMs = defaultTimeoutMs();
     qint64 FMaxBytes = kSoapMaxBytes;
+    int64_t FDeadlineMs = kCallDeadlineMs;
 };

@@ -2,12 +2,19 @@
 
 #include "BackOfficeConfig.h"
 #include "FileIo.h"
+#include "KelmorStat.h"
 #include "Log.h"
 #include "MiscCatalog.h"
 #include "Paths.h"
 #include "Settings.h"
 #include "TextCodec.h"
 #include "kelmorWS.h"
+
+#if __has_include("KelmorHistory.h") && __has_include("KelmorTestFileStructure.h")
+#include "KelmorHistory.h"
+#include "KelmorTestFileStructure.h"
+#define BREVION_HAVE_FILE_LOADERS 1
+#endif
 
 #include <QDateTime>
 #include <QDir>
@@ -93,6 +100,64 @@ QString BareFileName(const QString& name)
     if (bare == QLatin1String(".") || bare == QLatin1String(".."))
         return QString();
     return bare;
+}
+
+bool CheckHistoryFile(const QString& fileName, QString* reason)
+{
+#ifdef BREVION_HAVE_FILE_LOADERS
+    try {
+        THistoryList list;
+        THistoryHeader header;
+        QList<int> bad;
+        LoadHistory(fileName, list, header, [&](int line) { bad << line; });
+        if (!bad.isEmpty()) {
+            *reason =
+                QStringLiteral("%1 n'est pas un historique : ligne %2 illisible").arg(fileName).arg(bad.first() + 1);
+            return false;
+        }
+        return true;
+    } catch (const TFileError& e) {
+        *reason = QStringLiteral("%1 n'est pas un historique : %2").arg(fileName, e.message());
+        return false;
+    }
+#else
+    Q_UNUSED(fileName);
+    Q_UNUSED(reason);
+    return true;
+#endif
+}
+
+bool CheckTestFile(const QString& fileName, QString* reason)
+{
+#ifdef BREVION_HAVE_FILE_LOADERS
+    QStringList lines;
+    try {
+        lines = readLines(fileName);
+    } catch (const TFileError& e) {
+        *reason = e.message();
+        return false;
+    }
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    const QStringList& names = TKelmorTestFileStructure::fieldNames();
+    if (lines.size() != 2 || lines[0].split(u';') != names)
+        *reason = QStringLiteral("%1 n'est pas un fichier de test : deux lignes attendues, les %2 noms de champ puis "
+                                 "leurs valeurs")
+                      .arg(fileName)
+                      .arg(names.size());
+    else if (lines[1].split(u';').size() != names.size())
+        *reason = QStringLiteral("%1 n'est pas un fichier de test : %2 valeurs au lieu de %3")
+                      .arg(fileName)
+                      .arg(lines[1].split(u';').size())
+                      .arg(names.size());
+    else
+        return true;
+    return false;
+#else
+    Q_UNUSED(fileName);
+    Q_UNUSED(reason);
+    return true;
+#endif
 }
 
 QString existRecentHistoricFile()
@@ -209,7 +274,8 @@ bool TKelmorReport::WSSetReport()
     request.HistoricId = HistoricId;
     request.TestId = TestId;
     try {
-        ReportDownloadUrl = GetServiceWebPort(false, URLWS)->WS_GetReport(request).DownloadURL;
+        // The address reaches the log, the terminal and the browser: one bounded line.
+        ReportDownloadUrl = Soap::BoundedText(GetServiceWebPort(false, URLWS)->WS_GetReport(request).DownloadURL, 2000);
     } catch (const Soap::TSoapError& e) {
         log(QStringLiteral("Demande de rapport impossible : %1").arg(e.message()));
         return false;
@@ -256,6 +322,8 @@ bool TKelmorReport::GenerateReport()
     if (!WSSetReport())
         return false;
     progress(true, 9);
+    // The same request queued earlier (offline) must not be produced again.
+    RemoveQueuedTwins(HistoricFilename, TestFilename);
     if (OnDownloadEnabled && !ReportDownloadUrl.isEmpty())
         OnDownloadEnabled(true);
     return true;

@@ -114,3 +114,10 @@ QString existRecentTestFile();
 
 // The file-name part of a name or path (either separator), empty for "." or "..".
 QString BareFileName(const QString& name);
+
+// Whether a file given to be attached is what it claims, read with its own
+// loader: a history file (header of ten numbers, every event line readable), a
+// test file (the 35 field names, then 35 values). False with `reason` (French,
+// one line) otherwise. UI thread.
+bool CheckHistoryFile(const QString& fileName, QString* reason);
+bool CheckTestFile(const QString& fileName, QString* reason);

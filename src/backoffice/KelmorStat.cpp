@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace {
 
@@ -30,7 +31,70 @@ void removeIfThere(const QString& path)
         log(QStringLiteral("Suppression impossible : %1").arg(path));
 }
 
+// The queued requests of the waiting folder (tick-count names), in name order.
+QStringList queuedRequests()
+{
+    // Anything else (a file being written, a lock) is not one.
+    static const QRegularExpression tick(QStringLiteral("^[0-9]+$"));
+    QDir wait(GetDataWaitAppDataDirectory());
+    QStringList queue;
+    for (const QString& name : wait.entryList(QDir::Files, QDir::Name))
+        if (tick.match(name).hasMatch())
+            queue << wait.absoluteFilePath(name);
+    return queue;
+}
+
+// The history and test file names (bare) of a queued request: lines 7 and 5 of
+// its sixteen. False when it cannot be read.
+bool queuedFiles(const QString& queued, QString* history, QString* test)
+{
+    try {
+        const QStringList l = TextCodec::splitLines(TextCodec::fromAnsi(ReadWholeFile(queued)));
+        if (l.size() < 16)
+            return false;
+        *test = BareFileName(l[4]);
+        *history = BareFileName(l[6]);
+        return true;
+    } catch (const TFileError&) {
+        return false;
+    }
+}
+
+// The history and test files (bare names) that a queued request still needs.
+// An unreadable queued file counts as needing everything: nothing is deleted.
+QSet<QString> filesNeededByQueue(bool* everything)
+{
+    QSet<QString> needed;
+    *everything = false;
+    for (const QString& queued : queuedRequests()) {
+        QString history, test;
+        if (queuedFiles(queued, &history, &test)) {
+            needed.insert(history);
+            needed.insert(test);
+        } else if (QFileInfo::exists(queued)) {
+            *everything = true;
+        }
+    }
+    return needed;
+}
+
 } // namespace
+
+int RemoveQueuedTwins(const QString& historicFilename, const QString& testFilename)
+{
+    int removed = 0;
+    for (const QString& queued : queuedRequests()) {
+        QString history, test;
+        if (queuedFiles(queued, &history, &test) && history == BareFileName(historicFilename) &&
+            test == BareFileName(testFilename)) {
+            if (QFile::remove(queued)) {
+                log(QStringLiteral("Rapport en attente retiré (produit entre-temps) : %1").arg(queued));
+                ++removed;
+            }
+        }
+    }
+    return removed;
+}
 
 bool SendStatFile(const QString& sFile)
 {
@@ -46,6 +110,7 @@ bool SendStatFile(const QString& sFile)
 bool TSendingPass::Run()
 {
     ReportsSent = ReportsDropped = ReportsKept = StatFilesSent = 0;
+    Dropped.clear();
     Offline = Busy = false;
     const auto closing = [this]() { return IsClosing && IsClosing(); };
     if (!isConnectToNetwork()) {
@@ -62,17 +127,13 @@ bool TSendingPass::Run()
 
     KelmorReportInitialization();
     const QString data = GetDataAppDataDirectory();
-    QDir wait(GetDataWaitAppDataDirectory());
-    // Queued reports are named by a tick count; anything else (a file being
-    // written, a lock) is not one.
-    static const QRegularExpression tick(QStringLiteral("^[0-9]+$"));
-    QStringList queue;
-    for (const QString& name : wait.entryList(QDir::Files, QDir::Name))
-        if (tick.match(name).hasMatch())
-            queue << wait.absoluteFilePath(name);
+    QStringList queue = queuedRequests();
 
     while (!queue.isEmpty() && !closing()) {
         const QString queued = queue.takeFirst();
+        // A request produced meanwhile by the program removed its queued twin.
+        if (!QFileInfo::exists(queued))
+            continue;
         TKelmorReport& report = *igKelmorReport;
         if (!report.ReadFromFile(queued)) {
             ++ReportsKept;
@@ -83,20 +144,25 @@ bool TSendingPass::Run()
         if (!history.isEmpty() && !test.isEmpty() && QFileInfo(history).isFile() && QFileInfo(test).isFile()) {
             if (report.GenerateReport()) {
                 log(QStringLiteral("Rapport en attente produit : %1").arg(report.ReportDownloadUrl));
-                removeIfThere(history);
-                removeIfThere(test);
                 removeIfThere(queued);
+                // A file goes only once no other queued request needs it.
+                bool keepAll = false;
+                const QSet<QString> needed = filesNeededByQueue(&keepAll);
+                if (!keepAll && !needed.contains(report.HistoricFilename))
+                    removeIfThere(history);
+                if (!keepAll && !needed.contains(report.TestFilename))
+                    removeIfThere(test);
                 ++ReportsSent;
             } else {
                 ++ReportsKept;
             }
         } else {
-            log(QStringLiteral("Rapport en attente abandonné (fichier manquant) : %1").arg(queued));
-            if (!history.isEmpty())
-                removeIfThere(history);
-            if (!test.isEmpty())
-                removeIfThere(test);
+            // It can never be produced; the file still there was not produced
+            // either, so it stays (another request or the technician may use it).
+            log(QStringLiteral("Rapport en attente abandonné (%1 manquant) : %2")
+                    .arg(QFileInfo(history).isFile() ? report.TestFilename : report.HistoricFilename, queued));
             removeIfThere(queued);
+            Dropped << QFileInfo(queued).fileName();
             ++ReportsDropped;
         }
     }
@@ -122,5 +188,5 @@ bool TSendingPass::Run()
     }
     if (QFileInfo(StatFileName()).size() > 0 && taken.isEmpty())
         statsSent = false;
-    return statsSent && ReportsKept == 0 && queue.isEmpty();
+    return statsSent && ReportsKept == 0 && ReportsDropped == 0 && queue.isEmpty();
 }

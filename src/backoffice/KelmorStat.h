@@ -13,6 +13,11 @@
 // sent (code 200) or holds only blanks. Errors of the call are raised.
 bool SendStatFile(const QString& sFile);
 
+// Removes the queued requests for the same history and test files as a report
+// just produced (its queued twin must not be produced a second time). Answers
+// how many were removed.
+int RemoveQueuedTwins(const QString& historicFilename, const QString& testFilename);
+
 // One sending pass.
 class TSendingPass
 {
@@ -21,19 +26,22 @@ public:
     // pass there (the program closes) and what is left waits for the next pass.
     std::function<bool()> IsClosing;
 
-    // Runs the pass: nothing without network; then every queued report (produced
-    // ones are deleted with their history and test files; a report whose history
-    // or test file is gone is dropped with the other file); then the statistics
+    // Runs the pass: nothing without network; then every queued report (a
+    // produced one is deleted, and its history and test files with it unless
+    // another queued report still needs them; a report whose history or test file
+    // is gone can never be produced: it is dropped, listed in Dropped, and the
+    // file still there stays); then the statistics
     // (the file is renamed before its upload, so a line appended meanwhile starts
     // a new file and is never lost, and deleted only after a 200). A second pass
     // started while one runs (the other process) does nothing. Answers true when
-    // everything due went out. Errors of a statistics upload end the pass and are
-    // raised.
+    // everything due went out and nothing was dropped. Errors of a statistics
+    // upload end the pass and are raised.
     bool Run();
 
     // What the last Run did, for the log and the command-line tool.
     int ReportsSent = 0;
     int ReportsDropped = 0;
+    QStringList Dropped; // names of the dropped queued files
     int ReportsKept = 0;
     int StatFilesSent = 0;
     bool Offline = false;

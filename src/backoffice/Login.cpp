@@ -1,12 +1,16 @@
 #include "Login.h"
 
 #include "BackOfficeConfig.h"
+#include "FileIo.h"
+#include "Installation.h"
 #include "Log.h"
 #include "MiscCatalog.h"
 #include "Settings.h"
 #include "UpdateFiles.h"
 #include "UsageStats.h"
 #include "kelmorWS.h"
+
+#include <QUrl>
 
 namespace {
 
@@ -24,6 +28,18 @@ TKelmorSettings& settings()
 
 } // namespace
 
+template <typename Fn> void TLoginService::saveOrSay(Fn&& save)
+{
+    // An unwritable settings file does not stop the login: the value holds in
+    // memory and goes out with the next save that works.
+    try {
+        save();
+    } catch (const TFileError& e) {
+        log(QStringLiteral("Paramètres non enregistrés : %1").arg(e.message()));
+        message(TMessageKind::Error, QString(), e.message());
+    }
+}
+
 void TLoginService::message(TMessageKind kind, const QString& key, const QString& text)
 {
     if (OnMessage)
@@ -35,8 +51,9 @@ bool TLoginService::isKnowUser(const QString& login)
     return !settings().getTechnicianAuthorizedDevices(login).isEmpty();
 }
 
-void TLoginService::StoreProductList(const QString& productList)
+QList<QPair<QString, QString>> TLoginService::ParseProductList(const QString& productList)
 {
+    QList<QPair<QString, QString>> result;
     QString text = productList;
     text.replace(u'|', u'\n');
     const QStringList entries = text.split(u'\n');
@@ -49,8 +66,22 @@ void TLoginService::StoreProductList(const QString& productList)
             continue;
         QString devices = entry.mid(eq + 1);
         devices.remove(QStringLiteral("KELMOR-"), Qt::CaseSensitive);
-        settings().setTechnicianAuthorizedDevices(login, devices);
+        result.append({login, devices});
     }
+    return result;
+}
+
+void TLoginService::StoreProductList(const QString& productList)
+{
+    for (const auto& [login, devices] : ParseProductList(productList))
+        settings().setTechnicianAuthorizedDevices(login, devices);
+}
+
+QString TLoginService::MissingBackOfficeText()
+{
+    return StrTranslate(QStringLiteral("StrNoBackOffice"),
+                        QStringLiteral("Le fichier d'installation %1 n'indique pas le serveur (ProductionHost)."))
+        .arg(Installation().fileName());
 }
 
 int TLoginService::WS_GetAllUserAvailableDevice(const QString& aLogin, const QString& aPassword, qint32& nUserId)
@@ -58,6 +89,12 @@ int TLoginService::WS_GetAllUserAvailableDevice(const QString& aLogin, const QSt
     TKelmorSettings& store = settings();
     if (store.IsPowerUser(aLogin, aPassword))
         return 0;
+    LastError.clear();
+    if (QUrl(ServiceWebPortAddress(false, URLWS)).host().isEmpty()) {
+        LastError = MissingBackOfficeText();
+        log(LastError);
+        return -2;
+    }
     TWS_GetAllUserResponse answer;
     try {
         TWS_GetUserRequest request;
@@ -66,17 +103,27 @@ int TLoginService::WS_GetAllUserAvailableDevice(const QString& aLogin, const QSt
         request.Password = aPassword;
         answer = GetServiceWebPort(false, URLWS)->WS_GetAllUser(request);
     } catch (const Soap::TSoapError& e) {
-        log(QStringLiteral("Service web injoignable : %1").arg(e.message()));
+        LastError = e.message();
+        log(QStringLiteral("Service web injoignable : %1").arg(LastError));
         return -2;
     }
     if (answer.Status.Code != 200) {
-        message(TMessageKind::Error, QString(), answer.Status.Message_);
+        const QString text = Soap::BoundedText(answer.Status.Message_);
+        log(QStringLiteral("Connexion refusée par le serveur : %1").arg(text));
+        message(TMessageKind::Error, QString(), text);
         return -1;
     }
+    // Everything the answer brings is stored in one save; a save that fails is
+    // handled like an unreachable server (the offline check decides).
+    try {
+        store.storeOnlineLogin(aLogin, aPassword, qint32(answer.UserId), ParseProductList(answer.ProductList));
+    } catch (const TFileError& e) {
+        LastError = e.message();
+        log(QStringLiteral("Connexion non enregistrée : %1").arg(LastError));
+        message(TMessageKind::Error, QString(), LastError);
+        return -2;
+    }
     nUserId = qint32(answer.UserId);
-    StoreProductList(answer.ProductList);
-    store.setTechnicianPassword(aLogin, aPassword);
-    store.setTechnicianId(aLogin, nUserId);
     return 0;
 }
 
@@ -93,13 +140,14 @@ TLoginService::TOutcome TLoginService::Login(const QString& login, const QString
     TKelmorSettings& store = settings();
     log(QStringLiteral("Login"));
     if (!store.IsPowerUser(login, password) && !store.getLastTechnician().trimmed().isEmpty())
-        store.setKeepLogin(store.getLastTechnician().trimmed(), retainLogin);
+        saveOrSay([&] { store.setKeepLogin(store.getLastTechnician().trimmed(), retainLogin); });
     if (OnUpdateCheck)
         OnUpdateCheck(true);
     if (store.IsPowerUser(login, password))
         return TOutcome::LoggedIn;
 
     int result = -2;
+    LastError.clear();
     if (isConnectToNetwork()) {
         log(QStringLiteral("Réseau connecté"));
         LastDetail = QStringLiteral("NETWORK DETECTED");
@@ -120,16 +168,25 @@ TLoginService::TOutcome TLoginService::Login(const QString& login, const QString
                                      QStringLiteral("Identifiant ou mot de passe incorrect.")));
         } else {
             log(QStringLiteral("Utilisateur inconnu"));
-            message(TMessageKind::Warning, QStringLiteral("StrNoInternet"),
-                    StrTranslate(QStringLiteral("StrNoInternet"),
-                                 QStringLiteral("Le serveur est injoignable et cet identifiant n'est pas connu sur ce "
-                                                "poste : une première connexion en ligne est nécessaire.")));
+            QString text =
+                StrTranslate(QStringLiteral("StrNoInternet"),
+                             QStringLiteral("Le serveur est injoignable et cet identifiant n'est pas connu "
+                                            "sur ce poste : une première connexion en ligne est nécessaire."));
+            // The cause the technician or the administrator can act on.
+            if (!LastError.isEmpty())
+                text += u'\n' + LastError;
+            message(TMessageKind::Warning, QStringLiteral("StrNoInternet"), text);
         }
     }
     if (result == 0) {
-        AddStat(UserId, QStringLiteral("CONNECTION"), LastDetail);
+        try {
+            AddStat(UserId, QStringLiteral("CONNECTION"), LastDetail);
+        } catch (const TFileError& e) {
+            // The line stays pending and goes out with the next one.
+            log(QStringLiteral("Statistique de connexion en attente : %1").arg(e.message()));
+        }
         if (!store.IsPowerUser(login, password))
-            store.setLastTechnician(login);
+            saveOrSay([&] { store.setLastTechnician(login); });
         // An unticked box must not leave an earlier remembered password behind.
         if (retainLogin)
             store.rememberPassword(login, password);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
 #include <functional>
@@ -51,9 +53,10 @@ public:
     // and stays open.
     TOutcome Login(const QString& login, const QString& password, bool retainLogin);
 
-    // 0 logged in (and the answer stored), -1 refused by the back office (its
-    // message shown), -2 the back office could not be reached or answered
-    // something unreadable. `nUserId` receives the identifier on success.
+    // 0 logged in (and the answer stored in one save), -1 refused by the back
+    // office (its message shown), -2 the back office could not be reached, is not
+    // configured, answered something unreadable, or the answer could not be
+    // saved (LastError says which). `nUserId` receives the identifier on success.
     int WS_GetAllUserAvailableDevice(const QString& aLogin, const QString& aPassword, qint32& nUserId);
 
     // The update-file step (see UpdateFiles.h) with this object's messages.
@@ -65,7 +68,18 @@ public:
     // Applies a `ProductList` answer: "login=KELMOR-1;KELMOR-2|other=..." stores
     // each entry's serial numbers, without "KELMOR-", for its login.
     static void StoreProductList(const QString& productList);
+    // The entries of a `ProductList` answer: login and serial numbers without "KELMOR-".
+    static QList<QPair<QString, QString>> ParseProductList(const QString& productList);
+
+    // Why the last online attempt could not reach the back office (one short
+    // line: "Erreur HTTP 302 ...", "Délai dépassé ...", the installation file
+    // lacking the host, a settings save that failed); empty otherwise.
+    QString LastError;
+
+    // The text shown when the installation file names no back office.
+    static QString MissingBackOfficeText();
 
 private:
     void message(TMessageKind kind, const QString& key, const QString& text);
+    template <typename Fn> void saveOrSay(Fn&& save);
 };

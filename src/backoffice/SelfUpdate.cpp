@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -53,6 +54,7 @@ TUpdateInfo ParseUpdatePage(const QByteArray& page)
     info.ClientSideName = tag(text, "mxClientSideName");
     info.RunParameters = tag(text, "mxRunParameters");
     info.Signature = tag(text, "mxSignature");
+    info.Manifest = QByteArray::fromBase64(tag(text, "mxManifest").toLatin1());
     info.Redirection = tag(text, "mxRedirection");
     info.Author = tag(text, "mxAuthor");
     info.Email = tag(text, "mxEmail");
@@ -61,19 +63,21 @@ TUpdateInfo ParseUpdatePage(const QByteArray& page)
 
 int CompareVersions(const QString& a, const QString& b, bool* ok)
 {
-    const QStringList pa = a.trimmed().split(u'.');
-    const QStringList pb = b.trimmed().split(u'.');
+    static const QRegularExpression part(QStringLiteral("^[0-9]{1,9}$"));
+    const QStringList pa = a.split(u'.');
+    const QStringList pb = b.split(u'.');
     if (ok)
         *ok = true;
-    for (qsizetype i = 0; i < qMax(pa.size(), pb.size()); ++i) {
-        bool okA = true, okB = true;
-        const qulonglong va = i < pa.size() ? pa[i].toULongLong(&okA) : 0;
-        const qulonglong vb = i < pb.size() ? pb[i].toULongLong(&okB) : 0;
-        if (!okA || !okB) {
+    for (const QString& p : pa + pb) {
+        if (!part.match(p).hasMatch()) {
             if (ok)
                 *ok = false;
             return 0;
         }
+    }
+    for (qsizetype i = 0; i < qMax(pa.size(), pb.size()); ++i) {
+        const qulonglong va = i < pa.size() ? pa[i].toULongLong() : 0;
+        const qulonglong vb = i < pb.size() ? pb[i].toULongLong() : 0;
         if (va != vb)
             return va < vb ? -1 : 1;
     }
@@ -84,6 +88,99 @@ QByteArray BuiltInUpdatePublicKey()
 {
     return QByteArray::fromHex(BREVION_UPDATE_PUBLIC_KEY);
 }
+
+bool SelfUpdateEnabled()
+{
+    return BuiltInUpdatePublicKey().size() == crypto_sign_PUBLICKEYBYTES;
+}
+
+QString SelfUpdateStatusText()
+{
+    return SelfUpdateEnabled() ? QStringLiteral("self-update: on (release key built in)")
+                               : QStringLiteral("self-update: off (built without a release key)");
+}
+
+bool ParseUpdateManifest(const QByteArray& text, TUpdateManifest* manifest)
+{
+    TUpdateManifest m;
+    QStringList seen;
+    for (const QByteArray& raw : text.split('\n')) {
+        const QString line = QString::fromUtf8(raw).remove(u'\r');
+        if (line.isEmpty())
+            continue;
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq <= 0)
+            return false;
+        const QString key = line.left(eq);
+        const QString value = line.mid(eq + 1);
+        if (seen.contains(key))
+            return false;
+        seen << key;
+        bool ok = true;
+        if (key == QLatin1String("name"))
+            m.Name = value;
+        else if (key == QLatin1String("version"))
+            m.Version = value;
+        else if (key == QLatin1String("size"))
+            m.Size = value.toLongLong(&ok);
+        else if (key == QLatin1String("sha256"))
+            m.Sha256 = QByteArray::fromHex(value.toLatin1());
+        else if (key == QLatin1String("parameters"))
+            m.Parameters = value;
+        if (!ok)
+            return false;
+    }
+    bool versionOk = false;
+    CompareVersions(m.Version, m.Version, &versionOk);
+    if (m.Name.isEmpty() || !versionOk || m.Size < 0 || m.Sha256.size() != crypto_hash_sha256_BYTES ||
+        !seen.contains(QLatin1String("parameters")))
+        return false;
+    *manifest = m;
+    return true;
+}
+
+QByteArray FormatUpdateManifest(const TUpdateManifest& m)
+{
+    return QStringLiteral("name=%1\nversion=%2\nsize=%3\nsha256=%4\nparameters=%5\n")
+        .arg(m.Name, m.Version)
+        .arg(m.Size)
+        .arg(QString::fromLatin1(m.Sha256.toHex()), m.Parameters)
+        .toUtf8();
+}
+
+bool VerifySignature(const QByteArray& data, const QByteArray& signature, const QByteArray& publicKey)
+{
+    if (signature.size() != crypto_sign_BYTES || publicKey.size() != crypto_sign_PUBLICKEYBYTES)
+        return false;
+    if (sodium_init() < 0)
+        return false;
+    return crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature.constData()),
+                                       reinterpret_cast<const unsigned char*>(data.constData()),
+                                       static_cast<unsigned long long>(data.size()),
+                                       reinterpret_cast<const unsigned char*>(publicKey.constData())) == 0;
+}
+
+namespace {
+// SHA-256 of a whole file; empty when it cannot be read.
+QByteArray fileSha256(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly) || sodium_init() < 0)
+        return QByteArray();
+    crypto_hash_sha256_state state;
+    crypto_hash_sha256_init(&state);
+    while (!file.atEnd()) {
+        const QByteArray chunk = file.read(1 << 16);
+        if (chunk.isEmpty() && file.error() != QFileDevice::NoError)
+            return QByteArray();
+        crypto_hash_sha256_update(&state, reinterpret_cast<const unsigned char*>(chunk.constData()),
+                                  static_cast<unsigned long long>(chunk.size()));
+    }
+    QByteArray digest(crypto_hash_sha256_BYTES, '\0');
+    crypto_hash_sha256_final(&state, reinterpret_cast<unsigned char*>(digest.data()));
+    return digest;
+}
+} // namespace
 
 bool VerifyFileSignature(const QString& fileName, const QByteArray& signature, const QByteArray& publicKey)
 {
@@ -128,6 +225,11 @@ bool TSelfUpdate::CheckForUpdate()
 {
     LastError.clear();
     LastSetup.clear();
+    if (PublicKey.size() != crypto_sign_PUBLICKEYBYTES) {
+        LastError = QStringLiteral("mise à jour automatique désactivée : programme construit sans clé de publication");
+        log(QStringLiteral("Mise à jour automatique désactivée : programme construit sans clé de publication"));
+        return false;
+    }
     TUpdateInfo info;
     try {
         THttpTransport http;
@@ -138,29 +240,39 @@ bool TSelfUpdate::CheckForUpdate()
         log(QStringLiteral("Page de mise à jour illisible : %1").arg(e.message()));
         return false;
     }
+    if (info.Version.isEmpty() && info.Manifest.isEmpty())
+        return false;
+
+    // Nothing of the page is believed before its manifest's signature verifies.
+    TUpdateManifest manifest;
+    if (!VerifySignature(info.Manifest, QByteArray::fromHex(info.Signature.toLatin1()), PublicKey)) {
+        failDownload(QStringLiteral("signature du manifeste absente ou invalide"), QString());
+        return false;
+    }
+    if (!ParseUpdateManifest(info.Manifest, &manifest)) {
+        failDownload(QStringLiteral("manifeste signé illisible"), QString());
+        return false;
+    }
     bool versionOk = false;
-    if (info.Version.isEmpty() || CompareVersions(info.Version, Version, &versionOk) <= 0 || !versionOk) {
-        if (!info.Version.isEmpty() && versionOk && CompareVersions(info.Version, Version) < 0)
-            log(QStringLiteral("Mise à jour ignorée : la version %1 est plus ancienne que %2")
-                    .arg(info.Version, Version));
+    const int newer = CompareVersions(manifest.Version, Version, &versionOk);
+    if (!versionOk || newer <= 0) {
+        if (versionOk)
+            log(QStringLiteral("Mise à jour ignorée : la version %1 n'est pas plus récente que %2")
+                    .arg(manifest.Version, Version));
+        else
+            log(QStringLiteral("Mise à jour ignorée : version \"%1\" illisible").arg(manifest.Version));
         return false;
     }
 
     bool mayUpdate = true;
     if (OnUpdateAvailable)
-        OnUpdateAvailable(Version, info.Version, mayUpdate);
+        OnUpdateAvailable(Version, manifest.Version, mayUpdate);
     if (!mayUpdate)
         return true;
 
-    const QByteArray signature = QByteArray::fromHex(info.Signature.toLatin1());
-    const QString name = SafeUpdateFileName(
-        info.ClientSideName.isEmpty() ? ExtractUrlFileName(QUrl(info.Download).path()) : info.ClientSideName);
+    const QString name = SafeUpdateFileName(manifest.Name);
     if (info.Download.isEmpty() || name.isEmpty()) {
         failDownload(QStringLiteral("adresse ou nom du programme d'installation absent ou refusé"), QString());
-        return true;
-    }
-    if (signature.size() != crypto_sign_BYTES) {
-        failDownload(QStringLiteral("signature absente ou mal formée"), QString());
         return true;
     }
 
@@ -173,7 +285,7 @@ bool TSelfUpdate::CheckForUpdate()
     const QString setup = folder.path() + u'/' + name;
     try {
         THttpTransport http;
-        http.setMaxBytes(512LL * 1024 * 1024);
+        http.setMaxBytes(qMax<qint64>(manifest.Size, 1));
         http.download(QUrl(info.Download), setup, [this](qint64 got, qint64 total) {
             if (OnDownloadProgress)
                 OnDownloadProgress(total, got);
@@ -182,15 +294,16 @@ bool TSelfUpdate::CheckForUpdate()
         failDownload(QStringLiteral("téléchargement impossible : %1").arg(e.message()), folder.path());
         return true;
     }
-    if (!VerifyFileSignature(setup, signature, PublicKey)) {
-        failDownload(QStringLiteral("signature invalide pour %1").arg(name), folder.path());
+    if (QFileInfo(setup).size() != manifest.Size || fileSha256(setup) != manifest.Sha256) {
+        failDownload(QStringLiteral("%1 ne correspond pas au manifeste signé (taille ou empreinte)").arg(name),
+                     folder.path());
         return true;
     }
-    log(QStringLiteral("Mise à jour %1 téléchargée et vérifiée").arg(info.Version));
+    log(QStringLiteral("Mise à jour %1 téléchargée et vérifiée").arg(manifest.Version));
     if (OnAfterDownload)
         OnAfterDownload(setup);
     QFile::setPermissions(setup, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const QStringList arguments = QProcess::splitCommand(info.RunParameters);
+    const QStringList arguments = QProcess::splitCommand(manifest.Parameters);
     const bool started = OnRunSetup ? OnRunSetup(setup, arguments) : QProcess::startDetached(setup, arguments);
     if (!started) {
         failDownload(QStringLiteral("le programme d'installation n'a pas démarré"), folder.path());

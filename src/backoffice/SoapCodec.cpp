@@ -8,8 +8,32 @@
 
 namespace Soap {
 
+QString BoundedText(const QString& text, qsizetype maxChars)
+{
+    QString out;
+    qsizetype used = 0;
+    for (; used < text.size() && out.size() < maxChars; ++used) {
+        const QChar c = text[used];
+        const char16_t u = c.unicode();
+        if (u == u'\r')
+            out += QLatin1String("\\r");
+        else if (u == u'\n')
+            out += QLatin1String("\\n");
+        else if (u == u'\t')
+            out += QLatin1String("\\t");
+        else if (u < 0x20 || u == 0x7f || (u >= 0x80 && u < 0xa0) || u == 0x2028 || u == 0x2029)
+            out += QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    if (used < text.size())
+        out += QChar(0x2026);
+    return out;
+}
+
 TSoapError::TSoapError(Kind kind, const QString& message, const QString& faultCode)
-    : std::runtime_error(message.toStdString()), FKind(kind), FMessage(message), FFaultCode(faultCode)
+    : std::runtime_error(BoundedText(message).toStdString()), FKind(kind), FMessage(BoundedText(message)),
+      FFaultCode(BoundedText(faultCode, 80))
 {
 }
 
@@ -65,8 +89,10 @@ public:
     {
         collectNamespaces(operationNs, parts);
         FXml.writeStartDocument();
-        FXml.writeStartElement(QLatin1String(kEnvelopeNs), QStringLiteral("Envelope"));
+        // Declared before the element starts, so the writer does not invent a
+        // second prefix ("n1") for the envelope namespace.
         FXml.writeNamespace(QLatin1String(kEnvelopeNs), QStringLiteral("SOAP-ENV"));
+        FXml.writeStartElement(QLatin1String(kEnvelopeNs), QStringLiteral("Envelope"));
         FXml.writeNamespace(QLatin1String(kEncodingNs), QStringLiteral("SOAP-ENC"));
         FXml.writeNamespace(QLatin1String(kXsdNs), QStringLiteral("xsd"));
         FXml.writeNamespace(QLatin1String(kXsiNs), QStringLiteral("xsi"));

@@ -18,7 +18,14 @@ inline constexpr const char* kEncodingNs = "http://schemas.xmlsoap.org/soap/enco
 inline constexpr const char* kXsdNs = "http://www.w3.org/2001/XMLSchema";
 inline constexpr const char* kXsiNs = "http://www.w3.org/2001/XMLSchema-instance";
 
-// Every error of a back-office call. `message` is what a technician may read.
+// A text that came from the server (a fault string, a status message) made fit
+// for one log line or one terminal line: control characters escaped ("\r" "\n"
+// "\t" "\xNN") so it cannot forge another line, and cut to `maxChars`
+// characters with "…" when longer.
+QString BoundedText(const QString& text, qsizetype maxChars = 300);
+
+// Every error of a back-office call. `message` is what a technician may read:
+// one line, bounded (BoundedText).
 class TSoapError : public std::runtime_error
 {
 public:

@@ -169,15 +169,16 @@ bool TUpdateFiles::Run(const QString& aLogin, const QString& aPassword, qint32 n
     const TWS_GetUpdateFileResponse answer = GetServiceWebPort(false, URLWS)->WS_GetUpdateFile(request);
     if (answer.Status.Code != 200) {
         if (OnMessage)
-            OnMessage(answer.Status.Message_);
+            OnMessage(Soap::BoundedText(answer.Status.Message_));
         return false;
     }
     QString urls = answer.URLs;
     urls.replace(u'|', u'\n');
     QStringList addresses;
+    // Addresses reach the log and the terminal: bounded, control characters escaped.
     for (const QString& line : urls.split(u'\n'))
         if (!line.trimmed().isEmpty())
-            addresses << line.trimmed();
+            addresses << Soap::BoundedText(line.trimmed(), 2000);
 
     if (OnProgress)
         OnProgress(true);
@@ -192,10 +193,11 @@ bool TUpdateFiles::Run(const QString& aLogin, const QString& aPassword, qint32 n
     } hide{OnProgress};
 
     const QString folder = GetUpdateAppDataDirectory();
+    int fetched = 0;
     for (QString address : addresses) {
-        // An address without a scheme is an http:// one; an https:// one stays as it is.
+        // An address without a scheme is reached over HTTPS, like the back office.
         if (!address.contains(QLatin1String("://")))
-            address.prepend(QLatin1String("http://"));
+            address.prepend(QLatin1String("https://"));
         const QString name = SafeUpdateFileName(ExtractUrlFileName(address));
         if (name.isEmpty()) {
             log(QStringLiteral("Fichier de mise à jour ignoré (nom refusé) : %1").arg(address));
@@ -218,6 +220,15 @@ bool TUpdateFiles::Run(const QString& aLogin, const QString& aPassword, qint32 n
         }
         if (!wanted)
             continue;
+        // A list gone wild must not fill the disk nor hold the login for ever.
+        if (fetched >= kMaxDownloadsPerPass) {
+            log(QStringLiteral("Fichier de mise à jour ignoré (plus de %1 téléchargements) : %2")
+                    .arg(kMaxDownloadsPerPass)
+                    .arg(address));
+            Skipped << address;
+            continue;
+        }
+        ++fetched;
         log(QStringLiteral("Téléchargement de %1").arg(address));
         DownloadFile(address, destination);
         Downloaded << name;

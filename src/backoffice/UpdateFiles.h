@@ -54,6 +54,10 @@ void DownloadFile(const QString& sUrl, const QString& sDestinationFile);
 class TUpdateFiles
 {
 public:
+    // Files one run downloads at most; the others are skipped (and logged) and
+    // come with a later login.
+    static constexpr int kMaxDownloadsPerPass = 16;
+
     // The back office's message when it refuses the request.
     std::function<void(const QString& text)> OnMessage;
     // Shown (true) before the downloads, hidden (false) after them.

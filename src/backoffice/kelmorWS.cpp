@@ -108,7 +108,7 @@ private:
     {
         const QByteArray envelope =
             Soap::buildRequest(QString::fromLatin1(kelmorWS::kOperationNs), QString::fromLatin1(operation), {input});
-        const QByteArray body = FTransport->postSoap(QUrl(FEndpoint), productionEndpoint(), envelope);
+        const QByteArray body = FTransport->postSoap(QUrl(FEndpoint), SoapActionFor(FEndpoint), envelope);
         FLastResponse = Soap::parseResponse(body);
         return Soap::resultOf(FLastResponse);
     }
@@ -280,7 +280,13 @@ QString FormatMySQLDate(const QDateTime& dt)
 
 QString FormatLongTime(const QDateTime& dt)
 {
-    return QLocale::system().toString(dt.time(), QLocale::LongFormat);
+    // Whatever the workstation's locale: the back office reads one format.
+    return dt.time().toString(QStringLiteral("HH:mm:ss"));
+}
+
+QString SoapActionFor(const QString& endpoint)
+{
+    return gProductionBase.isEmpty() ? endpoint : productionEndpoint();
 }
 
 qint32 LowCode(qint64 code)

@@ -232,8 +232,14 @@ QString ServiceWebPortAddress(bool UseWSDL, const QString& Addr);
 // Calendar date as YYYY-MM-DD; years below 100 count from 2000.
 QString FormatMySQLDate(const QDateTime& dt);
 
-// The time of day in the workstation's long time format (the "Hour" field).
+// The time of day as "HH:mm:ss" (24 hours, no time zone), whatever the
+// workstation's locale: the one formatter of every time sent to the back office
+// (the "Hour" field of histories and tests).
 QString FormatLongTime(const QDateTime& dt);
+
+// The SOAPAction of every call: always a full address, the production
+// endpoint's, or `endpoint` (the one in use) when no production host is set.
+QString SoapActionFor(const QString& endpoint);
 
 // Low 32 bits of a status code, as a signed integer.
 qint32 LowCode(qint64 code);

@@ -50,6 +50,9 @@ int command(QStringList args)
     if (!session.open(address, error))
         return CliCommand::fail(CliCommand::ExitUnreachable, QStringLiteral("command"), error);
     TKelmorTest& engine = session.engine();
+    const QString change =
+        QStringLiteral("commande %1, réponse attendue %2")
+            .arg(QString::fromLatin1(frame.toHex(' ').toUpper()), QString::fromLatin1(expected.toHex(' ').toUpper()));
     // What the pump sends meanwhile, to say what came instead of the answer awaited.
     QByteArray received;
     QObject::connect(&session.link(), &TPumpLink::dataReceived, &session.link(), [&received](const QByteArray& bytes) {
@@ -77,11 +80,13 @@ int command(QStringList args)
                                  : QStringLiteral("the pump sent %1 bytes, none of them an answer starting %2")
                                        .arg(received.size())
                                        .arg(QString::fromLatin1(expected.left(3).toHex(' ').toUpper()));
+        session.logChange(change, QStringLiteral("ECHEC (réponse attendue non reçue)"));
         return CliCommand::fail(CliCommand::ExitRefused, QStringLiteral("command"),
                                 QStringLiteral("the expected answer did not come: %1").arg(what));
     }
+    session.logChange(change, QStringLiteral("OK"));
     CliCommand::out(QStringLiteral("command: answered as expected"));
-    return 0;
+    return CliCommand::ExitDone;
 }
 
 const CliCommand::Registrar registrar("command", kHelp, command);

@@ -30,11 +30,15 @@ int counter(QStringList args)
     TDeviceSession session;
     if (!session.open(address, error))
         return CliCommand::fail(CliCommand::ExitUnreachable, QStringLiteral("counter"), error);
-    if (!session.engine().UpdateUserCounter(counters[names.indexOf(args.at(0))], value))
+    const QString what = QStringLiteral("compteur %1 := %2").arg(args.at(0)).arg(value);
+    if (!session.engine().UpdateUserCounter(counters[names.indexOf(args.at(0))], value)) {
+        session.logChange(what, QStringLiteral("ECHEC (%1)").arg(session.engine().LastError()));
         return CliCommand::fail(CliCommand::ExitRefused, QStringLiteral("counter"),
                                 QStringLiteral("the pump did not acknowledge %1").arg(args.at(0)));
+    }
+    session.logChange(what, QStringLiteral("OK"));
     CliCommand::out(QStringLiteral("counter: %1 set to %2").arg(args.at(0)).arg(value));
-    return 0;
+    return CliCommand::ExitDone;
 }
 
 const CliCommand::Registrar registrar("counter", kHelp, counter);

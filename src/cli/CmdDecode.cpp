@@ -2,6 +2,7 @@
 // prints one JSON object per record, then a summary.
 #include "CliCommand.h"
 #include "FileIo.h"
+#include "JsonLines.h"
 #include "KelmorClass.h"
 #include "KelmorHistory.h"
 #include "MiscCatalog.h"
@@ -31,7 +32,7 @@ constexpr CliCommand::Help kHelp{
 struct Options
 {
     bool hex = false;
-    qsizetype chunk = 0; // 0: the whole input in one block
+    qsizetype chunk = 0; // bytes per decoder call; 0: each block as read
     QString langDir;
     QString lang;
     QString saveHistory; // where to save the last complete history upload
@@ -68,89 +69,58 @@ struct HistoryCollector
     }
 };
 
-QString jsonString(const QString& text)
+// Turns a text of hexadecimal byte pairs separated by any white space into bytes,
+// a block at a time: a pair may straddle two blocks.
+class THexStream
 {
-    QString out;
-    out.reserve(text.size() + 2);
-    out += u'"';
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'"':
-            out += QLatin1String("\\\"");
-            break;
-        case u'\\':
-            out += QLatin1String("\\\\");
-            break;
-        case u'\n':
-            out += QLatin1String("\\n");
-            break;
-        case u'\r':
-            out += QLatin1String("\\r");
-            break;
-        case u'\t':
-            out += QLatin1String("\\t");
-            break;
-        default:
-            if (c.unicode() < 0x20)
-                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-            else
-                out += c;
-        }
-    }
-    out += u'"';
-    return out;
-}
-
-// Pressures come in tenths of a millibar: one decimal is exact.
-QString jsonPressure(double millibar)
-{
-    return QString::number(millibar, 'f', 1);
-}
-
-QString jsonNumber(long double value)
-{
-    return QString::number(double(value), 'g', 17);
-}
-
-// Parses a text of hexadecimal byte pairs separated by any white space. Returns
-// nothing and sets `error` when a character is not hexadecimal or a group has an
-// odd number of digits.
-std::optional<QByteArray> parseHex(const QByteArray& text, QString& error)
-{
-    QByteArray bytes;
-    bytes.reserve(text.size() / 2);
-    int high = -1;
-    qsizetype groupStart = 0;
-    for (qsizetype i = 0; i <= text.size(); ++i) {
-        const char c = i < text.size() ? text[i] : ' ';
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') {
-            if (high >= 0) {
-                error = QStringLiteral("odd number of hexadecimal digits in the group at offset %1").arg(groupStart);
-                return std::nullopt;
+public:
+    // Appends the bytes of `text` to `bytes`; false with `error` set when a
+    // character is not hexadecimal (its offset in the whole input is given).
+    bool feed(const char* text, qsizetype size, QByteArray& bytes, QString& error)
+    {
+        for (qsizetype i = 0; i < size; ++i, ++FOffset) {
+            const char c = text[i];
+            if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') {
+                if (!endGroup(error))
+                    return false;
+                FGroupStart = FOffset + 1;
+                continue;
             }
-            groupStart = i + 1;
-            continue;
+            int digit = -1;
+            if (c >= '0' && c <= '9')
+                digit = c - '0';
+            else if (c >= 'a' && c <= 'f')
+                digit = c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F')
+                digit = c - 'A' + 10;
+            if (digit < 0) {
+                error = QStringLiteral("not a hexadecimal digit at offset %1").arg(FOffset);
+                return false;
+            }
+            if (FHigh < 0) {
+                FHigh = digit;
+            } else {
+                bytes.append(char((FHigh << 4) | digit));
+                FHigh = -1;
+            }
         }
-        int digit = -1;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        if (digit < 0) {
-            error = QStringLiteral("not a hexadecimal digit at offset %1").arg(i);
-            return std::nullopt;
-        }
-        if (high < 0) {
-            high = digit;
-        } else {
-            bytes.append(char((high << 4) | digit));
-            high = -1;
-        }
+        return true;
     }
-    return bytes;
-}
+    // The end of the input ends the last group.
+    bool finish(QString& error) { return endGroup(error); }
+
+private:
+    bool endGroup(QString& error)
+    {
+        if (FHigh < 0)
+            return true;
+        error = QStringLiteral("odd number of hexadecimal digits in the group at offset %1").arg(FGroupStart);
+        return false;
+    }
+    int FHigh = -1;
+    qint64 FOffset = 0;
+    qint64 FGroupStart = 0;
+};
 
 // Fills `options` from the arguments; returns an error text, empty when they are fine.
 QString parseArguments(const QStringList& args, Options& options)
@@ -198,71 +168,26 @@ QString parseArguments(const QStringList& args, Options& options)
     return QString();
 }
 
-std::optional<QByteArray> readInput(const QString& fileName, QString& error)
+// Opens the input: a file, or standard input for "-". False with `error` set.
+bool openInput(QFile& file, const QString& fileName, QString& error)
 {
-    QFile file;
     if (fileName == QLatin1String("-")) {
-        if (!file.open(stdin, QIODevice::ReadOnly)) {
+        if (!file.open(stdin, QIODevice::ReadOnly | QIODevice::Unbuffered)) {
             error = QStringLiteral("cannot read standard input: %1").arg(file.errorString());
-            return std::nullopt;
+            return false;
         }
-    } else {
-        if (QFileInfo(fileName).isDir()) {
-            error = QStringLiteral("cannot read %1: it is a folder").arg(fileName);
-            return std::nullopt;
-        }
-        file.setFileName(fileName);
-        if (!file.open(QIODevice::ReadOnly)) {
-            error = QStringLiteral("cannot read %1: %2").arg(fileName, file.errorString());
-            return std::nullopt;
-        }
+        return true;
     }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
+    if (QFileInfo(fileName).isDir()) {
+        error = QStringLiteral("cannot read %1: it is a folder").arg(fileName);
+        return false;
+    }
+    file.setFileName(fileName);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         error = QStringLiteral("cannot read %1: %2").arg(fileName, file.errorString());
-        return std::nullopt;
+        return false;
     }
-    return bytes;
-}
-
-QString monitorLine(const TMonitorTrame& m)
-{
-    return QStringLiteral("{\"kind\":\"monitor\",\"nTimer\":%1,\"nSN\":%2,\"nMastressType\":%3,\"nMastressSN\":%4,"
-                          "\"dPression\":%5,\"dpressureSet\":%6,\"nAngle\":%7,\"nMode\":%8,\"nAlarm\":%9,")
-               .arg(m.nTimer)
-               .arg(m.nSN)
-               .arg(m.nMastressType)
-               .arg(m.nMastressSN)
-               .arg(jsonPressure(m.dPression), jsonPressure(m.dpressureSet))
-               .arg(m.nAngle)
-               .arg(int(m.nMode))
-               .arg(int(m.nAlarm)) +
-           QStringLiteral("\"nPompe\":%1,\"nDistributeur\":%2,\"mode\":%3,\"alarm\":%4}")
-               .arg(m.nPompe)
-               .arg(m.nDistributeur)
-               .arg(jsonString(ModeStr(m.nMode)), jsonString(AlarmStr(m.nAlarm)));
-}
-
-QString headerLine(const THistoryHeader& header)
-{
-    QStringList values;
-    for (const long double value : header)
-        values << jsonNumber(value);
-    return QStringLiteral("{\"kind\":\"header\",\"values\":[%1]}").arg(values.join(u','));
-}
-
-QString eventLine(const THistoryTrame& h, int32_t count)
-{
-    return QStringLiteral("{\"kind\":\"event\",\"EventTime\":%1,\"EventType\":%2,\"EventValue\":%3,\"usedTime\":%4,"
-                          "\"usedTimeSinceService\":%5,\"logNumber\":%6,\"eventId\":%7,\"count\":%8}")
-        .arg(h.EventTime)
-        .arg(h.EventType)
-        .arg(h.EventValue)
-        .arg(h.usedTime)
-        .arg(h.usedTimeSinceService)
-        .arg(h.logNumber)
-        .arg(jsonString(h.eventIdText()))
-        .arg(count);
+    return true;
 }
 
 int decode(const QStringList& args)
@@ -282,42 +207,67 @@ int decode(const QStringList& args)
     }
 
     QString error;
-    std::optional<QByteArray> input = readInput(options.file, error);
-    if (!input)
+    QFile input;
+    if (!openInput(input, options.file, error))
         return CliCommand::usageError(QStringLiteral("decode: %1").arg(error));
-    if (options.hex) {
-        input = parseHex(*input, error);
-        if (!input)
-            return CliCommand::usageError(
-                QStringLiteral("decode: %1 is not a hexadecimal text: %2")
-                    .arg(options.file == QLatin1String("-") ? QStringLiteral("standard input") : options.file, error));
-    }
+    const QString inputName = options.file == QLatin1String("-") ? QStringLiteral("standard input") : options.file;
 
+    TJsonLineWriter writer(stdout);
     TKelmor kelmor;
     HistoryCollector history;
-    kelmor.OnMonitorTrameReceived = [](const TMonitorTrame& m) { CliCommand::out(monitorLine(m)); };
-    kelmor.OnHistoryHeaderReceived = [&history](const THistoryHeader& header) {
-        CliCommand::out(headerLine(header));
+    kelmor.OnMonitorTrameReceived = [&writer](const TMonitorTrame& m) { writer.monitor(m); };
+    kelmor.OnHistoryHeaderReceived = [&writer, &history](const THistoryHeader& header) {
+        writer.header(header);
         history.onHeader(header);
     };
-    kelmor.OnHistoryTrameReceived = [&kelmor, &history](const THistoryTrame& h) {
-        CliCommand::out(eventLine(h, kelmor.HistoryLogCounter()));
+    kelmor.OnHistoryTrameReceived = [&kelmor, &writer, &history](const THistoryTrame& h) {
+        writer.event(h, kelmor.HistoryLogCounter());
         history.onEvent(h);
     };
+    const auto feed = [&kelmor, &options](const QByteArray& bytes) {
+        const qsizetype step = options.chunk > 0 ? options.chunk : bytes.size();
+        for (qsizetype at = 0; at < bytes.size(); at += step) {
+            kelmor.PushData(reinterpret_cast<const uint8_t*>(bytes.constData() + at),
+                            int(qMin(step, bytes.size() - at)));
+            kelmor.EvalTrame();
+        }
+    };
 
-    const QByteArray& bytes = *input;
-    // PushData takes an int: larger inputs go in blocks of at most 1 GiB.
-    const qsizetype whole = qBound<qsizetype>(1, bytes.size(), qsizetype(1) << 30);
-    const qsizetype chunk = options.chunk > 0 ? qMin(options.chunk, qsizetype(1) << 30) : whole;
-    for (qsizetype at = 0; at < bytes.size(); at += chunk) {
-        const qsizetype size = qMin(chunk, bytes.size() - at);
-        kelmor.PushData(reinterpret_cast<const uint8_t*>(bytes.constData() + at), int(size));
-        kelmor.EvalTrame();
+    // The input is read a block at a time, so memory stays flat whatever its size.
+    constexpr qint64 kBlock = 256 * 1024;
+    QByteArray block(kBlock, Qt::Uninitialized);
+    QByteArray bytes;
+    THexStream hex;
+    for (;;) {
+        const qint64 got = input.read(block.data(), kBlock);
+        if (got < 0) {
+            writer.flush();
+            return CliCommand::usageError(
+                QStringLiteral("decode: cannot read %1: %2").arg(inputName, input.errorString()));
+        }
+        if (got == 0)
+            break;
+        if (options.hex) {
+            bytes.clear();
+            if (!hex.feed(block.constData(), got, bytes, error)) {
+                writer.flush();
+                return CliCommand::usageError(
+                    QStringLiteral("decode: %1 is not a hexadecimal text: %2").arg(inputName, error));
+            }
+            feed(bytes);
+        } else {
+            feed(QByteArray::fromRawData(block.constData(), got));
+        }
     }
-    CliCommand::out(QStringLiteral("{\"kind\":\"summary\",\"frames\":%1,\"errors\":%2,\"pending\":%3}")
-                        .arg(kelmor.NbTrame())
-                        .arg(kelmor.NbErrTrame())
-                        .arg(qulonglong(kelmor.PendingSize())));
+    if (options.hex && !hex.finish(error)) {
+        writer.flush();
+        return CliCommand::usageError(QStringLiteral("decode: %1 is not a hexadecimal text: %2").arg(inputName, error));
+    }
+    writer.summary(kelmor.NbTrame(), kelmor.NbErrTrame(), qulonglong(kelmor.PendingSize()));
+    if (!writer.flush()) {
+        CliCommand::err(QStringLiteral("decode: cannot write the output"));
+        return CliCommand::ExitRefused;
+    }
 
     if (!options.saveHistory.isEmpty()) {
         if (!history.lastComplete)

@@ -1,37 +1,15 @@
 // brevion-cli firmware: sends a firmware image file to the pump, frame by
 // frame, with a progress bar on stderr.
+#include "BoundedInput.h"
 #include "CliCommand.h"
 #include "DeviceSession.h"
+#include "FileIo.h"
+#include "Interrupt.h"
 #include "KelmorTest.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
-
-// Checks the image before anything is sent: hexadecimal pairs forming whole
-// frames (two length bytes, high first, then that many data bytes).
-QString checkImage(const QString& fileName, int& frames)
-{
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("cannot read %1: %2").arg(fileName, file.errorString());
-    const QByteArray text = file.readAll().trimmed();
-    if (text.size() % 2 != 0)
-        return QStringLiteral("%1 holds an odd number of hexadecimal digits").arg(fileName);
-    const QByteArray bytes = QByteArray::fromHex(text);
-    if (bytes.size() * 2 != text.size() || bytes.toHex().compare(text, Qt::CaseInsensitive) != 0)
-        return QStringLiteral("%1 is not a text of hexadecimal pairs").arg(fileName);
-    frames = 0;
-    for (qsizetype at = 0; at < bytes.size(); ++frames) {
-        if (at + 2 > bytes.size())
-            return QStringLiteral("%1 ends inside a frame header").arg(fileName);
-        at += 2 + (uint8_t(bytes[at]) << 8 | uint8_t(bytes[at + 1]));
-        if (at > bytes.size())
-            return QStringLiteral("%1 ends inside frame %2").arg(fileName).arg(frames + 1);
-    }
-    return QString();
-}
 
 constexpr const char* kUsage = "firmware --device ADDRESS FILE";
 constexpr CliCommand::Help kHelp{
@@ -48,9 +26,17 @@ int firmware(QStringList args)
         error = QStringLiteral("one firmware file is required");
     if (error.isEmpty() && !QFileInfo(args.first()).isFile())
         error = QStringLiteral("cannot read %1").arg(args.first());
-    int frames = 0;
-    if (error.isEmpty())
-        error = checkImage(args.first(), frames);
+    // The image is read and checked whole before anything is sent, as the engine does.
+    TKelmorFirmwareImage image;
+    if (error.isEmpty()) {
+        try {
+            QString why;
+            if (!image.parse(BoundedInput::ReadFile(args.first(), BoundedInput::FirmwareFileLimit), &why))
+                error = QStringLiteral("%1 is not a firmware image: %2").arg(args.first(), why);
+        } catch (const TFileError& e) {
+            error = e.message();
+        }
+    }
     if (!error.isEmpty())
         return CliCommand::usageError(QStringLiteral("firmware: %1; usage: brevion-cli %2").arg(error, kUsage));
 
@@ -58,15 +44,30 @@ int firmware(QStringList args)
     if (!session.open(address, error))
         return CliCommand::fail(CliCommand::ExitUnreachable, QStringLiteral("firmware"), error);
     TKelmorTest& engine = session.engine();
+    TInterruptGuard interrupt([&engine] { engine.RequestTransferStop(); });
     CliCommand::TProgress progress(QStringLiteral("firmware"));
     engine.OnUpdateProgress = [&progress](int position, int) { progress.update(position); };
-    if (!engine.UpdateFile(args.first())) {
+    const QString what = QStringLiteral("mise à jour du logiciel depuis %1 (%2 trames)")
+                             .arg(QFileInfo(args.first()).absoluteFilePath())
+                             .arg(image.frames().size());
+    const bool done = engine.UpdateFile(args.first());
+    if (!done)
         progress.finish();
+    if (TInterruptGuard::requested()) {
+        session.logChange(what, QStringLiteral("INTERROMPU (%1)").arg(engine.LastError()));
+        return CliCommand::fail(CliCommand::ExitInterrupted, QStringLiteral("firmware"),
+                                QStringLiteral("interrupted (%1) before the next frame: the pump holds a partial "
+                                               "image; send the file again")
+                                    .arg(TInterruptGuard::signalName()));
+    }
+    if (!done) {
+        session.logChange(what, QStringLiteral("ECHEC (%1)").arg(engine.LastError()));
         return CliCommand::fail(CliCommand::ExitRefused, QStringLiteral("firmware"),
                                 QStringLiteral("transfer failed: %1").arg(engine.LastError()));
     }
-    CliCommand::out(QStringLiteral("firmware: %1 frames of %2 accepted").arg(frames).arg(args.first()));
-    return 0;
+    session.logChange(what, QStringLiteral("OK"));
+    CliCommand::out(QStringLiteral("firmware: %1 frames of %2 accepted").arg(image.frames().size()).arg(args.first()));
+    return CliCommand::ExitDone;
 }
 
 const CliCommand::Registrar registrar("firmware", kHelp, firmware);

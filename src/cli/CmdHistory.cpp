@@ -5,6 +5,7 @@
 #include "DeviceSession.h"
 #include "FileIo.h"
 #include "HistoryDownload.h"
+#include "Interrupt.h"
 #include "KelmorClass.h"
 #include "KelmorHistory.h"
 #include "PumpLink.h"
@@ -63,22 +64,37 @@ int history(QStringList args)
             progress.waiting(QStringLiteral("still waiting for the upload; start it on the pump"));
     });
     heartbeat.start(1000);
+    TInterruptGuard interrupt([&loop] { loop.quit(); });
     loop.exec();
     progress.finish();
+    if (TInterruptGuard::requested())
+        return CliCommand::fail(CliCommand::ExitInterrupted, QStringLiteral("history"),
+                                QStringLiteral("interrupted (%1): nothing saved").arg(TInterruptGuard::signalName()));
     if (!download.Complete()) {
         CliCommand::err(!download.Announced() ? QStringLiteral("history: no history received")
                                               : QStringLiteral("history: upload incomplete (%1 of %2 events)")
                                                     .arg(download.Received())
                                                     .arg(download.Total()));
-        return 1;
+        return CliCommand::ExitRefused;
     }
     try {
         SaveHistory(out, download.Events(), download.Header());
     } catch (const TFileError& e) {
-        return CliCommand::usageError(QStringLiteral("history: %1").arg(e.message()));
+        // A finished upload is never thrown away: it goes where the window keeps
+        // its uploads, and the message says where.
+        CliCommand::err(QStringLiteral("history: %1").arg(e.message()));
+        try {
+            const QString kept = MakeHistoricFilename();
+            SaveHistory(kept, download.Events(), download.Header());
+            CliCommand::err(
+                QStringLiteral("history: the upload of %1 events was kept in %2").arg(download.Received()).arg(kept));
+        } catch (const TFileError& again) {
+            CliCommand::err(QStringLiteral("history: the upload could not be kept either: %1").arg(again.message()));
+        }
+        return CliCommand::ExitUsage;
     }
     CliCommand::out(QStringLiteral("history: %1 events saved to %2").arg(download.Received()).arg(out));
-    return 0;
+    return CliCommand::ExitDone;
 }
 
 const CliCommand::Registrar registrar("history", kHelp, history);

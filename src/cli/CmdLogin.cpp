@@ -30,7 +30,7 @@ int login(const QStringList& args)
     QString lastKey;
     service.OnMessage = [&lastKey](TLoginService::TMessageKind, const QString& key, const QString& text) {
         lastKey = key;
-        CliCommand::err(QStringLiteral("login: %1").arg(text));
+        CliCommand::err(QStringLiteral("login: %1").arg(QString(text).replace(u'\n', QLatin1String(" — "))));
     };
     try {
         if (service.Login(user, password, false) != TLoginService::TOutcome::LoggedIn) {
@@ -46,6 +46,8 @@ int login(const QStringList& args)
     } catch (const TFileError& e) {
         return CliCommand::fail(CliCommand::ExitRefused, QStringLiteral("login"), e.message());
     }
+    if (!service.LastError.isEmpty())
+        CliCommand::err(QStringLiteral("login: back office: %1").arg(service.LastError));
     const bool online = service.LastDetail == QLatin1String("NETWORK DETECTED");
     CliCommand::out(QStringLiteral("logged in: %1 (%2, id %3)")
                         .arg(user, online ? QStringLiteral("online") : QStringLiteral("offline"))

@@ -3,6 +3,8 @@
 #include "CliCommand.h"
 #include "Clock.h"
 #include "DeviceSession.h"
+#include "Interrupt.h"
+#include "JsonLines.h"
 #include "KelmorClass.h"
 #include "PumpLink.h"
 #include "PumpSession.h"
@@ -19,39 +21,6 @@ constexpr CliCommand::Help kHelp{
     "  --device ADDRESS  the pump (brevion-cli --help lists the address forms)\n"
     "  --seconds N       stop after N seconds (default 0: until Ctrl+C, or the end of a replayed capture)\n"
     "A pump that drops is looked for again (a line on stderr says so) and its records go on."};
-
-QString jsonText(const QString& text)
-{
-    QString out = QStringLiteral("\"");
-    for (const QChar c : text) {
-        if (c == u'"' || c == u'\\')
-            out += u'\\';
-        if (c.unicode() < 0x20)
-            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-        else
-            out += c;
-    }
-    return out + u'"';
-}
-
-// The same line as `decode` prints for a monitoring record.
-QString monitorLine(const TMonitorTrame& m)
-{
-    return QStringLiteral("{\"kind\":\"monitor\",\"nTimer\":%1,\"nSN\":%2,\"nMastressType\":%3,\"nMastressSN\":%4,"
-                          "\"dPression\":%5,\"dpressureSet\":%6,\"nAngle\":%7,\"nMode\":%8,\"nAlarm\":%9,")
-               .arg(m.nTimer)
-               .arg(m.nSN)
-               .arg(m.nMastressType)
-               .arg(m.nMastressSN)
-               .arg(QString::number(m.dPression, 'f', 1), QString::number(m.dpressureSet, 'f', 1))
-               .arg(m.nAngle)
-               .arg(int(m.nMode))
-               .arg(int(m.nAlarm)) +
-           QStringLiteral("\"nPompe\":%1,\"nDistributeur\":%2,\"mode\":%3,\"alarm\":%4}")
-               .arg(m.nPompe)
-               .arg(m.nDistributeur)
-               .arg(jsonText(ModeStr(m.nMode)), jsonText(AlarmStr(m.nAlarm)));
-}
 
 int monitor(QStringList args)
 {
@@ -72,12 +41,14 @@ int monitor(QStringList args)
     TDeviceSession session;
     if (!session.open(address, error))
         return CliCommand::fail(CliCommand::ExitUnreachable, QStringLiteral("monitor"), error);
+    // The same lines as `decode` prints, flushed line by line on a terminal.
+    TJsonLineWriter writer(stdout);
     int records = 0;
     QEventLoop loop;
     TPumpSession& pump = session.pump();
-    QObject::connect(&pump, &TPumpSession::monitorFrame, &loop, [&records](const TMonitorTrame& m) {
+    QObject::connect(&pump, &TPumpSession::monitorFrame, &loop, [&records, &writer](const TMonitorTrame& m) {
         ++records;
-        CliCommand::out(monitorLine(m));
+        writer.monitor(m);
     });
     // A capture played to its end is over; a live pump that drops is looked for again.
     if (TLinkAddress::parse(address).kind == TLinkAddress::Kind::Replay) {
@@ -94,12 +65,19 @@ int monitor(QStringList args)
     }
     if (seconds > 0)
         QTimer::singleShot(TClock::realInterval(int64_t(seconds) * 1000), &loop, &QEventLoop::quit);
+    TInterruptGuard interrupt([&loop] { loop.quit(); });
     loop.exec();
+    writer.flush();
+    if (TInterruptGuard::requested())
+        return CliCommand::fail(CliCommand::ExitInterrupted, QStringLiteral("monitor"),
+                                QStringLiteral("interrupted (%1): %2 records")
+                                    .arg(QLatin1String(TInterruptGuard::signalName()))
+                                    .arg(records));
     if (records == 0)
         return CliCommand::fail(CliCommand::ExitRefused, QStringLiteral("monitor"),
                                 QStringLiteral("no monitoring frame received"));
     CliCommand::err(QStringLiteral("monitor: %1 records").arg(records));
-    return 0;
+    return CliCommand::ExitDone;
 }
 
 const CliCommand::Registrar registrar("monitor", kHelp, monitor);

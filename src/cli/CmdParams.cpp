@@ -2,10 +2,12 @@
 // file, or writes a parameter file's table into the pump.
 #include "CliCommand.h"
 #include "DeviceSession.h"
+#include "Interrupt.h"
 #include "KelmorTest.h"
 #include "ParamFile.h"
 #include "TextCodec.h"
 
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace {
@@ -102,8 +104,13 @@ int params(QStringList args)
     if (!session.open(address, error))
         return CliCommand::fail(CliCommand::ExitUnreachable, QStringLiteral("params"), error);
     TKelmorTest& engine = session.engine();
+    TInterruptGuard interrupt([&engine] { engine.RequestTransferStop(); });
     CliCommand::TProgress progress(QStringLiteral("params"));
     if (!read) {
+        const QString what =
+            QStringLiteral("écriture des paramètres %1 depuis %2")
+                .arg(nature == eCompresseur ? QStringLiteral("compresseur") : QStringLiteral("support"),
+                     QFileInfo(fileName).absoluteFilePath());
         // Each parameter read first (and the version read) and each one written reports once.
         const int total = TParamFile::checksumPosition(nature) + 1 + (nature == eCompresseur ? 5 : 3);
         int written = 0;
@@ -112,20 +119,41 @@ int params(QStringList args)
         const bool done = nature == eCompresseur ? engine.UpdateCompressorParameters(fileName)
                                                  : engine.UpdateMastressParameters(fileName);
         engine.OnParamUpdated = nullptr;
-        if (!done) {
+        if (!done)
             progress.finish();
+        if (!done && TInterruptGuard::requested()) {
+            session.logChange(what, QStringLiteral("INTERROMPU (%1)").arg(engine.LastError()));
+            return CliCommand::fail(CliCommand::ExitInterrupted, QStringLiteral("params"),
+                                    QStringLiteral("interrupted (%1) before the first write: the pump is unchanged")
+                                        .arg(QLatin1String(TInterruptGuard::signalName())));
+        }
+        if (!done) {
+            session.logChange(what, QStringLiteral("ECHEC (%1)").arg(engine.LastError()));
             return CliCommand::fail(CliCommand::ExitRefused, QStringLiteral("params"),
                                     QStringLiteral("the pump refused or did not answer: %1").arg(engine.LastError()));
         }
+        session.logChange(what, QStringLiteral("OK"));
         progress.update(100);
         CliCommand::out(QStringLiteral("params: %1 %2 parameters written")
                             .arg(TParamFile::checksumPosition(nature) + 1)
                             .arg(natureText));
-        return 0;
+        if (TInterruptGuard::requested()) {
+            // The table was being written: it was finished rather than left half done.
+            CliCommand::err(QStringLiteral("params: interrupted (%1) after the table was complete")
+                                .arg(TInterruptGuard::signalName()));
+            return CliCommand::ExitInterrupted;
+        }
+        return CliCommand::ExitDone;
     }
     engine.Mode = eRead;
     const qsizetype count = table.Params().size();
     for (qsizetype i = 0; i < count; ++i) {
+        if (TInterruptGuard::requested()) {
+            progress.finish();
+            return CliCommand::fail(CliCommand::ExitInterrupted, QStringLiteral("params"),
+                                    QStringLiteral("interrupted (%1): %2 not written")
+                                        .arg(QLatin1String(TInterruptGuard::signalName()), fileName));
+        }
         const int value = nature == eCompresseur ? engine.ReadParamComp(int(i), table.Params()[i])
                                                  : engine.ReadParamSupport(int(i), table);
         if (value == -1) {

@@ -81,6 +81,10 @@ int report(const QStringList& args)
     QString error;
     if (!OpenBackOfficeSession(v.value(QStringLiteral("--endpoint")), &error))
         return CliCommand::usageError(QStringLiteral("report: %1").arg(error));
+    // Nothing is queued nor sent before both files load as what they claim to be.
+    if (!CheckHistoryFile(v.value(QStringLiteral("--history")), &error) ||
+        !CheckTestFile(v.value(QStringLiteral("--test")), &error))
+        return CliCommand::usageError(QStringLiteral("report: %1").arg(error));
     const QString history = intoDataFolder(v.value(QStringLiteral("--history")), &error);
     const QString test = history.isEmpty() ? QString() : intoDataFolder(v.value(QStringLiteral("--test")), &error);
     if (history.isEmpty() || test.isEmpty())

@@ -57,6 +57,9 @@ int sendPass(const QStringList& args)
                             .arg(pass.ReportsDropped)
                             .arg(pass.ReportsKept)
                             .arg(pass.StatFilesSent));
+    for (const QString& name : std::as_const(pass.Dropped))
+        CliCommand::err(
+            QStringLiteral("send-pass: dropped queued report %1: its history or test file is gone").arg(name));
     return all ? CliCommand::ExitDone : CliCommand::ExitRefused;
 }
 

@@ -1,6 +1,8 @@
 // brevion-cli test: the guided conformity test, headless.
 #include "CliCommand.h"
 #include "DeviceSession.h"
+#include "Interrupt.h"
+#include "KelmorClass.h"
 #include "KelmorTest.h"
 #include "Log.h"
 #include "PumpLink.h"
@@ -63,6 +65,24 @@ QString messageText(const QString& key)
     if (key == QLatin1String("StrConnectionLost"))
         return QStringLiteral("the connection to the pump was lost: the test is interrupted");
     return key;
+}
+
+// The address as a file-name part: letters, digits, dots and dashes only
+// ("tcp:127.0.0.1:5000" gives "tcp-127.0.0.1-5000").
+QString fallbackPumpName(const QString& address)
+{
+    QString name;
+    for (const QChar c : address) {
+        const bool keep =
+            (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'.' || c == u'-';
+        if (keep)
+            name += c;
+        else if (!name.isEmpty() && !name.endsWith(u'-'))
+            name += u'-';
+    }
+    while (name.endsWith(u'-'))
+        name.chop(1);
+    return name.left(64);
 }
 
 // Prints what the window would show.
@@ -135,18 +155,40 @@ int test(QStringList args)
     TConsoleView view;
     TTestSequence sequence(&session.link(), &view);
     sequence.SaveDir = saveDir;
+    // The result file is named after the pump tested: its serial comes in the
+    // monitoring frames it sends until the technician puts it in test mode.
+    // A pump already in test mode sends none: the file then names the address tested.
+    TPumpSession& pump = session.pump();
+    bool serialKnown = pump.Serial() > 0;
+    sequence.PumpName =
+        serialKnown ? QStringLiteral("KELMOR-") + QString::number(pump.Serial()) : fallbackPumpName(address);
+    QObject::connect(&pump, &TPumpSession::serialKnown, &sequence, [&sequence, &serialKnown](int serial) {
+        if (!serialKnown) {
+            serialKnown = true;
+            sequence.PumpName = QStringLiteral("KELMOR-") + QString::number(serial);
+        }
+    });
+    TInterruptGuard interrupt;
     sequence.Start();
     // From here every byte goes to the sequence's engine, as in the window.
-    session.pump().setKelmorTest(sequence.Engine());
-    session.pump().setModeTest(sequence.ModeTest());
-    while (!view.done)
+    pump.setKelmorTest(sequence.Engine());
+    pump.setModeTest(sequence.ModeTest());
+    while (!view.done && !TInterruptGuard::requested())
         TKelmorTest::PassiveSleep(50);
+    if (TInterruptGuard::requested() && !view.done) {
+        CliCommand::err(QStringLiteral("test: interrupted (%1): stopping the pump").arg(TInterruptGuard::signalName()));
+        sequence.Interrupt();
+    }
     // Let the last orders (reboot, pump off) leave before the link closes.
     if (TKelmorTest* engine = sequence.Engine())
         engine->WaitOrderThread();
     TKelmorTest::PassiveSleep(300);
     session.pump().setKelmorTest(nullptr); // the sequence and its engine go first
 
+    if (view.outcome == TTestOutcome::Interrupted || TInterruptGuard::requested()) {
+        CliCommand::err(QStringLiteral("test: interrupted; the pump was told to stop and leave test mode"));
+        return CliCommand::ExitInterrupted;
+    }
     if (view.outcome != TTestOutcome::Completed)
         return CliCommand::ExitRefused;
     CliCommand::out(QStringLiteral("compressor: %1").arg(sequence.CompressorConform() ? "conform" : "NOT CONFORM"));

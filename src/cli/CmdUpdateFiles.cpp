@@ -36,17 +36,20 @@ int updateFiles(const QStringList& args)
     qint32 id = 0;
     const int logged = service.WS_GetAllUserAvailableDevice(user, password, id);
     if (logged != 0)
-        return logged == -1 ? CliCommand::fail(CliCommand::ExitRefused, QStringLiteral("update-files"),
-                                               QStringLiteral("login refused"))
-                            : CliCommand::fail(CliCommand::ExitUnreachable, QStringLiteral("update-files"),
-                                               QStringLiteral("the back office cannot be reached"));
+        return logged == -1
+                   ? CliCommand::fail(CliCommand::ExitRefused, QStringLiteral("update-files"),
+                                      QStringLiteral("login refused"))
+                   : CliCommand::fail(CliCommand::ExitUnreachable, QStringLiteral("update-files"),
+                                      QStringLiteral("the back office cannot be reached: %1").arg(service.LastError));
     TUpdateFiles updater;
     updater.OnMessage = [](const QString& text) { CliCommand::err(QStringLiteral("update-files: %1").arg(text)); };
     bool done = false;
+    int failure = CliCommand::ExitRefused;
     try {
         done = updater.Run(user, password, id);
     } catch (const Soap::TSoapError& e) {
         CliCommand::err(QStringLiteral("update-files: %1").arg(e.message()));
+        failure = CliCommand::ExitUnreachable;
     } catch (const TFileError& e) {
         CliCommand::err(QStringLiteral("update-files: %1").arg(e.message()));
     }
@@ -56,7 +59,7 @@ int updateFiles(const QStringList& args)
         CliCommand::out(QStringLiteral("skipped: %1").arg(address));
     if (done && updater.Downloaded.isEmpty())
         CliCommand::out(QStringLiteral("nothing new"));
-    return done ? CliCommand::ExitDone : CliCommand::ExitRefused;
+    return done ? CliCommand::ExitDone : failure;
 }
 
 const CliCommand::Registrar registrar("update-files", kHelp, updateFiles);

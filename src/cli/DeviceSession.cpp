@@ -1,14 +1,18 @@
 #include "DeviceSession.h"
 
+#include "KelmorClass.h"
 #include "KelmorTest.h"
+#include "Log.h"
 #include "PumpLink.h"
 #include "PumpSession.h"
+#include "Settings.h"
 
 #include <QFileInfo>
 
 TDeviceSession::TDeviceSession() : FSession(std::make_unique<TPumpSession>())
 {
     FSession->setReconnect(false);
+    FSession->setReadSerialDuringOperation(true);
     FSession->UnbindDisconnect(); // the commands say themselves what a drop means
 }
 
@@ -61,6 +65,7 @@ bool TDeviceSession::validAddress(const QString& address, QString& error)
 
 bool TDeviceSession::open(const QString& address, QString& error)
 {
+    FAddress = address;
     if (!FSession->ConnectToLink(address) || !link().waitForConnected()) {
         error = QStringLiteral("cannot connect to %1: %2").arg(address, link().errorString());
         if (TLinkAddress::parse(address).kind == TLinkAddress::Kind::Bluetooth)
@@ -81,4 +86,30 @@ TKelmorTest& TDeviceSession::engine()
         FSession->setModeTest(true);
     }
     return *FEngine;
+}
+
+QString TDeviceSession::pumpName() const
+{
+    const int serial = FSession->Serial();
+    return serial > 0 ? QStringLiteral("KELMOR-") + QString::number(serial) : FAddress;
+}
+
+void TDeviceSession::logChange(const QString& what, const QString& verdict)
+{
+    CreateLogs();
+    if (gLog == nullptr)
+        return;
+    QString operatorName;
+    try {
+        if (KelmorSettings == nullptr)
+            CreateKelmorSettings();
+        if (KelmorSettings != nullptr)
+            operatorName = KelmorSettings->getLastTechnician().trimmed();
+    } catch (...) {
+        // An unreadable settings store must not hide the change: the system user stands in.
+    }
+    if (operatorName.isEmpty())
+        operatorName = qEnvironmentVariable("USER", qEnvironmentVariable("USERNAME"));
+    gLog->LogD(QStringLiteral("Ligne de commande - opérateur : %1 - pompe : %2 - %3 : %4")
+                   .arg(operatorName, pumpName(), what, verdict));
 }

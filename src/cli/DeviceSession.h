@@ -35,7 +35,19 @@ public:
     // The engine, routed: every received block reaches its buffer.
     TKelmorTest& engine();
 
+    // The pump's name for logs: "KELMOR-" + the serial of the monitoring frames
+    // received so far, or the address when none came (a pump in test mode sends none).
+    QString pumpName() const;
+
+    // Logs an operation that changed (or tried to change) the pump in the general
+    // log, as the window logs its own: the operator (the last technician of the
+    // settings store, else the system user), the pump, what was written and the
+    // verdict. `what` is a short French description; `verdict` "OK", "ECHEC ...",
+    // "INTERROMPU".
+    void logChange(const QString& what, const QString& verdict);
+
 private:
     std::unique_ptr<TPumpSession> FSession;
     std::unique_ptr<TKelmorTest> FEngine;
+    QString FAddress;
 };

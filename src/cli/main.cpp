@@ -1,6 +1,7 @@
 #include "CliCommand.h"
 #include "MiscCatalog.h"
 #include "Paths.h"
+#include "SelfUpdate.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -253,6 +254,7 @@ int main(int argc, char** argv)
     }
     if (args.first() == QLatin1String("--version")) {
         CliCommand::out(QStringLiteral("brevion-cli ") + QStringLiteral(BREVION_VERSION_STRING));
+        CliCommand::out(SelfUpdateStatusText());
         return CliCommand::ExitDone;
     }
     if (args.first() == QLatin1String("help")) {

@@ -413,7 +413,9 @@ QString EventTypeString(int AValue)
 {
     QString result = QStringLiteral("-");
     try {
-        if (AValue >= int(TEventType::Alarm) && AValue <= int(TEventType::ref_support))
+        // Every type byte has its key: a type the table does not know reads as the
+        // catalogue's text for it, empty when there is none, as readers of stored files expect.
+        if (AValue >= 0 && AValue <= 0xFF)
             result = EventTypeStr(TEventType(AValue));
     } catch (...) {
     }

@@ -1,5 +1,6 @@
 #include "KelmorHistory.h"
 
+#include "BoundedInput.h"
 #include "FileIo.h"
 #include "Paths.h"
 #include "Settings.h"
@@ -157,7 +158,9 @@ bool ParseHistory(const QString& text, THistoryList& iList, THistoryHeader& iHea
 void LoadHistory(const QString& FileName, THistoryList& iList, THistoryHeader& iHeader,
                  const THistoryBadLineEvent& OnBadLine, const QLocale& locale)
 {
-    const QString text = TextCodec::fromAnsi(ReadWholeFile(FileName));
+    // A history holds at most 65535 events: anything far larger is not one, and is
+    // refused rather than read whole.
+    const QString text = TextCodec::fromAnsi(BoundedInput::ReadFile(FileName, BoundedInput::TextFileLimit));
     QString error;
     if (!ParseHistory(text, iList, iHeader, OnBadLine, locale, &error))
         throw TFileError(QStringLiteral("%1 (%2)").arg(error, FileName), FileName);

@@ -1,5 +1,6 @@
 #include "Transports.h"
 
+#include "BoundedInput.h"
 #include "Clock.h"
 
 #include <QBluetoothAddress>
@@ -7,6 +8,8 @@
 #include <QFile>
 #include <QSerialPort>
 #include <QTcpSocket>
+
+#include <utility>
 
 // ---------------------------------------------------------------- Bluetooth
 
@@ -179,84 +182,179 @@ bool TTcpLink::writeBytes(const QByteArray& bytes)
 
 // ---------------------------------------------------------------- replay
 
+namespace {
+
+bool isHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+} // namespace
+
+TReplayLink::Form TReplayLink::sniff(const QByteArray& head)
+{
+    for (const char c : head) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u < 0x20 && c != '\n' && c != '\r' && c != '\t') || u >= 0x7F)
+            return Form::Raw;
+    }
+    for (const QByteArray& raw : head.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.isEmpty())
+            continue;
+        if (line.startsWith('#') || line.startsWith('+'))
+            return Form::Text;
+        return line.size() >= 2 && isHexDigit(line.at(0)) && isHexDigit(line.at(1)) &&
+                       (line.size() == 2 || line.at(2) == ' ' || line.at(2) == '\t')
+                   ? Form::Text
+                   : Form::Raw;
+    }
+    // Blank: nothing to play either way.
+    return Form::Text;
+}
+
+bool TReplayLink::parseLine(const QByteArray& rawLine, int lineNumber, Block& block, bool& skip, QString& error)
+{
+    block = Block();
+    const QByteArray line = rawLine.trimmed();
+    skip = line.isEmpty() || line.startsWith('#');
+    if (skip)
+        return true;
+    QList<QByteArray> words = line.simplified().split(' ');
+    if (words.first().startsWith('+')) {
+        bool ok = false;
+        block.delayMs = words.first().mid(1).toLongLong(&ok);
+        if (!ok || block.delayMs < 0 || block.delayMs > 24LL * 3600 * 1000) {
+            error = QStringLiteral("line %1: bad pause \"%2\"")
+                        .arg(lineNumber)
+                        .arg(BoundedInput::Excerpt(words.first(), 16));
+            return false;
+        }
+        words.removeFirst();
+    }
+    block.bytes.reserve(words.size());
+    for (const QByteArray& word : words) {
+        if (word.size() != 2 || !isHexDigit(word.at(0)) || !isHexDigit(word.at(1))) {
+            error =
+                QStringLiteral("line %1: \"%2\" is not a byte").arg(lineNumber).arg(BoundedInput::Excerpt(word, 16));
+            return false;
+        }
+        block.bytes.append(static_cast<char>(word.toUInt(nullptr, 16)));
+    }
+    return true;
+}
+
 bool TReplayLink::parseCapture(const QByteArray& text, QList<Block>& blocks, QString& error)
 {
     blocks.clear();
     int lineNumber = 0;
     for (const QByteArray& rawLine : text.split('\n')) {
-        ++lineNumber;
-        const QByteArray line = rawLine.trimmed();
-        if (line.isEmpty() || line.startsWith('#'))
-            continue;
         Block block;
-        QList<QByteArray> words = line.simplified().split(' ');
-        if (words.first().startsWith('+')) {
-            bool ok = false;
-            block.delayMs = words.first().mid(1).toLongLong(&ok);
-            if (!ok || block.delayMs < 0) {
-                error = QStringLiteral("line %1: bad delay").arg(lineNumber);
-                return false;
-            }
-            words.removeFirst();
-        }
-        for (const QByteArray& word : words) {
-            bool ok = false;
-            const uint value = word.toUInt(&ok, 16);
-            if (!ok || word.size() != 2 || value > 0xFF) {
-                error = QStringLiteral("line %1: \"%2\" is not a byte").arg(lineNumber).arg(QString::fromLatin1(word));
-                return false;
-            }
-            block.bytes.append(static_cast<char>(value));
-        }
-        blocks.append(block);
+        bool skip = false;
+        if (!parseLine(rawLine, ++lineNumber, block, skip, error))
+            return false;
+        if (!skip)
+            blocks.append(block);
     }
     return true;
 }
 
-TReplayLink::TReplayLink(const QString& fileName, QObject* parent) : TLinkTransport(parent), FFileName(fileName)
+TReplayLink::TReplayLink(const QString& fileName, QObject* parent)
+    : TLinkTransport(parent), FFileName(fileName), FFile(fileName)
 {
     FTimer.setSingleShot(true);
     connect(&FTimer, &QTimer::timeout, this, &TReplayLink::playNext);
 }
 
+bool TReplayLink::readBlock(Block& block)
+{
+    while (!FFile.atEnd()) {
+        const QByteArray line = FFile.readLine(MaxLineLength + 2);
+        ++FLine;
+        if (line.size() > MaxLineLength)
+            return false; // refused before playing: cannot happen
+        bool skip = false;
+        QString error;
+        if (!parseLine(line, FLine, block, skip, error))
+            return false;
+        if (!skip)
+            return true;
+    }
+    return false;
+}
+
 void TReplayLink::open()
 {
-    QFile file(FFileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        emit failed(tr("Cannot read capture %1: %2").arg(FFileName, file.errorString()));
+    if (!FFile.open(QIODevice::ReadOnly)) {
+        emit failed(tr("Cannot read capture %1: %2").arg(FFileName, FFile.errorString()));
         return;
     }
-    QString error;
-    if (!parseCapture(file.readAll(), FBlocks, error)) {
-        emit failed(tr("Capture %1: %2").arg(FFileName, error));
-        return;
+    FForm = sniff(FFile.peek(4096));
+    if (FForm == Form::Text) {
+        // Checked whole before anything plays, a line at a time.
+        int lineNumber = 0;
+        QString error;
+        while (!FFile.atEnd() && error.isEmpty()) {
+            const QByteArray line = FFile.readLine(MaxLineLength + 2);
+            ++lineNumber;
+            Block block;
+            bool skip = false;
+            if (line.size() > MaxLineLength)
+                error = QStringLiteral("line %1 is longer than %2 bytes").arg(lineNumber).arg(MaxLineLength);
+            else
+                parseLine(line, lineNumber, block, skip, error);
+        }
+        if (error.isEmpty() && FFile.error() != QFileDevice::NoError)
+            error = FFile.errorString();
+        if (!error.isEmpty()) {
+            FFile.close();
+            emit failed(tr("Capture %1: %2").arg(FFileName, error));
+            return;
+        }
+        FFile.seek(0);
+        FLine = 0;
     }
     FOpen = true;
-    FNext = 0;
     emit opened();
-    FTimer.start(FBlocks.isEmpty() ? 0 : TClock::realInterval(FBlocks.first().delayMs));
+    if (FForm == Form::Text && readBlock(FPending)) {
+        FTimer.start(TClock::realInterval(FPending.delayMs));
+    } else {
+        FPending = Block();
+        FTimer.start(0);
+    }
 }
 
 void TReplayLink::playNext()
 {
     if (!FOpen)
         return;
-    if (FNext >= FBlocks.size()) {
-        FOpen = false;
-        emit closed();
+    if (FForm == Form::Raw) {
+        const QByteArray bytes = FFile.read(RawChunk);
+        if (bytes.isEmpty()) {
+            close();
+            return;
+        }
+        emit dataReceived(bytes);
+        if (FOpen)
+            FTimer.start(0);
         return;
     }
-    const QByteArray bytes = FBlocks.at(FNext++).bytes;
+    const QByteArray bytes = std::exchange(FPending, Block()).bytes;
     if (!bytes.isEmpty())
         emit dataReceived(bytes);
     if (!FOpen)
         return;
-    FTimer.start(FNext < FBlocks.size() ? TClock::realInterval(FBlocks.at(FNext).delayMs) : 0);
+    if (!readBlock(FPending)) {
+        close();
+        return;
+    }
+    FTimer.start(TClock::realInterval(FPending.delayMs));
 }
 
 void TReplayLink::close()
 {
     FTimer.stop();
+    FFile.close();
     if (FOpen) {
         FOpen = false;
         emit closed();

@@ -2,6 +2,7 @@
 
 #include "LinkTransport.h"
 
+#include <QFile>
 #include <QList>
 #include <QPointer>
 #include <QTimer>
@@ -66,10 +67,12 @@ private:
 };
 
 // Plays a capture file as if the pump sent it; writes are accepted and
-// dropped. The file is text: one block per line, hexadecimal byte pairs
-// separated by spaces, optionally preceded by "+MS" (virtual milliseconds to
-// wait before the block). Empty lines and lines starting with "#" are skipped.
-// The link closes after the last block.
+// dropped. A capture is either raw (the bytes the pump sent, as `decode` reads
+// them) or text: one block per line, hexadecimal byte pairs separated by spaces,
+// optionally preceded by "+MS" (virtual milliseconds to wait before the block);
+// empty lines and lines starting with "#" are skipped. The file is read as it
+// plays, so its size does not matter; a text capture is checked whole before
+// the first block plays. The link closes after the last block.
 class TReplayLink : public TLinkTransport
 {
     Q_OBJECT
@@ -79,8 +82,26 @@ public:
         int64_t delayMs = 0;
         QByteArray bytes;
     };
-    // Parses a capture; false with `error` set on a malformed line.
+    // The two forms of a capture file.
+    enum class Form
+    {
+        Raw, // the bytes as the pump sent them, replayed in chunks without pauses
+        Text // lines of hexadecimal bytes, each optionally preceded by "+MS", a pause in virtual ms
+    };
+    // Reads the form from the first bytes of a file: text when they are printable
+    // ASCII and the first line that is not blank is a comment ("#"), a pause
+    // ("+MS") or hexadecimal bytes; raw otherwise.
+    static Form sniff(const QByteArray& head);
+    // Parses one line of the text form. `skip` is set for blank and comment lines.
+    // False with `error` set (quoting at most a short excerpt of the line).
+    static bool parseLine(const QByteArray& line, int lineNumber, Block& block, bool& skip, QString& error);
+    // Parses a whole text capture; false with `error` set on a malformed line.
     static bool parseCapture(const QByteArray& text, QList<Block>& blocks, QString& error);
+
+    // Longest line of the text form, in bytes: far beyond any real block.
+    static constexpr qint64 MaxLineLength = 64 * 1024;
+    // Bytes handed on per block of the raw form.
+    static constexpr qint64 RawChunk = 4096;
 
     explicit TReplayLink(const QString& fileName, QObject* parent = nullptr);
     void open() override;
@@ -89,9 +110,13 @@ public:
 
 private:
     void playNext();
+    // The next block of the text form; false at the end.
+    bool readBlock(Block& block);
     QString FFileName;
-    QList<Block> FBlocks;
-    qsizetype FNext = 0;
+    QFile FFile; // read as it plays: memory stays flat whatever the capture's size
+    Form FForm = Form::Raw;
+    int FLine = 0;
+    Block FPending;
     QTimer FTimer;
     bool FOpen = false;
 };

@@ -22,6 +22,12 @@ TPumpSession::TPumpSession(TBTPlatform& platform, QObject* parent)
     : QObject(parent), FPlatform(platform), FBTClient(new TPumpLink(this))
 {
     FKelmor.OnMonitorTrameReceived = [this](const TMonitorTrame& t) {
+        if (t.nSN > 0 && t.nSN != FSerial) {
+            FSerial = t.nSN;
+            emit serialKnown(FSerial);
+        }
+        if (FModeTest)
+            return; // read along for the serial only
         // A pump that counts down still monitors: its silence would be a lost link.
         if (t.nTimer > 0 && !FModeTest)
             FSilenceTimer.start(TClock::realInterval(SilenceLimitMs));
@@ -120,8 +126,13 @@ void TPumpSession::BTClientData(const QByteArray& Buffer)
             FSilenceTimer.start(); // bytes still come: history or a frame in pieces
         FKelmor.PushData(Buffer);
         FKelmor.EvalTrame();
-    } else if (FKelmorTest) {
-        FKelmorTest->PushData(Buffer);
+    } else {
+        if (FKelmorTest)
+            FKelmorTest->PushData(Buffer);
+        if (FReadSerial && FSerial == 0) {
+            FKelmor.PushData(Buffer);
+            FKelmor.EvalTrame();
+        }
     }
 }
 

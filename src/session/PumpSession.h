@@ -48,6 +48,12 @@ public:
     const QString& Address() const { return FAddress; }
     const std::optional<TBTRadio>& Radio() const { return FRadio; }
 
+    // The pump's serial from the monitoring frames received so far; 0 before one.
+    int Serial() const { return FSerial; }
+    // While an operation runs and the serial is still unknown, the decoder reads
+    // along only to learn it (no frame is raised). Off by default.
+    void setReadSerialDuringOperation(bool value) { FReadSerial = value; }
+
     // Whether a lost pump is looked for again (default true).
     void setReconnect(bool value) { FReconnect = value; }
     bool Lost() const { return FLost; }
@@ -98,6 +104,8 @@ signals:
     // Attempt `attempt` starts after `delayMs` virtual milliseconds.
     void reconnecting(int attempt, qint64 delayMs);
     void monitorFrame(const TMonitorTrame& frame);
+    // The serial of the pump was learnt (or changed).
+    void serialKnown(int serial);
     void historyHeader(const THistoryHeader& header);
     void historyFrame(const THistoryTrame& frame);
 
@@ -121,6 +129,8 @@ private:
     TKelmorTest* FKelmorTest = nullptr;
     bool FDisconnectBound = true;
     bool FReconnect = true;
+    bool FReadSerial = false;
+    int FSerial = 0;
     bool FWanted = false; // the user chose this pump and did not close
     bool FLost = false;
     int FAttempt = 0;

@@ -43,7 +43,7 @@ template <typename Attempt> bool retryUntil(int timeoutMs, Attempt&& attempt)
 
 } // namespace
 
-TAppendFile::TProcessLock::TProcessLock(const QString& lockFileName, int timeoutMs)
+TProcessLock::TProcessLock(const QString& lockFileName, int timeoutMs)
 {
     QDir().mkpath(QFileInfo(lockFileName).absolutePath());
 #ifdef Q_OS_WIN
@@ -61,7 +61,11 @@ TAppendFile::TProcessLock::TProcessLock(const QString& lockFileName, int timeout
     });
 #else
     const QByteArray path = QFile::encodeName(lockFileName);
-    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // A lock file another account created without group write still locks: flock
+    // needs no write access.
+    if (fd < 0 && errno == EACCES)
+        fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         FError = QStringLiteral("verrou %1 impossible à ouvrir : %2")
                      .arg(lockFileName, QString::fromLocal8Bit(std::strerror(errno)));
@@ -74,7 +78,7 @@ TAppendFile::TProcessLock::TProcessLock(const QString& lockFileName, int timeout
         FError = QStringLiteral("fichier %1 verrouillé par un autre programme").arg(lockFileName);
 }
 
-TAppendFile::TProcessLock::~TProcessLock()
+TProcessLock::~TProcessLock()
 {
     if (FHandle == -1)
         return;

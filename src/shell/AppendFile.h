@@ -6,6 +6,26 @@
 
 #include <cstdint>
 
+// An exclusive lock on a file shared between processes (flock / LockFileEx on
+// the lock file, created when missing), held for the object's lifetime and
+// released by the system if the process dies. Waits at most `timeoutMs` real
+// milliseconds. Any thread.
+class TProcessLock
+{
+public:
+    TProcessLock(const QString& lockFileName, int timeoutMs);
+    ~TProcessLock();
+    TProcessLock(const TProcessLock&) = delete;
+    TProcessLock& operator=(const TProcessLock&) = delete;
+    bool locked() const { return FLocked; }
+    const QString& error() const { return FError; }
+
+private:
+    intptr_t FHandle = -1;
+    bool FLocked = false;
+    QString FError;
+};
+
 // A file that grows line by line and is shared by several threads and by the two
 // processes of the tool (logs, usage statistics). Each append takes the thread
 // lock, then an exclusive OS lock on "<file>.lock" beside it (flock / LockFileEx:
@@ -51,23 +71,6 @@ public:
     }
 
 private:
-    // An exclusive lock on a file shared between processes, held for its lifetime.
-    class TProcessLock
-    {
-    public:
-        TProcessLock(const QString& lockFileName, int timeoutMs);
-        ~TProcessLock();
-        TProcessLock(const TProcessLock&) = delete;
-        TProcessLock& operator=(const TProcessLock&) = delete;
-        bool locked() const { return FLocked; }
-        const QString& error() const { return FError; }
-
-    private:
-        intptr_t FHandle = -1;
-        bool FLocked = false;
-        QString FError;
-    };
-
     bool appendLocked(const QByteArray& bytes, int lockTimeoutMs, QString* error);
 
     const QString FFileName;

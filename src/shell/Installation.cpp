@@ -30,11 +30,16 @@ TInstallation::TInstallation(const QString& fileName) : FFileName(fileName)
         if (!entry.trimmed().isEmpty())
             FSimulate << entry.trimmed();
 
+    // The key only obscures the stored fields of a file every account may read:
+    // it is no secret, so the program carries one, and a fleet whose settings were
+    // written with another key names it here.
+    FScrambleKey = QString::fromLatin1(kBuiltInScrambleKey);
     const QString key = ini.value(QStringLiteral("Security"), QStringLiteral("ScrambleKey"));
     if (QRegularExpression(QStringLiteral("^[A-Z]{6}$")).match(key).hasMatch())
         FScrambleKey = key;
     else if (!key.isEmpty())
-        FProblems << QStringLiteral("ScrambleKey ignorée : six lettres majuscules attendues");
+        FProblems << QStringLiteral(
+            "ScrambleKey ignorée : six lettres majuscules attendues (clé du programme utilisée)");
 
     for (const QString& login : ini.keys(QStringLiteral("PowerUsers"))) {
         const QString hash = ini.value(QStringLiteral("PowerUsers"), login);

@@ -5,14 +5,18 @@
 
 // The values supplied when the tool is installed on a workstation, read from the
 // installation file (GetInstallationFileName(): "installation.ini" beside the
-// program or in /etc/brevion-connect/, read-only to technicians; BREVION_INSTALLATION_FILE points tests and
-// the demo to their own). Nothing of this is built into the code: a value absent
-// from the file answers empty (and no power-user account exists).
+// program or in /etc/brevion-connect/, read-only to technicians;
+// BREVION_INSTALLATION_FILE points tests and the demo to their own). A value
+// absent from the file answers empty (and no power-user account exists), except
+// the scramble key, which only obscures stored fields and has a built-in default.
 //
 //   [BackOffice]  ProductionHost, DevelopmentHost, UpdateHost
 //   [Bluetooth]   PairingPin (four digits), Simulate (HOST:PORT;HOST:PORT ...)
-//   [Security]    ScrambleKey (six upper-case letters A-Z)
+//   [Security]    ScrambleKey (six upper-case letters A-Z; optional)
 //   [PowerUsers]  <login>=<Argon2id hash>, one line per account
+// The scramble key used when the installation file names none.
+inline constexpr const char kBuiltInScrambleKey[] = "BRVCNX";
+
 class TInstallation
 {
 public:
@@ -31,8 +35,9 @@ public:
     const QString& updateHost() const { return FUpdateHost; }
     // The pump modules' pairing PIN; empty when absent or not four digits.
     const QString& pairingPin() const { return FPairingPin; }
-    // The scramble key of the stored technician fields; empty when absent or not
-    // six upper-case letters (the scrambled fields then read as absent).
+    // The scramble key of the stored technician fields: the file's ScrambleKey
+    // when it is six upper-case letters, else the program's own key
+    // (kBuiltInScrambleKey). Never empty.
     const QString& scrambleKey() const { return FScrambleKey; }
     // Virtual pumps to offer as "HOST:PORT" entries; empty for real Bluetooth.
     const QStringList& simulateList() const { return FSimulate; }

@@ -2,10 +2,15 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
 #include <mutex>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -53,17 +58,46 @@ QString unixMachineFolder()
 }
 #endif
 
+#ifndef Q_OS_WIN
+// Every technician account of the workstation's group uses the same data folder
+// (the package makes it root:users 2775): what one account creates there must be
+// writable by the others, so folders and files are made group-writable (setgid
+// folders pass the group on). Checked once per process, on the first use.
+QString sharedWithGroup(const QString& folder)
+{
+    static std::once_flag once;
+    std::call_once(once, [&folder] {
+        struct stat st = {};
+        if (::stat(QFile::encodeName(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+            (st.st_mode & (S_ISGID | S_IWGRP)) != 0)
+            ::umask(::umask(0) & mode_t(~S_IRWXG));
+    });
+    return folder;
+}
+#endif
+
 } // namespace
 
 QString GetMachineAppDataDirectory()
 {
     const QString fromEnv = qEnvironmentVariable("BREVION_DATA_DIR");
+#ifdef Q_OS_WIN
     if (!fromEnv.isEmpty())
         return withSlash(fromEnv);
-#ifdef Q_OS_WIN
     return withSlash(qEnvironmentVariable("ProgramData", QStringLiteral("C:/ProgramData")));
 #else
-    return withSlash(unixMachineFolder());
+    return sharedWithGroup(withSlash(fromEnv.isEmpty() ? unixMachineFolder() : fromEnv));
+#endif
+}
+
+bool RestrictToGroup(const QString& fileName)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(fileName);
+    return true;
+#else
+    return QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                               QFileDevice::WriteGroup);
 #endif
 }
 

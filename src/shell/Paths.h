@@ -12,9 +12,18 @@
 //    writable, else the user's own data folder
 //    ($XDG_DATA_HOME or ~/.local/share, then "brevion-connect").
 // The tool's files live in its "Kelmor/" sub-folder.
+//
+// Several technician accounts share the folder: when it is group-writable or
+// setgid (as the package makes it), the process's file-creation mask is opened to
+// the group on first use, so every folder and file the tool creates there is
+// group-writable.
 
 // The machine application-data folder itself.
 QString GetMachineAppDataDirectory();
+
+// Makes a file readable and writable by its owner and group only (the settings
+// file may hold password hashes). False when the mode could not be set.
+bool RestrictToGroup(const QString& fileName);
 
 // Machine folder + "Kelmor/". Not created here: the start-up creates it once
 // (CreateKelmorAppDataDirectory).

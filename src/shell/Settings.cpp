@@ -1,5 +1,6 @@
 #include "Settings.h"
 
+#include "AppendFile.h"
 #include "BrevionVersion.h"
 #include "Clock.h"
 #include "Installation.h"
@@ -44,6 +45,13 @@ QString TCustomMemIniFile::ReadString(const QString& Section, const QString& Ide
 void TCustomMemIniFile::WriteString(const QString& Section, const QString& Ident, const QString& Value)
 {
     FDocument.setValue(Section, Ident, kMarker + Value + kMarker);
+    FChanges.append({Section, Ident, kMarker + Value + kMarker, false});
+}
+
+void TCustomMemIniFile::DeleteKey(const QString& Section, const QString& Ident)
+{
+    FDocument.removeKey(Section, Ident);
+    FChanges.append({Section, Ident, QString(), true});
 }
 
 int TCustomMemIniFile::ReadInteger(const QString& Section, const QString& Ident, int Default) const
@@ -75,9 +83,27 @@ void TCustomMemIniFile::WriteBool(const QString& Section, const QString& Ident, 
 
 void TCustomMemIniFile::UpdateFile()
 {
+    // Real milliseconds another process may hold the file (its save is short).
+    constexpr int kLockTimeoutMs = 10000;
+    TProcessLock lock(FFileName + QStringLiteral(".lock"), kLockTimeoutMs);
+    if (!lock.locked())
+        throw TFileError(QStringLiteral("Impossible d'écrire le fichier %1 : %2").arg(FFileName, lock.error()),
+                         FFileName);
+    TIniDocument merged;
+    merged.load(FFileName);
+    for (const TChange& change : std::as_const(FChanges)) {
+        if (change.removed)
+            merged.removeKey(change.section, change.key);
+        else
+            merged.setValue(change.section, change.key, change.value);
+    }
     // UTF-8: every character from U+0020 to U+00FF (scrambled values use them all)
     // reads back unchanged, and the reader also accepts an older ANSI file.
-    WriteWholeFile(FFileName, FDocument.toText().toUtf8());
+    WriteWholeFile(FFileName, merged.toText().toUtf8());
+    // Password hashes: never readable outside the technicians' group.
+    RestrictToGroup(FFileName);
+    FDocument = merged;
+    FChanges.clear();
 }
 
 // ---------------------------------------------------------------------------
@@ -128,6 +154,20 @@ TKelmorSettings::TKelmorSettings(const QString& fileName) : TCustomMemIniFile(fi
 QString TKelmorSettings::scrambleKey() const
 {
     return Installation().scrambleKey();
+}
+
+QString TKelmorSettings::scrambled(const QString& sLogin, const QString& sKey, const QString& value) const
+{
+    const QString key = scrambleKey();
+    const QString coded = Code(value, key);
+    if (Decode(coded, key) != value) {
+        const QString message =
+            QStringLiteral("%1 du technicien %2 non enregistré : caractère non pris en charge").arg(sKey, sLogin);
+        if (gLog)
+            gLog->LogD(message);
+        throw TFileError(message, FileName());
+    }
+    return coded;
 }
 
 QString TKelmorSettings::getDefaultAddress() const
@@ -277,7 +317,7 @@ bool TKelmorSettings::forgetRememberedPassword(const QString& sLogin)
 
 void TKelmorSettings::setTechnicianId(const QString& sLogin, int nId)
 {
-    WriteString(sLogin, QStringLiteral("ID"), Code(QString::number(nId), scrambleKey()));
+    WriteString(sLogin, QStringLiteral("ID"), scrambled(sLogin, QStringLiteral("ID"), QString::number(nId)));
     UpdateFile();
 }
 
@@ -291,7 +331,25 @@ int TKelmorSettings::getTechnicianId(const QString& sLogin) const
 
 void TKelmorSettings::setTechnicianAuthorizedDevices(const QString& sLogin, const QString& sDevice)
 {
-    WriteString(sLogin, QStringLiteral("AUTHORIZED_DEVICE"), Code(sDevice, scrambleKey()));
+    WriteString(sLogin, QStringLiteral("AUTHORIZED_DEVICE"),
+                scrambled(sLogin, QStringLiteral("AUTHORIZED_DEVICE"), sDevice));
+    UpdateFile();
+}
+
+void TKelmorSettings::storeOnlineLogin(const QString& sLogin, const QString& sPassword, int nId,
+                                       const QList<QPair<QString, QString>>& devicesByLogin)
+{
+    const QString hash = HashPassword(sPassword);
+    if (hash.isEmpty())
+        throw TFileError(QStringLiteral("Mot de passe non enregistré : mémoire insuffisante"), FileName());
+    const QString id = scrambled(sLogin, QStringLiteral("ID"), QString::number(nId));
+    QList<QPair<QString, QString>> devices;
+    for (const auto& [login, list] : devicesByLogin)
+        devices.append({login, scrambled(login, QStringLiteral("AUTHORIZED_DEVICE"), list)});
+    for (const auto& [login, coded] : std::as_const(devices))
+        WriteString(login, QStringLiteral("AUTHORIZED_DEVICE"), coded);
+    WriteString(sLogin, QStringLiteral("PASSWORD"), hash);
+    WriteString(sLogin, QStringLiteral("ID"), id);
     UpdateFile();
 }
 
@@ -325,13 +383,18 @@ bool TKelmorSettings::getKeepLogin(const QString& sLogin) const
 
 QString TKelmorSettings::getUsers(const QString& sLogin) const
 {
+    static const QStringList technicianKeys = {QStringLiteral("PASSWORD"), QStringLiteral("ID"),
+                                               QStringLiteral("AUTHORIZED_DEVICE"), QStringLiteral("KEEP_LOGIN")};
     const QString login = sLogin.toUpper();
     QString users;
     for (const QString& section : ReadSections()) {
         const QString upper = section.toUpper();
         if (upper == login || upper == kGeneral)
             continue;
-        users += section + u';';
+        const bool technician = std::any_of(technicianKeys.cbegin(), technicianKeys.cend(),
+                                            [&](const QString& key) { return ValueExists(section, key); });
+        if (technician)
+            users += section + u';';
     }
     return users;
 }

@@ -38,11 +38,16 @@ public:
     bool ValueExists(const QString& Section, const QString& Ident) const { return FDocument.hasKey(Section, Ident); }
     // Section names in file order.
     QStringList ReadSections() const { return FDocument.sections(); }
-    void DeleteKey(const QString& Section, const QString& Ident) { FDocument.removeKey(Section, Ident); }
+    void DeleteKey(const QString& Section, const QString& Ident);
 
-    // Rewrites the whole file from memory (through a temporary file renamed into
-    // place, so a crash leaves the old or the new file whole). Throws TFileError
-    // when it cannot be written; memory keeps the changes.
+    // Saves the changes made in memory since the last save. Several processes
+    // (the program, its background instance, the command-line tool) share the
+    // file, so the save is a read-merge-write under the cross-process lock
+    // "<file>.lock": the file is read again, this store's changes are applied to
+    // it, and the result is written whole (through a temporary file renamed into
+    // place) and becomes the store's memory. Another process's sections and keys
+    // are thus never lost. Throws TFileError when the file cannot be locked or
+    // written; memory keeps the changes, which go out with the next save.
     void UpdateFile();
 
     // The document as it would be saved (UTF-8 text, CR LF).
@@ -55,7 +60,18 @@ protected:
     TIniDocument FDocument;
 
 private:
+    // One change since the last save: a value written (`removed` false) or a key
+    // deleted.
+    struct TChange
+    {
+        QString section;
+        QString key;
+        QString value;
+        bool removed = false;
+    };
+
     QString FFileName;
+    QList<TChange> FChanges;
 };
 
 // The settings store of the tool: one INI file shared by every user of the
@@ -102,6 +118,9 @@ public:
     // Removes the remembered password; true when none is left.
     bool forgetRememberedPassword(const QString& sLogin);
 
+    // The identifier and the authorised devices are stored scrambled; a value the
+    // scrambling cannot give back unchanged (a character outside U+0020..U+00FF)
+    // is not stored: TFileError, logged.
     void setTechnicianId(const QString& sLogin, int nId);
     // -1 when absent or not a number.
     int getTechnicianId(const QString& sLogin) const;
@@ -115,8 +134,10 @@ public:
     void setKeepLogin(const QString& sLogin, bool bValue);
     bool getKeepLogin(const QString& sLogin) const;
 
-    // Every section name except `sLogin` and "GENERAL" (compared in upper case),
-    // each followed by ";"; empty when none remain.
+    // Every technician section (one holding a technician key: PASSWORD, ID,
+    // AUTHORIZED_DEVICE or KEEP_LOGIN) except `sLogin` (compared in upper case),
+    // each followed by ";"; empty when none remain. Other sections (GENERAL,
+    // LAST_CLIENT, the window's) are no technicians.
     QString getUsers(const QString& sLogin) const;
 
     void setLanguage(int nLang);
@@ -142,8 +163,16 @@ public:
     static QString Decode(const QString& S, const QString& Clef);
     static QChar Trans(QChar Ch1, QChar Ch2, int Sens);
 
+    // What an online login keeps, in one save: the password's hash, the
+    // identifier and the authorised pumps of every login of `devicesByLogin`.
+    // Every value is checked first: on TFileError nothing of it is stored.
+    void storeOnlineLogin(const QString& sLogin, const QString& sPassword, int nId,
+                          const QList<QPair<QString, QString>>& devicesByLogin);
+
 private:
     QString scrambleKey() const;
+    // Code(value), or TFileError when it would not read back as `value`.
+    QString scrambled(const QString& sLogin, const QString& sKey, const QString& value) const;
 
     int FUserID = 0;
     QString FCurrentUser;

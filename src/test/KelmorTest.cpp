@@ -1,7 +1,9 @@
 #include "KelmorTest.h"
 
+#include "BoundedInput.h"
 #include "Clock.h"
 #include "EngineLog.h"
+#include "FileIo.h"
 #include "ParamFile.h"
 #include "PumpLink.h"
 
@@ -359,9 +361,37 @@ TOrder TKelmorTest::DetectResponse()
     return detectLocked();
 }
 
+void TKelmorTest::BeginWaiting(TOrder order)
+{
+    const auto i = size_t(order);
+    if (i >= FWaiting.size())
+        return;
+    QMutexLocker locker(&FLock);
+    ++FWaiting[i];
+    FMailbox[i] = 0;
+}
+
+void TKelmorTest::EndWaiting(TOrder order)
+{
+    const auto i = size_t(order);
+    if (i >= FWaiting.size())
+        return;
+    QMutexLocker locker(&FLock);
+    if (FWaiting[i] > 0 && --FWaiting[i] == 0)
+        FMailbox[i] = 0;
+}
+
 bool TKelmorTest::TrameOk(TOrder AOrder)
 {
     QMutexLocker locker(&FLock);
+    // An answer another worker's poll took out of the buffer for this order.
+    if (size_t(AOrder) < FMailbox.size() && FMailbox[size_t(AOrder)] > 0) {
+        --FMailbox[size_t(AOrder)];
+        if (EngineLog::active())
+            EngineLog::trame(
+                QStringLiteral("Ordre reçu/attendu : %1/%1 (reçu pendant une autre attente)").arg(OrderStr(AOrder)));
+        return true;
+    }
     // True once the awaited answer has been consumed in this pass, even when
     // more bytes follow it: an answer taken out of the buffer must not be lost.
     bool awaitedSeen = false;
@@ -429,6 +459,10 @@ bool TKelmorTest::TrameOk(TOrder AOrder)
             return awaitedSeen;
         const bool same = FCurrentOrder == AOrder;
         awaitedSeen = awaitedSeen || same;
+        // Another live worker waits for this answer: it is kept for that worker.
+        const auto other = size_t(FCurrentOrder);
+        if (!same && other < FWaiting.size() && FWaiting[other] > 0)
+            ++FMailbox[other];
         if (logging)
             EngineLog::trame(QStringLiteral("%1Ordre reçu/attendu : %2/%3")
                                  .arg(same ? QString() : QStringLiteral("CHEVAUCHEMENT-"), OrderStr(FCurrentOrder),
@@ -819,6 +853,11 @@ bool TKelmorTest::UpdateParameters(eNature nature, const QString& sFile)
         }
     }
     file.RecalcCRC();
+    if (TransferStopRequested()) {
+        FLastError = QStringLiteral("Transfert interrompu avant la première écriture");
+        EngineLog::general(FLastError);
+        return false;
+    }
     const eNature versionRead = compressor ? eReadParamFixComp : eReadParamFixSupport;
     if (runWorker(std::make_shared<TParamThread>(this, TParam{}, 30000, versionRead), 100) != 0) {
         FLastError = QStringLiteral("Lecture de la version des paramètres impossible");
@@ -855,74 +894,112 @@ int TKelmorTest::WriteDirect(const QByteArray& bytes)
     return runWorker(std::make_shared<TWriteThread>(this, bytes), 10);
 }
 
+namespace {
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+} // namespace
+
+bool TKelmorFirmwareImage::parse(const QByteArray& text, QString* error)
+{
+    FBytes.clear();
+    FFrames.clear();
+    auto fail = [error](const QString& message) {
+        if (error != nullptr)
+            *error = message;
+        return false;
+    };
+    // One final line end, as any editor leaves it, is not part of the image.
+    qsizetype size = text.size();
+    if (text.endsWith("\r\n"))
+        size -= 2;
+    else if (text.endsWith('\n') || text.endsWith('\r'))
+        size -= 1;
+    for (qsizetype i = 0; i < size; ++i) {
+        if (hexDigit(text.at(i)) < 0)
+            return fail(QStringLiteral("Caractère non hexadécimal à l'octet %1 : \"%2\"")
+                            .arg(i)
+                            .arg(BoundedInput::Excerpt(QByteArrayView(text).sliced(i), 8)));
+    }
+    if (size % 2 != 0)
+        return fail(QStringLiteral("Nombre impair de caractères (%1)").arg(size));
+    FBytes.reserve(size / 2);
+    for (qsizetype i = 0; i < size; i += 2)
+        FBytes.append(char(hexDigit(text.at(i)) * 16 + hexDigit(text.at(i + 1))));
+    // Every frame is its two length bytes and that many bytes more; the last must end
+    // with the file.
+    for (qsizetype at = 0; at < FBytes.size();) {
+        if (at + 2 > FBytes.size())
+            return fail(
+                QStringLiteral("Fichier incomplet : dernière trame tronquée (octet %1 du fichier)").arg(at * 2));
+        const qsizetype length = qsizetype(uint8_t(FBytes.at(at))) * 256 + uint8_t(FBytes.at(at + 1));
+        if (at + 2 + length > FBytes.size())
+            return fail(QStringLiteral("Fichier incomplet : la trame de l'octet %1 du fichier annonce %2 octets, "
+                                       "il en reste %3")
+                            .arg(at * 2)
+                            .arg(length)
+                            .arg(FBytes.size() - at - 2));
+        FFrames.append({at, 2 + length});
+        at += 2 + length;
+    }
+    return true;
+}
+
 bool TKelmorTest::UpdateFile(const QString& sFile)
 {
     FLastError.clear();
-    PassiveSleep(2000);
-    QFile file(sFile);
-    if (!file.open(QIODevice::ReadOnly)) {
-        FLastError = file.errorString();
+    // The whole image is read and checked before the first frame goes out: a pump
+    // must never receive part of a file that turns out to be damaged.
+    TKelmorFirmwareImage image;
+    try {
+        if (!image.parse(BoundedInput::ReadFile(sFile, BoundedInput::FirmwareFileLimit), &FLastError)) {
+            EngineLog::general(FLastError);
+            EngineLog::general(QStringLiteral("========>  Mise à jour interrompue"));
+            return false;
+        }
+    } catch (const TFileError& e) {
+        FLastError = e.message();
         return false;
     }
-    const QByteArray text = file.readAll();
-    file.close();
-    // A final line end is not part of the image (nor of the progress, which ends at 100).
-    qsizetype size = text.size();
-    while (size > 0 && (text.at(size - 1) == '\n' || text.at(size - 1) == '\r'))
-        --size;
+    PassiveSleep(2000);
 
     bool error = false;
-    bool interrupted = false; // the transfer stopped for want of an answer or of file content
-    int response = 17;
-    int index = -1;
-    int frameSize = 0;
-    QByteArray frame;
-    for (qsizetype position = 0; position < size;) {
-        if (position + 2 > size) {
-            FLastError = QStringLiteral("Nombre impair de caractères");
+    bool interrupted = false; // the transfer stopped for want of an answer
+    const QByteArray& bytes = image.bytes();
+    const qsizetype total = bytes.size();
+    for (const auto& [offset, frameSize] : image.frames()) {
+        if (TransferStopRequested()) {
+            FLastError = QStringLiteral("Mise à jour interrompue par l'opérateur");
             error = interrupted = true;
             break;
         }
-        const QByteArray pair = text.mid(position, 2);
-        position += 2;
-        if (OnUpdateProgress)
-            OnUpdateProgress(static_cast<int>(std::nearbyint(double(position) * 100.0 / double(size))), 100);
-        bool ok = false;
-        const int value = pair.toInt(&ok, 16);
-        if (!ok || pair.startsWith('+') || pair.startsWith('-')) {
-            FLastError = QStringLiteral("\"%1\" n'est pas un nombre hexadécimal").arg(QString::fromLatin1(pair));
-            error = interrupted = true;
-            break;
+        // Progress in pairs of characters, as the file is read.
+        if (OnUpdateProgress) {
+            for (qsizetype i = offset + 1; i <= offset + frameSize; ++i)
+                OnUpdateProgress(static_cast<int>(std::nearbyint(double(i) * 100.0 / double(total))), 100);
         }
-        ++index;
-        if (index == 0) {
-            frameSize = value * 256;
-            frame.clear();
-        } else if (index == 1) {
-            frameSize = value + frameSize + 2;
-            EngineLog::general(QStringLiteral("FrameSize=") + QString::number(frameSize));
+        EngineLog::general(QStringLiteral("FrameSize=") + QString::number(frameSize));
+        const int response = WriteDirect(bytes.mid(offset, frameSize));
+        EngineLog::general(QStringLiteral("Response : ") + QString::number(response));
+        if (response == 17) {
+            EngineLog::general(QStringLiteral("OK"));
+            continue;
         }
-        frame.append(static_cast<char>(value));
-        // A frame of length 0 is complete with its two length bytes.
-        if (index >= 1 && index >= frameSize - 1) {
-            response = WriteDirect(frame);
-            EngineLog::general(QStringLiteral("Response : ") + QString::number(response));
-            if (response == 17) {
-                EngineLog::general(QStringLiteral("OK"));
-                index = -1;
-            } else {
-                EngineLog::general(QStringLiteral("NOK"));
-                FLastError = response == -1 ? QStringLiteral("Pas de réponse de la pompe")
-                                            : QStringLiteral("Trame refusée (réponse %1)").arg(response);
-                error = true;
-                interrupted = response == -1;
-                break;
-            }
-        }
-    }
-    if (!error && index != -1) {
-        FLastError = QStringLiteral("Fichier incomplet : dernière trame tronquée");
-        error = interrupted = true;
+        EngineLog::general(QStringLiteral("NOK"));
+        FLastError = response == -1 ? QStringLiteral("Pas de réponse de la pompe")
+                                    : QStringLiteral("Trame refusée (réponse %1)").arg(response);
+        error = true;
+        interrupted = response == -1;
+        break;
     }
     if (interrupted)
         EngineLog::general(QStringLiteral("========>  Mise à jour interrompue"));

@@ -5,16 +5,41 @@
 #include "KelmorWorkers.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QMutex>
 #include <QObject>
 #include <QString>
 
+#include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
 
 class TPumpLink;
 class TParamFile;
+
+// A firmware image file: hexadecimal digit pairs and nothing else (one final line
+// end allowed), forming frames of two big-endian length bytes and that many bytes.
+class TKelmorFirmwareImage
+{
+public:
+    struct Frame
+    {
+        qsizetype offset; // in bytes()
+        qsizetype size;   // length bytes included
+    };
+    // Reads the file's text; false with a French message in `error` (the offset of
+    // the first bad character, or of the frame that runs past the end) when the
+    // file is anything but a whole image.
+    bool parse(const QByteArray& text, QString* error);
+    const QByteArray& bytes() const { return FBytes; }
+    const QList<Frame>& frames() const { return FFrames; }
+
+private:
+    QByteArray FBytes;
+    QList<Frame> FFrames;
+};
 
 // The test and maintenance engine: builds and sends order and parameter
 // frames, recognises the pump's answers in its receive buffer, and runs each
@@ -74,6 +99,11 @@ public:
     // to other orders are consumed with a "CHEVAUCHEMENT-" line.
     bool TrameOk(TOrder AOrder);
     bool ResponseOk(TOrder AOrder) { return TrameOk(AOrder); }
+    // An order worker waits for the answer to `order` from now on / no longer.
+    // Answers to it that were kept before its start are dropped: they answered
+    // an earlier order.
+    void BeginWaiting(TOrder order);
+    void EndWaiting(TOrder order);
     bool ParamCompResponseOk(const TParam& iParam);
     bool ParamSupportResponseOk(const TParam& iParam);
     bool ParamFixCompResponseOk(const TParam& iParam);
@@ -140,7 +170,15 @@ public:
     // Writes bytes unchanged; the first byte received after them, or -1.
     int WriteDirect(const QByteArray& bytes);
     // Sends a firmware image file frame by frame; progress via OnUpdateProgress.
+    // The whole file is read and checked first: a file that is not a whole image
+    // sends nothing (LastError says why).
     bool UpdateFile(const QString& sFile);
+    // Asks a transfer to stop at its next safe point: a firmware transfer before its
+    // next frame, a parameter table before its first write (a table written in
+    // part would leave the pump with a wrong checksum; once writing has begun it is
+    // finished). Any thread, and from a signal's callback. Stays set for this engine.
+    void RequestTransferStop() { FTransferStop.store(true); }
+    bool TransferStopRequested() const { return FTransferStop.load(); }
     // Why the last parameter transfer failed (file error text), or empty.
     QString LastError() const { return FLastError; }
 
@@ -203,6 +241,12 @@ private:
     QByteArray FCurrentBuffer;
     int FStart = 0; // bytes before FStart are consumed
     TOrder FCurrentOrder = TOrder::IsInTestMode;
+    // Order workers alive per order, and answers recognised for them by another
+    // worker's poll (two workers poll the same buffer): such an answer is kept for
+    // its own worker instead of being lost to it. An answer no worker waits for
+    // (a late answer to an order already ended) is kept for nobody. Under FLock.
+    std::array<int, 14> FWaiting{};
+    std::array<int, 14> FMailbox{};
     QByteArray FCurrentTrame;
     TPumpLink* FBTClient = nullptr;
     std::weak_ptr<TOrderThread> FThread;
@@ -210,5 +254,6 @@ private:
     int FCurrentDistributorIndex = 0;
     double FCurrentPressure = 0.0;
     QString FLastError;
+    std::atomic<bool> FTransferStop{false};
     std::unique_ptr<QObject> FContext;
 };

@@ -152,6 +152,22 @@ void TOrderThread::execute()
     } setEvent;
     WaitEvent().reset();
     TKelmorTest* engine = FKelmorTest;
+    // While it waits, an answer to its order that another worker's poll finds is
+    // kept for it rather than lost.
+    // Ended before any callback: a callback may free the engine.
+    struct Waiting
+    {
+        TKelmorTest* engine;
+        TOrder order;
+        Waiting(TKelmorTest* e, TOrder o) : engine(e), order(o) { engine->BeginWaiting(order); }
+        ~Waiting() { end(); }
+        void end()
+        {
+            if (engine)
+                engine->EndWaiting(order);
+            engine = nullptr;
+        }
+    } waiting(engine, FOrder);
     engine->SendOrder(FOrder);
     int attempt = 1;
     int64_t start = TClock::now();
@@ -165,7 +181,9 @@ void TOrderThread::execute()
             EngineLog::trame(attemptLine.arg(attempt).arg(FMaxRetry).arg(FMaxTimeOut));
             TKelmorTest::PassiveSleep(150);
             ok = engine->ResponseOk(FOrder);
-            FTimeOut.store(TClock::now() - start > FMaxTimeOut);
+            // An answer that arrived wins over the limit passing in the same poll:
+            // it was received, so it is never reported as lost.
+            FTimeOut.store(!ok && TClock::now() - start > FMaxTimeOut);
             if (FTimeOut.load()) {
                 ++attempt;
                 if (attempt < FMaxRetry)
@@ -178,6 +196,7 @@ void TOrderThread::execute()
             engine->SendOrder(FOrder);
         }
     }
+    waiting.end();
     if (stopRequested())
         return;
     if (FTimeOut.load()) {
@@ -290,7 +309,7 @@ void TParamThread::execute()
     while (!ok && !stopRequested() && !FTimeOut.load()) {
         TKelmorTest::PassiveSleep(150);
         ok = recognised();
-        FTimeOut.store(TClock::now() - start > FMaxTimeOut);
+        FTimeOut.store(!ok && TClock::now() - start > FMaxTimeOut); // a received answer wins
     }
     if (stopRequested())
         return;
@@ -334,7 +353,7 @@ void TSendCommandThread::execute()
     while (!ok && !stopRequested() && !FTimeOut.load()) {
         TKelmorTest::PassiveSleep(150);
         ok = engine->CommandResponseOk(FExpectedCommandBuffer);
-        FTimeOut.store(TClock::now() - start > FMaxTimeOut);
+        FTimeOut.store(!ok && TClock::now() - start > FMaxTimeOut); // a received answer wins
     }
     if (stopRequested())
         return;

@@ -1,5 +1,6 @@
 #include "ParamFile.h"
 
+#include "BoundedInput.h"
 #include "Crc8.h"
 #include "TextCodec.h"
 
@@ -44,7 +45,12 @@ void TParamFile::setFileName(const QString& fileName)
     QFile file(fileName);
     if (!QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly))
         throw TParamFileError(QStringLiteral("Le fichier n'existe pas."));
-    const QString text = decode(file.readAll());
+    // A table has a few dozen lines: a file far larger is refused, not read whole.
+    if (file.size() > BoundedInput::TextFileLimit)
+        throw TParamFileError(
+            QStringLiteral("Fichier trop volumineux (%1, au plus %2).")
+                .arg(BoundedInput::SizeText(file.size()), BoundedInput::SizeText(BoundedInput::TextFileLimit)));
+    const QString text = decode(file.read(BoundedInput::TextFileLimit));
     FParams.clear();
     ParseParamFile(TextCodec::splitLines(text));
     FFileName = fileName;

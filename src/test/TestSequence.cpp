@@ -4,6 +4,7 @@
 #include "EngineLog.h"
 #include "FileIo.h"
 #include "KelmorTest.h"
+#include "Paths.h"
 #include "PumpLink.h"
 #include "Settings.h"
 #include "UsageStats.h"
@@ -810,9 +811,10 @@ void TTestSequence::SaveTestResult()
     QString fileName;
     QString error;
     try {
-        fileName = SaveDir.isEmpty() ? MakeTestFilename(now)
-                                     : DatedFileName(QDir(SaveDir).absolutePath() + u'/', getPrefixeTestFilename(),
-                                                     getExtensionTestFilename(), now);
+        const QString prefix =
+            PumpName.isEmpty() ? getPrefixeTestFilename() : QStringLiteral("Test-") + PumpName + u'-';
+        const QString folder = SaveDir.isEmpty() ? GetDataAppDataDirectory() : QDir(SaveDir).absolutePath() + u'/';
+        fileName = DatedFileName(folder, prefix, getExtensionTestFilename(), now);
         FKelmorTest->TestResult.writeFile(fileName);
         FLastFile = fileName;
         log(QStringLiteral("Fichier de test enregistré : ") + fileName);
@@ -845,6 +847,38 @@ void TTestSequence::StopTest()
             log(QStringLiteral("Impossible d'envoyer l'ordre Reboot"));
         }
     }
+}
+
+void TTestSequence::Interrupt()
+{
+    if (!FModeTest || !FKelmorTest)
+        return;
+    log(QStringLiteral("Test interrompu"));
+    TKelmorTest* e = FKelmorTest.get();
+    FTimerTest->stop();
+    FDisconnectBound = false;
+    unbindCallbacks();
+    e->StopThread();
+    if (FTestMode) {
+        // As the stop button leaves it: compressor and distributor off, then out of test mode.
+        try {
+            e->StartPumpOff();
+            e->WaitOrderThread();
+            e->StartDistributorOff();
+            e->WaitOrderThread();
+            e->SendOrder(TOrder::Reboot);
+        } catch (...) {
+            log(QStringLiteral("Impossible d'envoyer l'ordre Reboot"));
+        }
+    }
+    busy(false);
+    FModeTest = false;
+    FTestMode = false;
+    abortRows();
+    startReaper();
+    if (FView)
+        FView->setStartEnabled(true);
+    finished(TTestOutcome::Interrupted);
 }
 
 void TTestSequence::OnTimeOut()

@@ -76,7 +76,8 @@ enum class TTestOutcome
     NoResponse,         // the pump stopped answering (before or during the distributor check)
     CommunicationError, // an order timed out from the pump check on
     Locked,             // the watchdog: nothing came from the pump for too long
-    ConnectionLost
+    ConnectionLost,
+    Interrupted // stopped from outside (Interrupt): the pump was left as the stop leaves it
 };
 
 // What the window (or the command-line tool) shows for the sequence. Every call
@@ -163,6 +164,9 @@ public:
     std::function<void()> ConnectToBT;
     // Folder of the result files; empty means the data folder.
     QString SaveDir;
+    // The tested pump's name for the result file ("KELMOR-42"); empty means the
+    // settings' default device, which is the connected pump in the window.
+    QString PumpName;
 
     // The start button: begins a new test with a new engine (the previous one
     // is freed). Does nothing while a test runs.
@@ -170,6 +174,13 @@ public:
     // Leaves a confirmed test cleanly: pump off, then the reboot order. Does
     // nothing unless the pump confirmed test mode. Also for closing the window.
     void StopTest();
+
+    // Ends a running test from outside (Ctrl-C, a closed terminal): the current
+    // order stops; a pump in test mode gets pump off, distributor off and the
+    // reboot order; the run ends with TTestOutcome::Interrupted and writes no
+    // file. Does nothing when no test runs. Call it from the top of the event
+    // loop, never from inside a view or engine callback.
+    void Interrupt();
 
     // Received bytes: true when they belong to the running test (and were given
     // to its engine); false when they are for the frame decoder.

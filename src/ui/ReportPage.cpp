@@ -23,6 +23,18 @@
 
 namespace {
 
+// A statistic that cannot be written now stays pending for the next one: the
+// report itself must not fail for it.
+void AddReportStat(int id, const QString& action)
+{
+    try {
+        AddStat(id, action, QString());
+    } catch (const TFileError& e) {
+        if (gLog)
+            gLog->LogD(QStringLiteral("Statistique %1 en attente : %2").arg(action, e.message()));
+    }
+}
+
 // The date and time of a data file as the window's language writes them: the
 // workstation's format when its locale speaks that language, else the
 // language's own (a "C" locale would otherwise give the dates in English).
@@ -268,7 +280,7 @@ bool TReportPage::ImageButtonGenerateClick()
     FBusy = false;
 
     if (produced) {
-        AddStat(store.UserID(), QStringLiteral("REPORT GENERATION"), QString());
+        AddReportStat(store.UserID(), QStringLiteral("REPORT GENERATION"));
         log(QStringLiteral("Rapport produit : %1").arg(report.ReportDownloadUrl));
         emit reportProduced(report.ReportDownloadUrl);
         return true;
@@ -301,7 +313,7 @@ bool TReportPage::ImageButtonDownloadReportClick()
     if (report.ReportDownloadUrl.isEmpty())
         return false;
     CreateKelmorSettings();
-    AddStat(KelmorSettings->UserID(), QStringLiteral("REPORT DOWNLOAD"), QString());
+    AddReportStat(KelmorSettings->UserID(), QStringLiteral("REPORT DOWNLOAD"));
     const QUrl url(report.ReportDownloadUrl);
     const bool opened = OnOpenUrl && OnOpenUrl(url);
     if (!opened)

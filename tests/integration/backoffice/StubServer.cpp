@@ -36,8 +36,8 @@ int TStubServer::closedPort()
 QString TStubServer::installAsBackOffice(const QByteArray& extra) const
 {
     const QString installation = TestSupport::dataDir() + QStringLiteral("/installation.ini");
-    TestSupport::writeText(installation, QStringLiteral("[BackOffice]\r\nProductionHost=127.0.0.1:%1\r\n"
-                                                        "DevelopmentHost=127.0.0.1:%2\r\n"
+    TestSupport::writeText(installation, QStringLiteral("[BackOffice]\r\nProductionHost=http://127.0.0.1:%1\r\n"
+                                                        "DevelopmentHost=http://127.0.0.1:%2\r\n"
                                                         "[Security]\r\nScrambleKey=QWERTY\r\n")
                                                  .arg(FPort)
                                                  .arg(closedPort())

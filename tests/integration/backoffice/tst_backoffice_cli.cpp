@@ -1,3 +1,4 @@
+#include "KelmorTestFileStructure.h"
 #include "StubServer.h"
 #include "TestSupport.h"
 
@@ -68,9 +69,9 @@ class TestBackOfficeCli : public QObject
         QFile h(dir + QStringLiteral("/History-KELMOR-12345-1-1.csv"));
         QVERIFY(h.open(QIODevice::WriteOnly));
         h.write("1;2;3;4;5;6;7;8;9;0\r\n");
-        QFile t(dir + QStringLiteral("/Test-KELMOR-12345-1-1.csv"));
-        QVERIFY(t.open(QIODevice::WriteOnly));
-        t.write("softVersionTestConformity\r\n1\r\n");
+        TKelmorTestFileStructure result;
+        result.softVersionTestConformity = QStringLiteral("1");
+        QVERIFY(result.writeFile(dir + QStringLiteral("/Test-KELMOR-12345-1-1.csv")));
     }
 
 private slots:
@@ -81,9 +82,10 @@ private slots:
         FInstallation = TestSupport::dataDir() + QStringLiteral("/installation.ini");
         QFile f(FInstallation);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("[BackOffice]\r\nProductionHost=127.0.0.1:%1\r\n[Security]\r\nScrambleKey=AZERTY\r\n")
-                    .arg(FStub.port())
-                    .toUtf8());
+        f.write(
+            QStringLiteral("[BackOffice]\r\nProductionHost=http://127.0.0.1:%1\r\n[Security]\r\nScrambleKey=AZERTY\r\n")
+                .arg(FStub.port())
+                .toUtf8());
     }
 
     void badArguments()

@@ -272,6 +272,42 @@ private slots:
         QCOMPARE(keys, (QStringList{"StrLoginError", "StrNoInternet"}));
     }
 
+    // A login whose answer cannot be saved is handled like an unreachable server:
+    // the offline check decides, and nothing half-stored remains.
+    void settingsSaveFailureDuringLogin()
+    {
+        resetStore();
+        TLoginService first;
+        QCOMPARE(first.Login(QStringLiteral("demo"), QStringLiteral("brevion-demo"), false),
+                 TLoginService::TOutcome::LoggedIn);
+        const QString file = KelmorSettings->FileName();
+        const QByteArray before = readText(file);
+        // A folder where the settings file should be: every save fails.
+        QVERIFY(QFile::rename(file, file + QStringLiteral(".kept")));
+        QVERIFY(QDir().mkdir(file));
+        TLoginService login;
+        QStringList messages;
+        login.OnMessage = [&](auto, const QString&, const QString& text) { messages << text; };
+        qint32 id = 0;
+        const int result = login.WS_GetAllUserAvailableDevice(QStringLiteral("paul"), QStringLiteral("paul-pass"), id);
+        const QString error = login.LastError;
+        const TLoginService::TOutcome offline =
+            login.Login(QStringLiteral("demo"), QStringLiteral("brevion-demo"), false);
+        QDir().rmdir(file);
+        QVERIFY(QFile::rename(file + QStringLiteral(".kept"), file));
+        QCOMPARE(result, -2);
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!messages.isEmpty());
+        // demo is known here: the offline check logged it in.
+        QCOMPARE(offline, TLoginService::TOutcome::LoggedIn);
+        QCOMPARE(login.LastDetail, QStringLiteral("NO NETWORK"));
+        QCOMPARE(readText(file), before);
+        delete KelmorSettings;
+        KelmorSettings = nullptr;
+        CreateKelmorSettings();
+        QVERIFY(!KelmorSettings->hasTechnicianPassword(QStringLiteral("paul")));
+    }
+
     void updateFilesOnce()
     {
         const QString served = FStub.state() + QStringLiteral("/update/");
@@ -299,6 +335,27 @@ private slots:
         QCOMPARE(messages.size(), 1);
     }
 
+    // One login downloads a bounded number of files; the rest waits for the next.
+    void updateFilesBounded()
+    {
+        const QString served = FStub.state() + QStringLiteral("/update/");
+        QDir(served).removeRecursively();
+        QDir(GetUpdateAppDataDirectory()).removeRecursively();
+        QByteArray urls;
+        for (int v = 10; v < 30; ++v) {
+            writeText(served + QStringLiteral("KELMOR6_V%1.enc").arg(v), "firmware");
+            urls += "{base}/update/KELMOR6_V" + QByteArray::number(v) + ".enc\n";
+        }
+        writeText(served + QStringLiteral("urls.txt"), urls);
+        TUpdateFiles updater;
+        QVERIFY(updater.Run(QStringLiteral("demo"), QStringLiteral("brevion-demo"), 42));
+        QCOMPARE(updater.Downloaded.size(), TUpdateFiles::kMaxDownloadsPerPass);
+        QCOMPARE(updater.Skipped.size(), 20 - TUpdateFiles::kMaxDownloadsPerPass);
+        QCOMPARE(QDir(GetUpdateAppDataDirectory()).entryList(QDir::Files).size(), TUpdateFiles::kMaxDownloadsPerPass);
+        QFile::remove(served + QStringLiteral("urls.txt"));
+        QDir(served).removeRecursively();
+    }
+
     // Hostile names are skipped; an HTTP error leaves no file and stops the step.
     void updateFilesUnsafeAndFailed()
     {
@@ -323,15 +380,29 @@ private slots:
         QFile::remove(served + QStringLiteral("urls.txt"));
     }
 
+    // The stub signs a manifest with the demo key (test material only: no build
+    // trusts it). The page's own version and parameters are not believed.
     void selfUpdate_data()
     {
         QTest::addColumn<QByteArray>("switches");
         QTest::addColumn<QString>("running");
         QTest::addColumn<bool>("offered");
         QTest::addColumn<bool>("runs");
-        QTest::newRow("signed and newer") << QByteArray("{}") << "1.0" << true << true;
-        QTest::newRow("bad signature") << QByteArray("{\"badSignature\":true}") << "1.0" << true << false;
-        QTest::newRow("downgrade") << QByteArray("{}") << "3.0" << false << false;
+        QTest::addColumn<QString>("error");
+        QTest::newRow("signed and newer") << QByteArray("{}") << "1.0" << true << true << QString();
+        QTest::newRow("bad signature") << QByteArray("{\"badSignature\":true}") << "1.0" << false << false
+                                       << "signature";
+        QTest::newRow("downgrade") << QByteArray("{}") << "3.0" << false << false << QString();
+        QTest::newRow("same version") << QByteArray("{}") << "2.1" << false << false << QString();
+        // An older signed setup offered as newer by the page alone.
+        QTest::newRow("page lies about the version")
+            << QByteArray("{\"pageVersion\":\"9.0\",\"manifestVersion\":\"1.5\"}") << "2.0" << false << false
+            << QString();
+        QTest::newRow("manifest version not a number")
+            << QByteArray("{\"manifestVersion\":\"9.0x\"}") << "1.0" << false << false << "manifeste";
+        // Run parameters come from the signed manifest only.
+        QTest::newRow("page parameters ignored")
+            << QByteArray("{\"pageParameters\":\"--evil /tmp/x\"}") << "1.0" << true << true << QString();
     }
     void selfUpdate()
     {
@@ -339,22 +410,27 @@ private slots:
         QFETCH(QString, running);
         QFETCH(bool, offered);
         QFETCH(bool, runs);
+        QFETCH(QString, error);
         FStub.setSwitches(switches);
         writeText(FStub.state() + QStringLiteral("/brevionUpdate/setupBrevion-2.1.sh"), "#!/bin/sh\nexit 0\n");
         TSelfUpdate update;
+        update.PublicKey = QByteArray::fromHex(
+            readText(TestSupport::sourcePath(QStringLiteral("backoffice-stub/keys/update-public.key"))).trimmed());
         update.ProductURL = UpdatePageAddress();
         update.Version = running;
         bool available = false, terminated = false;
-        QString ran, error;
+        QString ran, reason;
+        QStringList arguments{QStringLiteral("unset")};
         update.OnUpdateAvailable = [&](const QString& current, const QString& next, bool& may) {
             available = true;
             QCOMPARE(current, running);
             QCOMPARE(next, QStringLiteral("2.1"));
             QVERIFY(may);
         };
-        update.OnDownloadError = [&](const QString& reason) { error = reason; };
-        update.OnRunSetup = [&](const QString& program, const QStringList&) {
+        update.OnDownloadError = [&](const QString& why) { reason = why; };
+        update.OnRunSetup = [&](const QString& program, const QStringList& args) {
             ran = program;
+            arguments = args;
             return true;
         };
         update.OnTerminate = [&] { terminated = true; };
@@ -365,11 +441,28 @@ private slots:
         if (runs) {
             QCOMPARE(readText(ran), QByteArray("#!/bin/sh\nexit 0\n"));
             QVERIFY(QFileInfo(ran).isExecutable());
+            QCOMPARE(arguments, QStringList());
             QDir(QFileInfo(ran).absolutePath()).removeRecursively();
-        } else if (offered) {
-            QVERIFY(error.contains(QLatin1String("signature")));
-            QVERIFY(QDir(QDir::tempPath()).entryList({QStringLiteral("brevion-update-*")}).isEmpty());
         }
+        if (!error.isEmpty())
+            QVERIFY2(reason.contains(error), qPrintable(reason));
+        QVERIFY(QDir(QDir::tempPath()).entryList({QStringLiteral("brevion-update-*")}).isEmpty() || runs);
+        FStub.setSwitches("{}");
+    }
+
+    // A build without a release key never fetches nor runs anything.
+    void selfUpdateWithoutKey()
+    {
+        writeText(FStub.state() + QStringLiteral("/brevionUpdate/setupBrevion-2.1.sh"), "#!/bin/sh\nexit 0\n");
+        TSelfUpdate update;
+        update.PublicKey.clear();
+        update.ProductURL = UpdatePageAddress();
+        update.Version = QStringLiteral("1.0");
+        bool ran = false;
+        update.OnRunSetup = [&](const QString&, const QStringList&) { return ran = true; };
+        QVERIFY(!update.CheckForUpdate());
+        QVERIFY(!ran);
+        QVERIFY(update.LastError.contains(QStringLiteral("désactivée")));
     }
 
     void reportProduced()
@@ -483,11 +576,74 @@ private slots:
         QFile::remove(GetDataAppDataDirectory() + report.TestFilename);
         const QByteArray callsBefore = FStub.get(QStringLiteral("/stub/calls"));
         TSendingPass pass;
-        pass.Run();
+        // A pass that drops a request says so: it did not send everything due.
+        QVERIFY(!pass.Run());
         QCOMPARE(pass.ReportsDropped, 1);
+        QCOMPARE(pass.Dropped, QStringList{QFileInfo(queued).fileName()});
         QVERIFY(!QFileInfo::exists(queued));
-        QVERIFY(existRecentHistoricFile().isEmpty());
+        // The history was never produced: it stays.
+        QCOMPARE(existRecentHistoricFile(), report.HistoricFilename);
         QCOMPARE(FStub.get(QStringLiteral("/stub/calls")), callsBefore);
+    }
+
+    // Two requests queued offline on the same history with different tests: the
+    // first produced must not take the history the second still needs.
+    void queuedRequestsSharingAHistory()
+    {
+        QDir(GetDataAppDataDirectory()).removeRecursively();
+        writeReportFiles();
+        const QString data = GetDataAppDataDirectory();
+        const QString secondTest = QStringLiteral("Test-KELMOR-12345-20261215-121212.csv");
+        writeText(data + secondTest, kTest);
+        TKelmorReport first;
+        fillReport(first);
+        first.HistoricFilename = QStringLiteral("History-KELMOR-12345-20261215-101010.csv");
+        first.TestFilename = QStringLiteral("Test-KELMOR-12345-20261215-101111.csv");
+        const QString queuedFirst = first.SaveDataReport();
+        TKelmorReport second;
+        fillReport(second);
+        second.HistoricFilename = first.HistoricFilename;
+        second.TestFilename = secondTest;
+        const QString queuedSecond = second.SaveDataReport();
+        QVERIFY(queuedFirst < queuedSecond);
+
+        const qsizetype uploadsBefore = FStub.get(QStringLiteral("/stub/uploads")).count('\n');
+        TSendingPass pass;
+        QVERIFY(pass.Run());
+        QCOMPARE(pass.ReportsSent, 2);
+        QCOMPARE(pass.ReportsDropped, 0);
+        QVERIFY(!QFileInfo::exists(queuedFirst) && !QFileInfo::exists(queuedSecond));
+        // Both produced: now nothing needs the files any more.
+        QVERIFY(!QFileInfo::exists(data + first.HistoricFilename));
+        QVERIFY(!QFileInfo::exists(data + first.TestFilename));
+        QVERIFY(!QFileInfo::exists(data + secondTest));
+        // Two histories and two tests went out, nothing more.
+        QCOMPARE(FStub.get(QStringLiteral("/stub/uploads")).count('\n'), uploadsBefore + 4);
+    }
+
+    // A request queued offline and produced later from the program removes its
+    // queued twin: the next pass does not produce it a second time.
+    void producedOnlineRemovesQueuedTwin()
+    {
+        QDir(GetDataAppDataDirectory()).removeRecursively();
+        writeReportFiles();
+        TKelmorReport offline;
+        fillReport(offline);
+        offline.HistoricFilename = existRecentHistoricFile();
+        offline.TestFilename = existRecentTestFile();
+        const QString queued = offline.SaveDataReport();
+
+        TKelmorReport online;
+        fillReport(online);
+        online.HistoricFilename = offline.HistoricFilename;
+        online.TestFilename = offline.TestFilename;
+        QVERIFY2(online.GenerateReport(), qPrintable(online.ErrorDescription));
+        QVERIFY(!QFileInfo::exists(queued));
+        const QByteArray uploads = FStub.get(QStringLiteral("/stub/uploads"));
+        TSendingPass pass;
+        pass.Run();
+        QCOMPARE(pass.ReportsSent, 0);
+        QCOMPARE(FStub.get(QStringLiteral("/stub/uploads")), uploads);
     }
 
     // The statistics file is renamed before its upload: a line appended during a

@@ -1,3 +1,5 @@
+#include "Clock.h"
+#include "KelmorOrders.h"
 #include "TestSupport.h"
 #include "VirtualPump.h"
 
@@ -6,7 +8,9 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include <csignal>
 #include <memory>
 
 // brevion-cli test against the virtual pump, which runs in this process.
@@ -73,6 +77,71 @@ private slots:
         QCOMPARE(files.size(), 1);
         QVERIFY(r.out.contains(QStringLiteral("test file: ") + QDir(saveDir).filePath(files.first())));
         QCOMPARE(pump->orderCount(0x96), 1); // the reboot order at the end
+    }
+
+    // The file names the pump tested (its serial from the monitoring frames it sends
+    // before the technician puts it in test mode), not the settings' default device.
+    void resultFileNamedAfterTheTestedPump()
+    {
+        TVirtualPumpSettings settings;
+        settings.serial = 77;
+        pump = std::make_unique<TVirtualPump>(settings);
+        QVERIFY(pump->listen());
+        const QString address = QStringLiteral("tcp:127.0.0.1:%1").arg(pump->serverPort());
+        QTemporaryDir dir;
+        QProcess process;
+        process.start(
+            TestSupport::binaryPath(QStringLiteral("bin/brevion-cli")),
+            {QStringLiteral("test"), QStringLiteral("--device"), address, QStringLiteral("--save-dir"), dir.path()});
+        QVERIFY(process.waitForStarted(30000));
+        // The technician's manipulation, once the tool listens and frames have flowed.
+        QTRY_VERIFY_WITH_TIMEOUT(pump->hasClient(), 20000);
+        QTest::qWait(TClock::realInterval(3000));
+        pump->enterTestMode();
+        QVERIFY(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 300000));
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QVERIFY2(process.exitCode() == 0, qPrintable(err));
+        const QStringList files = QDir(dir.path()).entryList({QStringLiteral("Test-*.csv")}, QDir::Files);
+        QCOMPARE(files.size(), 1);
+        QVERIFY2(files.first().startsWith(QStringLiteral("Test-KELMOR-77-")), qPrintable(files.first()));
+    }
+
+    // Ctrl-C, SIGTERM or a closed terminal mid-test: the pump is left as the stop
+    // button leaves it (compressor and distributor off, out of test mode), the tool
+    // says so and exits with 130.
+    void interruptedTestStopsThePump_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+    void interruptedTestStopsThePump()
+    {
+        QFETCH(int, signal);
+        const QString address = startPump();
+        QTemporaryDir dir;
+        QProcess process;
+        process.start(
+            TestSupport::binaryPath(QStringLiteral("bin/brevion-cli")),
+            {QStringLiteral("test"), QStringLiteral("--device"), address, QStringLiteral("--save-dir"), dir.path()});
+        QVERIFY(process.waitForStarted(30000));
+        // Wait until the compressor runs (the pump check), then interrupt.
+        QTRY_VERIFY_WITH_TIMEOUT(pump->physics().pump(), 120000);
+        QCOMPARE(::kill(pid_t(process.processId()), signal), 0);
+        QVERIFY(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 60000));
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(process.exitCode() == 130, qPrintable(err));
+        QVERIFY2(err.contains(QStringLiteral("interrupted")), qPrintable(err));
+        QVERIFY(!pump->physics().pump());
+        QVERIFY(!pump->physics().distributor());
+        QVERIFY(!pump->inTestMode());
+        QCOMPARE(pump->orderCount(0x96), 1); // out of test mode
+        // Compressor and distributor were each told to stop before that.
+        QVERIFY(pump->frameCount(KelmorOrders::withChecksum(KelmorOrders::orderFrame(TOrder::PumpOff))) >= 1);
+        QVERIFY(pump->frameCount(KelmorOrders::withChecksum(KelmorOrders::orderFrame(TOrder::DistributorOff))) >= 1);
+        QVERIFY(QDir(dir.path()).entryList({QStringLiteral("Test-*.csv")}, QDir::Files).isEmpty());
     }
 
     void notConformPump()

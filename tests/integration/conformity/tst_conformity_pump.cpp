@@ -300,6 +300,20 @@ private slots:
         QVERIFY(statText.contains(";TEST OK;"));
     }
 
+    // A pump answering every order 200 ms late passes the whole test: its
+    // answers are never taken for time-outs.
+    void slowPumpPasses()
+    {
+        start([](TVirtualPumpSettings& s, TVirtualPump* pump) {
+            if (!pump)
+                s.faults.slowMs = 200;
+        });
+        runToEnd();
+        QVERIFY2(view->outcome == TTestOutcome::Completed, tail().constData());
+        QVERIFY2(sequence->CompressorConform() && sequence->SupportConform(), tail().constData());
+        QCOMPARE(countStarting(QStringLiteral("TIME OUT")), 0);
+    }
+
     // Each fault fails its own check, with the verdicts the verdict rule gives.
     void faultyPump_data()
     {

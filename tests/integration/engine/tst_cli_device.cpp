@@ -1,10 +1,13 @@
 #include "Clock.h"
+#include "KelmorHistory.h"
 #include "ParamFile.h"
 #include "TestSupport.h"
 #include "VirtualPump.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -121,8 +124,7 @@ private slots:
     {
         auto process = launch({"monitor", "--device", device(), "--seconds", "40"});
         QTRY_VERIFY_WITH_TIMEOUT(pump->hasClient(), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(process->canReadLine(), 20000);
-        QTest::qWait(TClock::realInterval(2000));
+        QTest::qWait(TClock::realInterval(3000)); // a few records first (stdout is not line-buffered here)
         pump->disconnectClient();
         const Run run = finish(*process);
         QCOMPARE(run.exitCode, 0);
@@ -144,7 +146,7 @@ private slots:
         QCOMPARE(run.exitCode, 0);
         QVERIFY(QFileInfo(out).size() > 0);
         QVERIFY(run.err.contains(QStringLiteral("100%")));
-        QVERIFY(run.out.contains(QStringLiteral("18 events")));
+        QVERIFY(run.out.contains(QString::number(TVirtualPump::HistoryEventCount) + QStringLiteral(" events")));
     }
 
     void historyNeverStarted()
@@ -194,6 +196,116 @@ private slots:
         QCOMPARE(run.exitCode, 0);
         run = cli({"command", "--device", device(), "1B 40 92 01 10", "--expect", "1BC0120310A900"});
         QCOMPARE(run.exitCode, 1);
+    }
+
+    // Every change made to a pump is in the general log: operator, pump, what, verdict.
+    void changesAreLogged()
+    {
+        const QString logs = qEnvironmentVariable("BREVION_DATA_DIR") + QStringLiteral("/Kelmor/Logs");
+        const auto logText = [&logs] {
+            QString all;
+            for (const QFileInfo& info : QDir(logs).entryInfoList({QStringLiteral("*.log")}, QDir::Files)) {
+                QFile f(info.filePath());
+                if (f.open(QIODevice::ReadOnly))
+                    all += QString::fromUtf8(f.readAll());
+            }
+            return all;
+        };
+        QVERIFY(cli({"counter", "--device", device(), "USER_3", "500"}).exitCode == 0);
+        QString text = logText();
+        const QString user = qEnvironmentVariable("USER", qEnvironmentVariable("USERNAME"));
+        QVERIFY2(
+            text.contains(QStringLiteral("opérateur : %1 - pompe : KELMOR-42 - compteur USER_3 := 500 : OK").arg(user)),
+            qPrintable(text));
+
+        QVERIFY(cli({"command", "--device", device(), "1B 40 92 01 10", "--expect", "1BC0120310A900"}).exitCode == 1);
+        text = logText();
+        QVERIFY2(
+            text.contains(QStringLiteral("commande 1B 40 92 01 10, réponse attendue 1B C0 12 03 10 A9 00 : ECHEC")),
+            qPrintable(text));
+
+        const QString image = writeFile(QStringLiteral("logged.hex"), "0001DD\r\n");
+        QVERIFY(cli({"firmware", "--device", device(), image}).exitCode == 0);
+        text = logText();
+        QVERIFY2(text.contains(QStringLiteral("mise à jour du logiciel depuis %1 (1 trames) : OK").arg(image)),
+                 qPrintable(text));
+    }
+
+    // An image is checked whole before the first frame goes out: a bad character or
+    // a last frame running past the end sends nothing, and the message gives the offset.
+    void firmwareCheckedBeforeSending_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("leading space in a pair") << QByteArray("0001DD00 01EE") << "octet 8";
+        QTest::newRow("trailing space") << QByteArray("0001DD ") << "octet 6";
+        QTest::newRow("two line ends") << QByteArray("0001DD\n\n") << "octet 6";
+        QTest::newRow("last frame truncated") << QByteArray("0001DD0003AABB") << "octet 6";
+        QTest::newRow("sign") << QByteArray("0001+D") << "octet 4";
+    }
+    void firmwareCheckedBeforeSending()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, message);
+        const QString file = writeFile(QStringLiteral("checked.hex"), content);
+        const Run run = cli({"firmware", "--device", device(), file});
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.contains(message), qPrintable(run.err));
+        QCOMPARE(pump->firmwareFrames(), 0);
+    }
+
+    // A finished upload whose --out cannot be written is kept in the data folder.
+    void historyKeptWhenOutIsUnwritable()
+    {
+        const QString out = dir.filePath(QStringLiteral("no-such-folder/sub/history.csv"));
+        QFile blocker(dir.filePath(QStringLiteral("no-such-folder")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
+        blocker.close();
+        auto process = launch({"history", "--device", device(), "--out", out, "--timeout", "120"});
+        QTRY_VERIFY_WITH_TIMEOUT(pump->hasClient(), 20000);
+        pump->uploadHistory();
+        const Run run = finish(*process);
+        QCOMPARE(run.exitCode, 2);
+        const QRegularExpression kept(QStringLiteral("kept in (\\S+History-\\S*\\.csv)"));
+        const auto match = kept.match(run.err);
+        QVERIFY2(match.hasMatch(), qPrintable(run.err));
+        THistoryList events;
+        THistoryHeader header{};
+        LoadHistory(match.captured(1), events, header);
+        QCOMPARE(events.size(), qsizetype(TVirtualPump::HistoryEventCount));
+    }
+
+    // The captures we ship replay through monitor: raw and timed text.
+    void replayShippedCaptures_data()
+    {
+        QTest::addColumn<QString>("capture");
+        QTest::newRow("raw") << "docs/samples/pump-capture.bin";
+        QTest::newRow("text") << "docs/samples/pump-capture.txt";
+    }
+    void replayShippedCaptures()
+    {
+        QFETCH(QString, capture);
+        const Run run = cli({"monitor", "--device", "replay:" + TestSupport::sourcePath(capture)});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out.count(QStringLiteral("{\"kind\":\"monitor\"")), 8);
+        QVERIFY(run.err.contains(QStringLiteral("monitor: 8 records")));
+    }
+
+    // A capture that is no capture is refused with a short message, never echoed.
+    void replayRefusesWithoutEchoing()
+    {
+        QByteArray junk = "1B C0 ";
+        junk += QByteArray(200000, 'Z');
+        const QString file = writeFile(QStringLiteral("junk.txt"), junk + "\n");
+        Run run = cli({"monitor", "--device", "replay:" + file});
+        QCOMPARE(run.exitCode, 3);
+        QVERIFY(run.err.size() < 400);
+        QVERIFY(!run.err.contains(QStringLiteral("ZZZZZZZZZZZZZZZZZZZZZZZZZZ")));
+        const QString bad = writeFile(QStringLiteral("bad.txt"), "+10 1B C0\n+10 1B " + QByteArray(5000, 'Q') + "\n");
+        run = cli({"monitor", "--device", "replay:" + bad});
+        QCOMPARE(run.exitCode, 3);
+        QVERIFY2(run.err.contains(QStringLiteral("line 2")), qPrintable(run.err));
+        QVERIFY(run.err.size() < 400);
     }
 
     void firmware()

@@ -360,6 +360,40 @@ private slots:
         QCOMPARE(pump->orderCount(slowMs > 0 ? 0x92 : 0x8F), sends);
     }
 
+    // Latencies just inside the 1000 ms limit: test mode is detected and the pump
+    // switched on, and no answer that came is reported as a time-out.
+    void answersJustInsideTheLimit_data()
+    {
+        QTest::addColumn<int>("slowMs");
+        for (int ms : {900, 950, 980})
+            QTest::addRow("%d ms", ms) << ms;
+    }
+    void answersJustInsideTheLimit()
+    {
+        QFETCH(int, slowMs);
+        TPumpFaults faults;
+        faults.slowMs = slowMs;
+        start(faults);
+        bool testMode = false;
+        QList<TOrder> states;
+        int timeOuts = 0;
+        engine->OnTestMode = [&](bool value) { testMode = value; };
+        engine->OnPumpState = [&](TOrder order, bool) { states.append(order); };
+        engine->OnTimeOut = [&] { ++timeOuts; };
+        engine->DetectTestMode();
+        QTRY_VERIFY_WITH_TIMEOUT(testMode, 60000);
+        engine->WaitOrderThread();
+        engine->StartPumpOn();
+        QTRY_COMPARE_WITH_TIMEOUT(states, QList<TOrder>{TOrder::PumpOn}, 60000);
+        engine->WaitOrderThread();
+        engine->StartPumpOff();
+        QTRY_COMPARE_WITH_TIMEOUT(states.size(), 2, 60000);
+        engine->WaitOrderThread();
+        QCOMPARE(timeOuts, 0);
+        QVERIFY(!snapshot().join(u'\n').contains(QStringLiteral("TIME OUT")));
+        QVERIFY(!pump->physics().pump());
+    }
+
     void answerOnRetryOnly()
     {
         TPumpFaults faults;

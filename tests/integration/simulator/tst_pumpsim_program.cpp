@@ -62,6 +62,42 @@ private slots:
         QCOMPARE(process.exitCode(), 0);
     }
 
+    // The name is the label as given, leading zeros and all; the frames carry the number.
+    void serialNameKeepsItsDigits()
+    {
+        QProcess process;
+        process.start(TestSupport::binaryPath(QStringLiteral("bin/brevion-pump-sim")),
+                      {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--serial"),
+                       QStringLiteral("0042")});
+        QVERIFY2(process.waitForStarted(10000), qPrintable(process.errorString()));
+        QString output;
+        QString port;
+        QVERIFY2(waitForLine(process, output, QStringLiteral("listening 127\\.0\\.0\\.1:(\\d+)"), &port),
+                 qPrintable(output));
+        QVERIFY2(waitForLine(process, output, QStringLiteral("name (KELMOR-\\S+)"), &port), qPrintable(output));
+        QCOMPARE(port, QStringLiteral("KELMOR-0042"));
+        process.write("quit\n");
+        QVERIFY(process.waitForFinished(10000));
+    }
+
+    void badSerialsRefused_data()
+    {
+        QTest::addColumn<QString>("serial");
+        QTest::newRow("letters") << "42A";
+        QTest::newRow("sign") << "-42";
+        QTest::newRow("space") << " 42";
+        QTest::newRow("too long") << "12345678901";
+    }
+    void badSerialsRefused()
+    {
+        QFETCH(QString, serial);
+        QProcess process;
+        process.start(TestSupport::binaryPath(QStringLiteral("bin/brevion-pump-sim")),
+                      {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--serial"), serial});
+        QVERIFY(process.waitForFinished(10000));
+        QCOMPARE(process.exitCode(), 2);
+    }
+
     void badArguments()
     {
         QProcess process;

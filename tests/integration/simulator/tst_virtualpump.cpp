@@ -64,6 +64,40 @@ private slots:
             QVERIFY(event.EventTime <= int(header[0])); // inside the operating hours
         }
         QCOMPARE(types.size(), 9);
+        // Oldest first, every event after the last reset (operating hours minus hours
+        // since reset), so the history tree lists them all rather than one row.
+        const int reset = int(header[0]) - int(header[2]);
+        for (int i = 0; i < events.size(); ++i) {
+            QVERIFY2(events[i].EventTime > reset, qPrintable(QString::number(i)));
+            if (i > 0)
+                QVERIFY(events[i].EventTime >= events[i - 1].EventTime);
+        }
+        // Spread over weeks of use.
+        QVERIFY(events.last().EventTime - events.first().EventTime >= 24 * 14);
+    }
+
+    void historyEventCountIsAKnob()
+    {
+        TVirtualPump::Settings settings;
+        settings.historyEvents = 300;
+        TVirtualPump pump(settings);
+        QVERIFY(pump.listen());
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, pump.serverPort());
+        QVERIFY(socket.waitForConnected(10000));
+        TKelmor decoder;
+        int count = 0;
+        THistoryHeader header{};
+        decoder.OnHistoryHeaderReceived = [&](const THistoryHeader& h) { header = h; };
+        decoder.OnHistoryTrameReceived = [&](const THistoryTrame&) { ++count; };
+        connect(&socket, &QTcpSocket::readyRead, this, [&] {
+            decoder.PushData(socket.readAll());
+            decoder.EvalTrame();
+        });
+        QTRY_VERIFY(pump.hasClient());
+        pump.uploadHistory();
+        QTRY_COMPARE_WITH_TIMEOUT(count, 300, 60000);
+        QCOMPARE(int(header[9]), 300);
     }
 
     void ordersAnsweredOnlyInTestMode()

@@ -288,6 +288,97 @@ private slots:
         QCOMPARE(ServiceWebPortAddress(false, developmentEndpoint()),
                  QStringLiteral("http://dev.example/scripts/ws/kelmor.php"));
     }
+
+    // SOAPAction is always a full address: the production endpoint's, or the
+    // endpoint in use when no production host is set (never a bare path).
+    void soapAction_data()
+    {
+        QTest::addColumn<QString>("production");
+        QTest::addColumn<QString>("endpoint");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("production set") << "https://prod.example"
+                                        << "http://dev.example/scripts/ws/kelmor.php"
+                                        << "https://prod.example/scripts/ws/kelmor.php";
+        QTest::newRow("no production host") << ""
+                                            << "http://127.0.0.1:9/scripts/ws/kelmor.php"
+                                            << "http://127.0.0.1:9/scripts/ws/kelmor.php";
+    }
+    void soapAction()
+    {
+        QFETCH(QString, production);
+        QFETCH(QString, endpoint);
+        QFETCH(QString, expected);
+        setBackOfficeHosts(production, QString());
+        QCOMPARE(SoapActionFor(endpoint), expected);
+    }
+
+    // The envelope binds the SOAP envelope namespace to one prefix only.
+    void envelopeNamespaceOnce()
+    {
+        TWS_GetUserRequest request;
+        request.Header = MakeHeader(0);
+        const QString doc =
+            QString::fromUtf8(Soap::buildRequest(QStringLiteral("uri:ServiceWeb"), QStringLiteral("WS_GetAllUser"),
+                                                 {kelmorWS::encode(QStringLiteral("Input"), request)}));
+        QCOMPARE(doc.count(QLatin1String("\"http://schemas.xmlsoap.org/soap/envelope/\"")), 1);
+        QVERIFY2(doc.contains(QLatin1String("<SOAP-ENV:Envelope ")), qPrintable(doc));
+    }
+
+    // The "Hour" of histories and tests: one format whatever the locale, without
+    // a time zone.
+    void hourWithoutZone_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("C") << "C";
+        QTest::newRow("en_US") << "en_US";
+        QTest::newRow("fr_FR") << "fr_FR";
+        QTest::newRow("de_DE") << "de_DE";
+    }
+    void hourWithoutZone()
+    {
+        QFETCH(QString, locale);
+        QLocale::setDefault(QLocale(locale));
+        const QDateTime utc(QDate(2026, 12, 15), QTime(22, 10, 10), Qt::UTC);
+        const QDateTime local(QDate(2026, 12, 15), QTime(9, 5, 7), Qt::LocalTime);
+        QCOMPARE(FormatLongTime(utc), QStringLiteral("22:10:10"));
+        QCOMPARE(FormatLongTime(local), QStringLiteral("09:05:07"));
+        QLocale::setDefault(QLocale::c());
+    }
+
+    // What the server says reaches a log or terminal line bounded and without
+    // line breaks or control characters.
+    void boundedServerText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain") << "Identifiant inconnu"
+                               << "Identifiant inconnu";
+        QTest::newRow("forged line") << "refus\r\n10:00:00:000\tConnexion OK"
+                                     << "refus\\r\\n10:00:00:000\\tConnexion OK";
+        QTest::newRow("control") << QStringLiteral("a") + QChar(0x1b) + QStringLiteral("[2Jb") << "a\\x1b[2Jb";
+    }
+    void boundedServerText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(Soap::BoundedText(text), expected);
+    }
+    void boundedFault()
+    {
+        // A 1 MB fault string becomes a short message.
+        const QByteArray huge(1024 * 1024, 'x');
+        const QByteArray fault = envelope("<E:Fault><faultcode>E:Server</faultcode><faultstring>" + huge +
+                                          "\r\nforged</faultstring></E:Fault>");
+        try {
+            Soap::parseResponse(fault);
+            QFAIL("a fault must raise");
+        } catch (const TSoapError& e) {
+            QCOMPARE(e.kind(), TSoapError::Fault);
+            QVERIFY(e.message().size() <= 301);
+            QVERIFY(!e.message().contains(u'\n') && !e.message().contains(u'\r'));
+            QVERIFY(QString::fromUtf8(e.what()).size() <= 301);
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSoapCodec)

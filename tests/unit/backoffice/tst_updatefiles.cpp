@@ -1,8 +1,12 @@
 #include "SelfUpdate.h"
+#include "TestSupport.h"
 #include "UpdateFiles.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -130,6 +134,92 @@ private slots:
         bool ok = true;
         CompareVersions(QStringLiteral("1.x"), QStringLiteral("1.0"), &ok);
         QVERIFY(!ok);
+        // Only plain decimal parts count as a version.
+        for (const char* bad : {"9.0x", "9.+1", "9. 1", "9..1", "", "0x10", "1.-2"}) {
+            ok = true;
+            CompareVersions(QString::fromLatin1(bad), QStringLiteral("1.0"), &ok);
+            QVERIFY2(!ok, bad);
+        }
+    }
+
+    // The signed manifest: what it says is all the update believes.
+    void manifest()
+    {
+        TUpdateManifest m;
+        m.Name = QStringLiteral("setupBrevion-2.1.exe");
+        m.Version = QStringLiteral("2.1");
+        m.Size = 1234;
+        m.Sha256 = QByteArray(32, '\x5a');
+        m.Parameters = QStringLiteral("/S /D=x");
+        TUpdateManifest back;
+        QVERIFY(ParseUpdateManifest(FormatUpdateManifest(m), &back));
+        QCOMPARE(back.Name, m.Name);
+        QCOMPARE(back.Version, m.Version);
+        QCOMPARE(back.Size, m.Size);
+        QCOMPARE(back.Sha256, m.Sha256);
+        QCOMPARE(back.Parameters, m.Parameters);
+        const QByteArray text = FormatUpdateManifest(m);
+        QVERIFY(!ParseUpdateManifest(QByteArray(text).replace("version=2.1", "version=9.0x"), &back));
+        QVERIFY(!ParseUpdateManifest(QByteArray(text).replace("size=1234", "size=12a"), &back));
+        QVERIFY(!ParseUpdateManifest(QByteArray(text).replace("parameters=/S /D=x\n", ""), &back));
+        QVERIFY(!ParseUpdateManifest(text + "version=3.0\n", &back));
+
+        QVERIFY(sodium_init() >= 0);
+        unsigned char pk[crypto_sign_PUBLICKEYBYTES], sk[crypto_sign_SECRETKEYBYTES];
+        crypto_sign_keypair(pk, sk);
+        unsigned char sig[crypto_sign_BYTES];
+        crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char*>(text.constData()),
+                             static_cast<unsigned long long>(text.size()), sk);
+        const QByteArray publicKey(reinterpret_cast<const char*>(pk), sizeof pk);
+        const QByteArray signature(reinterpret_cast<const char*>(sig), sizeof sig);
+        QVERIFY(VerifySignature(text, signature, publicKey));
+        QVERIFY(!VerifySignature(QByteArray(text).replace("2.1", "2.2"), signature, publicKey));
+        QVERIFY(!VerifySignature(text, signature, QByteArray()));
+    }
+
+    // The release recipe: a key pair and a signed manifest made with the script
+    // verify with the program's own checks, and CMake takes the public key.
+    void releaseKeyRecipe()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty())
+            QSKIP("openssl missing");
+        QTemporaryDir dir;
+        const QString script = TestSupport::sourcePath(QStringLiteral("scripts/make-release-key.sh"));
+        QProcess keygen;
+        keygen.start(QStringLiteral("sh"), {script, QStringLiteral("keygen"), dir.path()});
+        QVERIFY(keygen.waitForFinished(30000));
+        QCOMPARE(keygen.exitCode(), 0);
+        QFile pub(dir.filePath(QStringLiteral("release-public.key")));
+        QVERIFY(pub.open(QIODevice::ReadOnly));
+        const QByteArray publicKey = QByteArray::fromHex(pub.readAll().trimmed());
+        QCOMPARE(publicKey.size(), 32);
+        QVERIFY(!(QFileInfo(dir.filePath(QStringLiteral("release-signing.pem"))).permissions() &
+                  (QFileDevice::ReadGroup | QFileDevice::ReadOther)));
+
+        const QString setup = dir.filePath(QStringLiteral("setupBrevion-3.2.exe"));
+        touch(setup, QByteArray(5000, 's'));
+        QProcess sign;
+        sign.start(QStringLiteral("sh"),
+                   {script, QStringLiteral("sign"), dir.filePath(QStringLiteral("release-signing.pem")), setup,
+                    QStringLiteral("3.2"), QStringLiteral("/S /NORESTART")});
+        QVERIFY(sign.waitForFinished(30000));
+        QCOMPARE(sign.exitCode(), 0);
+        const TUpdateInfo page = ParseUpdatePage(sign.readAllStandardOutput());
+        QVERIFY(VerifySignature(page.Manifest, QByteArray::fromHex(page.Signature.toLatin1()), publicKey));
+        TUpdateManifest m;
+        QVERIFY(ParseUpdateManifest(page.Manifest, &m));
+        QCOMPARE(m.Name, QStringLiteral("setupBrevion-3.2.exe"));
+        QCOMPARE(m.Version, QStringLiteral("3.2"));
+        QCOMPARE(m.Size, 5000);
+        QCOMPARE(m.Parameters, QStringLiteral("/S /NORESTART"));
+        QCOMPARE(m.Sha256.size(), 32);
+
+        QProcess bad;
+        bad.start(QStringLiteral("sh"),
+                  {script, QStringLiteral("sign"), dir.filePath(QStringLiteral("release-signing.pem")), setup,
+                   QStringLiteral("9.0x")});
+        QVERIFY(bad.waitForFinished(30000));
+        QCOMPARE(bad.exitCode(), 2);
     }
 
     void signatures()
@@ -151,7 +241,14 @@ private slots:
         QVERIFY(!VerifyFileSignature(file, signature.left(63), publicKey));
         signature[5] = char(signature[5] ^ 1);
         QVERIFY(!VerifyFileSignature(file, signature, publicKey));
-        QCOMPARE(BuiltInUpdatePublicKey().size(), 32);
+        // A release key, or none at all (self-update off); never the stub's demo key,
+        // whose private half is in the repository.
+        const QByteArray builtIn = BuiltInUpdatePublicKey();
+        QVERIFY(builtIn.isEmpty() || builtIn.size() == 32);
+        QCOMPARE(SelfUpdateEnabled(), builtIn.size() == 32);
+        QFile demo(TestSupport::sourcePath(QStringLiteral("backoffice-stub/keys/update-public.key")));
+        QVERIFY(demo.open(QIODevice::ReadOnly));
+        QVERIFY(builtIn != QByteArray::fromHex(demo.readAll().trimmed()));
     }
 };
 

@@ -75,7 +75,8 @@ private slots:
         row("AngleStr", -1, "-", "-");
         row("EventTypeString", 0, "", "Alarm");
         row("EventTypeString", 8, "", "Mattress reference");
-        row("EventTypeString", 9, "-", "-");
+        row("EventTypeString", 9, "", ""); // outside the table: the catalogue's text, empty by default
+        row("EventTypeString", 255, "", "");
         row("EventTypeString", -1, "-", "-");
         row("EventAngleString", 3, ">60°", ">60°");
         row("EventAngleString", 7, "-", "-");

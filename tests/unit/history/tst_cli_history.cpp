@@ -123,6 +123,22 @@ private slots:
         QCOMPARE(run.exitCode, 2);
         QVERIFY(!run.err.isEmpty());
     }
+
+    // A file far larger than any history is refused at once, by its size, with a
+    // short message that quotes none of it.
+    void checkRefusesAHugeFile()
+    {
+        const QString huge = FDir.filePath("huge.csv");
+        QFile file(huge);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("1234;10;5;0;0;0;0;0;0;3\r\n");
+        QVERIFY(file.resize(qint64(1) << 30)); // sparse: costs no disk
+        file.close();
+        const Run run = runCli({"history-file", "check", huge});
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.contains("trop volumineux"), qPrintable(run.err));
+        QVERIFY(run.err.size() < 300);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCliHistory)

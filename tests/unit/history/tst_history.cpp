@@ -90,6 +90,17 @@ private slots:
         QCOMPARE(EventTypeString(8), QStringLiteral("Référence du support"));
     }
 
+    // A type code outside the table has an empty type text, not a dash, so stored
+    // files compare equal with those of other readers and writers.
+    void unknownTypeHasEmptyTypeText()
+    {
+        THistoryList list(10);
+        list[9] = makeEvent(5910, "17163C01", 9, 14);
+        const QStringList lines = HistoryLines(list, THistoryHeader{}, kFrench);
+        QCOMPARE(lines.size(), 11);
+        QCOMPARE(lines.last(), QStringLiteral("9;5910;17163C01;9;;14;-"));
+    }
+
     void saveAndLoadRoundTrip()
     {
         THistoryHeader header{};

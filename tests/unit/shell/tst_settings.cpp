@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -205,13 +206,19 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("login");
         QTest::addColumn<QString>("users");
-        QTest::newRow("others listed") << "[GENERAL]\n[ANNE]\n[paul]\n[LAST_CLIENT]\n"
+        QTest::newRow("others listed") << "[GENERAL]\nLANGUAGE=1\n[ANNE]\nID=x\n[paul]\nPASSWORD=h\n[zoe]\n"
+                                          "KEEP_LOGIN=***0***\n[max]\nAUTHORIZED_DEVICE=d\n"
                                        << "anne"
-                                       << "paul;LAST_CLIENT;";
-        QTest::newRow("none left") << "[GENERAL]\n[anne]\n"
+                                       << "paul;zoe;max;";
+        // The customer and the window are no technicians.
+        QTest::newRow("other sections left out")
+            << "[GENERAL]\nLAST_LOGIN=anne\n[anne]\nID=x\n[paul]\nID=y\n[LAST_CLIENT]\nNAME=n\n[WINDOW]\nGEOMETRY=g\n"
+            << "anne"
+            << "paul;";
+        QTest::newRow("none left") << "[GENERAL]\n[anne]\nID=x\n"
                                    << "anne"
                                    << "";
-        QTest::newRow("case of general") << "[general]\n[Paul]\n"
+        QTest::newRow("case of general") << "[general]\nID=x\n[Paul]\nID=y\n"
                                          << "PAUL"
                                          << "";
         QTest::newRow("empty file") << ""
@@ -323,16 +330,115 @@ private slots:
 
         useInstallation(QStringLiteral("[Bluetooth]\r\nPairingPin=12a4\r\n[Security]\r\nScrambleKey=qwerty\r\n"));
         QCOMPARE(Installation().pairingPin(), QString());
-        QCOMPARE(Installation().scrambleKey(), QString());
+        // A bad key is ignored for the program's own.
+        QCOMPARE(Installation().scrambleKey(), QString::fromLatin1(kBuiltInScrambleKey));
         QCOMPARE(Installation().problems().size(), 2);
         QVERIFY(!settings.IsPowerUser("boss", "power pw"));
 
-        // Nothing installed: no power users, and the scrambled fields read as absent.
+        // Nothing installed: no power users, the program's scramble key.
         ReloadInstallation(iniPath("no-such-installation.ini"));
         QVERIFY(!Installation().isLoaded());
-        TKelmorSettings bare(iniPath("setters.ini"));
-        QCOMPARE(bare.getTechnicianId("anne"), -1);
+        QCOMPARE(Installation().scrambleKey(), QString::fromLatin1(kBuiltInScrambleKey));
+        QVERIFY(Installation().powerUserLogins().isEmpty());
         useInstallation(QStringLiteral("[Security]\r\nScrambleKey=%1\r\n").arg(kKey));
+    }
+
+    // The installation file as shipped names no scramble key: the stored
+    // technician fields must still read back (they came back empty before).
+    void builtInScrambleKey()
+    {
+        useInstallation(QStringLiteral("[BackOffice]\r\n;ScrambleKey=ABCDEF\r\n[Security]\r\n;ScrambleKey=ABCDEF\r\n"));
+        const QString file = iniPath("builtin-key.ini");
+        {
+            TKelmorSettings settings(file);
+            settings.setTechnicianId("demo", 42);
+            settings.setTechnicianAuthorizedDevices("demo", "12345;");
+        }
+        TKelmorSettings again(file);
+        QCOMPARE(again.getTechnicianId("demo"), 42);
+        QCOMPARE(again.getTechnicianAuthorizedDevices("demo"), QStringLiteral("12345;"));
+        QVERIFY(!readText(file).contains("12345"));
+        useInstallation(QStringLiteral("[Security]\r\nScrambleKey=%1\r\n").arg(kKey));
+    }
+
+    // A field that would read back differently is refused, never stored.
+    void unstorableFieldIsAnError()
+    {
+        const QString file = iniPath("unstorable.ini");
+        TKelmorSettings settings(file);
+        settings.setTechnicianAuthorizedDevices("anne", "0042;");
+        QVERIFY_THROWS_EXCEPTION(TFileError, settings.setTechnicianAuthorizedDevices("anne", "0042;\t0043;"));
+        QVERIFY_THROWS_EXCEPTION(TFileError, settings.setTechnicianAuthorizedDevices("anne", QStringLiteral("0042;ł")));
+        QCOMPARE(TKelmorSettings(file).getTechnicianAuthorizedDevices("anne"), QStringLiteral("0042;"));
+        // A login keeps everything or nothing.
+        QVERIFY_THROWS_EXCEPTION(TFileError, settings.storeOnlineLogin("paul", "pw", 7, {{"paul", "1\n2"}}));
+        TKelmorSettings after(file);
+        QVERIFY(!after.hasTechnicianPassword("paul"));
+        QCOMPARE(after.getTechnicianId("paul"), -1);
+        settings.storeOnlineLogin("paul", "pw", 7, {{"paul", "0007;"}, {"anne", "0042;0043;"}});
+        TKelmorSettings stored(file);
+        QVERIFY(stored.checkTechnicianPassword("paul", "pw"));
+        QCOMPARE(stored.getTechnicianId("paul"), 7);
+        QCOMPARE(stored.getTechnicianAuthorizedDevices("paul"), QStringLiteral("0007;"));
+        QCOMPARE(stored.getTechnicianAuthorizedDevices("anne"), QStringLiteral("0042;0043;"));
+    }
+
+    // Two processes (here two stores on one file, each loaded before the other
+    // saved) never lose each other's sections or keys.
+    void savesMergeWithTheFile()
+    {
+        const QString file = iniPath("shared.ini");
+        TKelmorSettings program(file);
+        TKelmorSettings cli(file);
+        program.setTechnicianId("anne", 1);
+        cli.setTechnicianId("paul", 2);
+        program.setLanguage(3);
+        cli.WriteString("LAST_CLIENT", "NAME", "Clinique");
+        cli.setDefaultRadio("hci0");
+        const TKelmorSettings merged(file);
+        QCOMPARE(merged.getTechnicianId("anne"), 1);
+        QCOMPARE(merged.getTechnicianId("paul"), 2);
+        QCOMPARE(merged.getLanguage(), 3);
+        QCOMPARE(merged.getDefaultRadio(), QStringLiteral("hci0"));
+        QCOMPARE(merged.ReadString("LAST_CLIENT", "NAME", {}), QStringLiteral("Clinique"));
+        // The saving store also sees what the other one wrote.
+        QCOMPARE(cli.getTechnicianId("anne"), 1);
+        QCOMPARE(cli.getLanguage(), 3);
+    }
+
+    // Several processes logging in at the same moment: every section is kept.
+    void concurrentProcessesKeepEverySection()
+    {
+        const QString file = iniPath("race.ini");
+        QList<QProcess*> children;
+        constexpr int kProcesses = 4;
+        for (int i = 0; i < kProcesses; ++i) {
+            auto* p = new QProcess(this);
+            p->start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--child-save"), file, QStringLiteral("tech%1").arg(i)});
+            children << p;
+        }
+        for (QProcess* p : children) {
+            QVERIFY(p->waitForFinished(60000));
+            QCOMPARE(p->exitCode(), 0);
+        }
+        const TKelmorSettings merged(file);
+        for (int i = 0; i < kProcesses; ++i)
+            for (int n = 0; n < 10; ++n)
+                QCOMPARE(merged.ReadString(QStringLiteral("tech%1").arg(i), QStringLiteral("K%1").arg(n), {}),
+                         QString::number(n));
+    }
+
+    // Group members share the data folder; the settings file is never world-readable.
+    void settingsFileStaysInTheGroup()
+    {
+        const QString file = iniPath("mode.ini");
+        TKelmorSettings settings(file);
+        settings.setLanguage(1);
+        const QFileDevice::Permissions p = QFileInfo(file).permissions();
+        QVERIFY(p & QFileDevice::WriteGroup);
+        QVERIFY(p & QFileDevice::ReadGroup);
+        QVERIFY(!(p & (QFileDevice::ReadOther | QFileDevice::WriteOther)));
     }
 
     void hashesFromOtherTools()
@@ -393,5 +499,22 @@ private slots:
     void cleanupTestCase() { ReloadInstallation(); }
 };
 
-QTEST_GUILESS_MAIN(TestSettings)
+// "--child-save FILE SECTION": one process of the concurrency test, saving ten
+// keys of its own section one save at a time.
+int main(int argc, char** argv)
+{
+    if (argc == 4 && qstrcmp(argv[1], "--child-save") == 0) {
+        QCoreApplication app(argc, argv);
+        TKelmorSettings settings(QString::fromLocal8Bit(argv[2]));
+        for (int n = 0; n < 10; ++n) {
+            settings.WriteString(QString::fromLocal8Bit(argv[3]), QStringLiteral("K%1").arg(n), QString::number(n));
+            settings.UpdateFile();
+        }
+        return 0;
+    }
+    QCoreApplication app(argc, argv);
+    TestSettings test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_settings.moc"

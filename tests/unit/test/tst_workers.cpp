@@ -95,6 +95,68 @@ private slots:
         QVERIFY(snapshot().contains(QStringLiteral("StartPumpOn")));
     }
 
+    // A pump that answers just inside the 1000 ms limit: the answer is often first
+    // seen in the poll in which the limit passes, and must still count as answered.
+    void lateAnswerInsideTheLimit_data()
+    {
+        QTest::addColumn<int>("delay");
+        QTest::addColumn<bool>("pumpOn"); // else the test-mode query
+        for (int delay : {900, 950, 980}) {
+            QTest::addRow("test mode %d", delay) << delay << false;
+            QTest::addRow("pump on %d", delay) << delay << true;
+        }
+    }
+    void lateAnswerInsideTheLimit()
+    {
+        QFETCH(int, delay);
+        QFETCH(bool, pumpOn);
+        fake->delayMs = TClock::realInterval(delay);
+        fake->responder = [](const QByteArray& sent) {
+            return sent.at(2) == char(0x8F) ? fromHex("1B C0 0F 02 01 01 00")
+                                            : fromHex("1B C0 00 08 4D 44 30 39 5F 30 30 30 13");
+        };
+        int timeOuts = 0;
+        int answered = 0;
+        engine->OnTimeOut = [&] { ++timeOuts; };
+        engine->OnTestMode = [&](bool) { ++answered; };
+        engine->OnPumpState = [&](TOrder, bool) { ++answered; };
+        if (pumpOn)
+            engine->StartPumpOn();
+        else
+            engine->DetectTestMode();
+        QTRY_VERIFY_WITH_TIMEOUT(!engine->OrderThreadAlive(), 60000);
+        QCOMPARE(answered, 1);
+        QCOMPARE(timeOuts, 0);
+        QVERIFY(!snapshot().join('\n').contains(QStringLiteral("TIME OUT")));
+    }
+
+    // Two workers poll one buffer: an answer the other worker's poll finds is kept
+    // for its own worker, not lost to it (no resend, no time-out).
+    void answerFoundByTheOtherWorkerIsKept()
+    {
+        // The pump answers both orders at once, after the second one.
+        fake->delayMs = TClock::realInterval(300);
+        fake->responder = [](const QByteArray& sent) {
+            return sent.at(2) == char(0x92) && sent.at(4) == char(0x03)
+                       ? fromHex("1B C0 0F 02 01 01 00 1B C0 12 03 03 2C 01 77")
+                       : QByteArray();
+        };
+        QList<TOrder> states;
+        double pressure = -1;
+        int timeOuts = 0;
+        engine->OnPumpState = [&](TOrder order, bool) { states.append(order); };
+        engine->OnPressure = [&](double value) { pressure = value; };
+        engine->OnTimeOut = [&] { ++timeOuts; };
+        engine->StartPumpOn();
+        engine->StartPressure();
+        QTRY_VERIFY_WITH_TIMEOUT(states.size() == 1 && pressure > 0, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!engine->OrderThreadAlive(), 60000);
+        QCOMPARE(states, QList<TOrder>{TOrder::PumpOn});
+        QCOMPARE(pressure, 30.0);
+        QCOMPARE(timeOuts, 0);
+        QCOMPARE(fake->count(fromHex("1B 40 8F 02 01 01 DC")), 1); // no resend
+    }
+
     void silentPumpTenAttempts()
     {
         int timeOuts = 0;
