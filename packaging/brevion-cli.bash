@@ -4,7 +4,7 @@ _brevion_cli()
     local cur prev words cword
     _init_completion || return
 
-    local commands="command counter decode devices firmware help history history-file login monitor params report select send-pass test update-files"
+    local commands="command counter decode devices firmware help history history-file login monitor params report select send-pass test update-files versions"
     local command="" i
     for ((i = 1; i < cword; i++)); do
         case "${words[i]}" in
@@ -37,13 +37,14 @@ _brevion_cli()
         counter) options+=" --device USER_1 USER_2 USER_3 USER_4" ;;
         decode) options+=" --hex --chunk --lang-dir --save-history" ;;
         devices) options+=" --simulate" ;;
-        firmware) options+=" --device" ;;
+        firmware) options+=" --device --check" ;;
         monitor) options+=" --device --seconds" ;;
         history) options+=" --device --out --timeout" ;;
         test) options+=" --device --save-dir" ;;
         history-file) options+=" check --locale" ;;
         login | update-files) options+=" --user --password-stdin --endpoint" ;;
-        params) options+=" read write --device --nature --file --template" ;;
+        params) options+=" read write diff --device --nature --file --template --verify" ;;
+        versions) options+=" --device --folder --mattress-kind" ;;
         report) options+=" --history --test --name --address --cp --city --phone --mail --pump-ref --pump-sn --mattress-ref --mattress-sn --endpoint" ;;
         select) options+=" --simulate --choose" ;;
         send-pass) options+=" --endpoint" ;;

@@ -376,7 +376,8 @@ bool TVirtualPump::handleRequest(const QByteArray& frame)
         return true;
     }
     case 0x91:
-        FCompressor[arg(0)] = arg(2) + 256 * arg(3);
+        if (!writeParameter(FCompressor, faults.stuckCompressorAddress, arg(0), arg(2) + 256 * arg(3)))
+            return false;
         answer(0x11, bytes({arg(0), 0}));
         return true;
     case 0x92: {
@@ -416,7 +417,8 @@ bool TVirtualPump::handleRequest(const QByteArray& frame)
         return true;
     }
     case 0x94:
-        FMattress[arg(0)] = arg(2) + 256 * arg(3);
+        if (!writeParameter(FMattress, faults.stuckMattressAddress, arg(0), arg(2) + 256 * arg(3)))
+            return false;
         answer(0x14, bytes({arg(0), 0}));
         return true;
     case 0x96:
@@ -426,6 +428,20 @@ bool TVirtualPump::handleRequest(const QByteArray& frame)
     default:
         return false;
     }
+}
+
+bool TVirtualPump::writeParameter(QMap<int, int>& table, int stuckAddress, int address, int value)
+{
+    ++FParameterWrites;
+    const int dropAt = FSettings.faults.disconnectOnParameterWrite;
+    if (dropAt > 0 && FParameterWrites == dropAt) {
+        emit note(QStringLiteral("disconnecting in the middle of a parameter write"));
+        disconnectClient();
+        return false;
+    }
+    if (address != stuckAddress)
+        table[address] = value;
+    return true;
 }
 
 void TVirtualPump::handleFirmwareFrame(const QByteArray& frame)
@@ -440,7 +456,7 @@ void TVirtualPump::handleFirmwareFrame(const QByteArray& frame)
     }
     if (faults.noAnswer)
         return;
-    if (faults.refuseFirmware) {
+    if (faults.refuseFirmware || FFirmwareFrames == faults.refuseFirmwareFrame) {
         sendRaw(QByteArray(1, '\x06'), faults.slowMs);
         return;
     }

@@ -29,6 +29,12 @@ struct TPumpFaults
     int slowMs = 0;                        // every answer comes this late
     int disconnectAfterFirmwareFrames = 0; // closes the link on this firmware frame
     bool refuseFirmware = false;           // answers 0x06 to firmware frames
+    int refuseFirmwareFrame = 0;           // answers 0x06 to the Nth firmware frame (1-based) only
+    // A faulty cell: this address keeps its value whatever is written (the write
+    // is still acknowledged). -1: none.
+    int stuckCompressorAddress = -1;
+    int stuckMattressAddress = -1;
+    int disconnectOnParameterWrite = 0; // drops the link on the Nth parameter write (1-based)
     // Non-conform values, one per check of the conformity test.
     bool badSoftware = false;         // software version 62
     bool badCompressorParams = false; // compressor parameter-set version 100
@@ -102,6 +108,8 @@ public:
     int orderCount(uint8_t command) const { return FCommandCounts.value(command); }
     int frameCount(const QByteArray& frame) const { return FFrameCounts.value(frame); }
     int firmwareFrames() const { return FFirmwareFrames; }
+    // Parameter writes received (compressor and mattress tables together).
+    int parameterWrites() const { return FParameterWrites; }
     QByteArray firmwareImage() const { return FFirmware; }
 
     // Parameter tables, by address.
@@ -133,6 +141,9 @@ private:
     std::pair<uint8_t, uint8_t> historyEventAt(int i) const;
     bool handleRequest(const QByteArray& frame);
     void handleFirmwareFrame(const QByteArray& frame);
+    // Stores a written value unless the cell is faulty; false when the link was
+    // dropped instead (no answer then).
+    bool writeParameter(QMap<int, int>& table, int stuckAddress, int address, int value);
     void answer(uint8_t command, const QByteArray& payload, int64_t extraDelayMs = 0);
     void sendRaw(const QByteArray& bytes, int64_t delayMs = 0);
     void sendMonitor();
@@ -155,6 +166,7 @@ private:
     int FCountdown = 300;
     int FAnswers = 0;
     int FFirmwareFrames = 0;
+    int FParameterWrites = 0;
     QByteArray FFirmware;
     QMap<uint8_t, int> FCommandCounts;
     QHash<QByteArray, int> FFrameCounts;

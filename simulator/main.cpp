@@ -63,6 +63,18 @@ int main(int argc, char** argv)
                                          QStringLiteral("N"));
     const QCommandLineOption refuse(QStringLiteral("refuse-firmware"),
                                     QStringLiteral("Fault: answer 0x06 to firmware frames."));
+    const QCommandLineOption refuseFrame(QStringLiteral("refuse-firmware-frame"),
+                                         QStringLiteral("Fault: answer 0x06 to the Nth firmware frame."),
+                                         QStringLiteral("N"));
+    const QCommandLineOption stuckComp(QStringLiteral("stuck-compressor-param"),
+                                       QStringLiteral("Fault: compressor address ADDR keeps its value when written."),
+                                       QStringLiteral("ADDR"));
+    const QCommandLineOption stuckMat(QStringLiteral("stuck-mattress-param"),
+                                      QStringLiteral("Fault: mattress address ADDR keeps its value when written."),
+                                      QStringLiteral("ADDR"));
+    const QCommandLineOption midWrite(QStringLiteral("disconnect-mid-write"),
+                                      QStringLiteral("Fault: drop the link at the Nth parameter write."),
+                                      QStringLiteral("N"));
     const QCommandLineOption badSoftware(QStringLiteral("bad-software"),
                                          QStringLiteral("Non-conform: software version 62."));
     const QCommandLineOption badComp(QStringLiteral("bad-compressor-params"),
@@ -81,6 +93,7 @@ int main(int argc, char** argv)
     parser.addOptions({listen,    pty,     serial,  mattress, timeScale,   testMode,  noAnswer,     onRetry,
                        wrongCrc,  garbage, drop,    slow,     midTransfer, refuse,    badSoftware,  badComp,
                        comErrors, badMat,  badDist, weakPump, leak,        noDeflate, historyEvents});
+    parser.addOptions({refuseFrame, stuckComp, stuckMat, midWrite});
     parser.process(app);
 
     auto number = [&](const QCommandLineOption& option, int fallback) {
@@ -129,6 +142,10 @@ int main(int argc, char** argv)
     f.slowMs = number(slow, 0);
     f.disconnectAfterFirmwareFrames = number(midTransfer, 0);
     f.refuseFirmware = parser.isSet(refuse);
+    f.refuseFirmwareFrame = number(refuseFrame, 0);
+    f.stuckCompressorAddress = number(stuckComp, -1);
+    f.stuckMattressAddress = number(stuckMat, -1);
+    f.disconnectOnParameterWrite = number(midWrite, 0);
     f.badSoftware = parser.isSet(badSoftware);
     f.badCompressorParams = parser.isSet(badComp);
     f.comErrors = number(comErrors, 0);

@@ -3,6 +3,7 @@
 #include "HttpTransport.h"
 #include "Log.h"
 #include "Paths.h"
+#include "SelfUpdate.h"
 #include "Settings.h"
 #include "kelmorWS.h"
 
@@ -29,37 +30,53 @@ QString baseName(const QString& sFile)
     return (dot > 0 ? name.left(dot) : name).toUpper();
 }
 
-bool readVersion(const QString& text, double& value)
-{
-    bool ok = false;
-    value = text.trimmed().toDouble(&ok); // QString::toDouble always reads "." as decimal separator
-    return ok;
-}
-
 // The shared decision: the destination is new and no file of the mask has a
-// greater version.
+// greater version. Versions compare as dotted numbers (1.10 is newer than 1.9).
 bool decide(const QString& sFile, const QString& mask, const std::function<QString(const QString&)>& version)
 {
     try {
         if (QFileInfo::exists(sFile))
             return false;
-        const QString newVersionText = version(sFile);
+        const QString newVersion = version(sFile).trimmed();
         QStringList files;
         getFileList(files, QFileInfo(sFile).absolutePath() + u'/' + mask);
         if (files.isEmpty())
             return true;
-        double newVersion = 0;
-        if (!readVersion(newVersionText, newVersion))
+        bool ok = false;
+        CompareVersions(newVersion, newVersion, &ok);
+        if (!ok)
             return false;
         for (const QString& f : files) {
-            double listed = 0;
-            if (!readVersion(version(f), listed) || listed > newVersion)
+            if (CompareVersions(version(f).trimmed(), newVersion, &ok) > 0 || !ok)
                 return false;
         }
         return true;
     } catch (...) {
         return false;
     }
+}
+
+QString newest(const QString& folder, const QString& mask, const std::function<QString(const QString&)>& version,
+               QString* newestVersion)
+{
+    QStringList files;
+    getFileList(files, QDir(folder).absolutePath() + u'/' + mask);
+    QString best;
+    QString bestVersion;
+    for (const QString& f : files) {
+        const QString v = version(f).trimmed();
+        bool ok = false;
+        CompareVersions(v, v, &ok);
+        if (!ok)
+            continue;
+        if (best.isEmpty() || CompareVersions(v, bestVersion) > 0) {
+            best = f;
+            bestVersion = v;
+        }
+    }
+    if (newestVersion)
+        *newestVersion = bestVersion;
+    return best;
 }
 
 } // namespace
@@ -148,6 +165,29 @@ bool CheckNewMastressUpdateFile(const QString& sFile)
         const QString v = getMastressFileVersion(f, t);
         return t == type ? v : QString();
     });
+}
+
+QString NewestFirmwareFile(const QString& folder, QString* version)
+{
+    return newest(folder, QStringLiteral("KELMOR6_V*.enc"), getUpdateFileVersion, version);
+}
+
+QString NewestCompressorFile(const QString& folder, QString* version)
+{
+    return newest(folder, QStringLiteral("VKLM6_POMPE_AUTO_V*.csv"), getParamFileVersion, version);
+}
+
+QString NewestMattressFile(const QString& folder, const QString& prefix, QString* version)
+{
+    const QString type = prefix.toUpper();
+    return newest(
+        folder, type + QStringLiteral("*.csv"),
+        [type](const QString& f) {
+            QString t;
+            const QString v = getMastressFileVersion(f, t);
+            return t == type ? v : QString();
+        },
+        version);
 }
 
 void DownloadFile(const QString& sUrl, const QString& sDestinationFile)

@@ -41,10 +41,19 @@ void getFileList(QStringList& iList, const QString& sMask);
 
 // Whether the file at `sFile` (a destination path in the update folder) must be
 // downloaded: not there yet, and no file of its kind in the folder has a greater
-// version. A version that does not read as a number answers false.
+// version. Versions compare as dotted numbers (CompareVersions: 1.10 is newer
+// than 1.9); a version that does not read so answers false.
 bool CheckNewUpdateFile(const QString& sFile);
 bool CheckNewCompressorUpdateFile(const QString& sFile);
 bool CheckNewMastressUpdateFile(const QString& sFile);
+
+// The name (no path) of the newest file of a kind in `folder`, empty when there
+// is none; `version` (when given) receives its version. Files whose version does
+// not read as dotted numbers are passed over. `prefix` is one of the five mattress
+// prefixes (as getMastressFileVersion reports them).
+QString NewestFirmwareFile(const QString& folder, QString* version = nullptr);
+QString NewestCompressorFile(const QString& folder, QString* version = nullptr);
+QString NewestMattressFile(const QString& folder, const QString& prefix, QString* version = nullptr);
 
 // GETs `sUrl` and writes it to `sDestinationFile` only once the whole body came
 // in with a 2xx status. Raises Soap::TSoapError on any failure (no file is left).

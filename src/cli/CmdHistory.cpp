@@ -4,10 +4,12 @@
 #include "Clock.h"
 #include "DeviceSession.h"
 #include "FileIo.h"
+#include "HistoryDownload.h"
 #include "Interrupt.h"
 #include "KelmorClass.h"
 #include "KelmorHistory.h"
 #include "PumpLink.h"
+#include "PumpSession.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -46,36 +48,19 @@ int history(QStringList args)
         return CliCommand::fail(CliCommand::ExitUnreachable, QStringLiteral("history"), error);
     CliCommand::TProgress progress(QStringLiteral("history"));
     progress.waiting(QStringLiteral("waiting for the upload; start it on the pump"));
-    TKelmor decoder;
-    THistoryHeader header{};
-    THistoryList events;
-    qsizetype expected = -1;
     QEventLoop loop;
-    decoder.OnHistoryHeaderReceived = [&](const THistoryHeader& h) {
-        header = h;
-        events.clear();
-        expected = h[9] >= 0 && h[9] <= 65535 ? qsizetype(h[9]) : 0;
-        if (expected == 0)
-            loop.quit();
-    };
-    decoder.OnHistoryTrameReceived = [&](const THistoryTrame& e) {
-        if (expected < 0 || events.size() >= expected)
-            return;
-        events.append(e);
-        progress.update(int(events.size() * 100 / expected));
-        if (events.size() == expected)
-            loop.quit();
-    };
-    QObject::connect(&session.link(), &TPumpLink::dataReceived, &loop, [&decoder](const QByteArray& bytes) {
-        decoder.PushData(bytes);
-        decoder.EvalTrame();
-    });
+    THistoryDownload download(session.pump());
+    QObject::connect(
+        &download, &THistoryDownload::progress, &loop,
+        [&progress](const THistoryTrame&, int received, int total) { progress.update(received * 100 / total); });
+    QObject::connect(&download, &THistoryDownload::completed, &loop, &QEventLoop::quit);
+    QObject::connect(&download, &THistoryDownload::failed, &loop, &QEventLoop::quit);
     QObject::connect(&session.link(), &TPumpLink::disconnected, &loop, &QEventLoop::quit);
     QTimer::singleShot(TClock::realInterval(int64_t(timeout) * 1000), &loop, &QEventLoop::quit);
     // Says it is still waiting until the header comes.
     QTimer heartbeat;
     QObject::connect(&heartbeat, &QTimer::timeout, &loop, [&] {
-        if (expected < 0)
+        if (!download.Announced())
             progress.waiting(QStringLiteral("still waiting for the upload; start it on the pump"));
     });
     heartbeat.start(1000);
@@ -85,30 +70,30 @@ int history(QStringList args)
     if (TInterruptGuard::requested())
         return CliCommand::fail(CliCommand::ExitInterrupted, QStringLiteral("history"),
                                 QStringLiteral("interrupted (%1): nothing saved").arg(TInterruptGuard::signalName()));
-    if (expected < 0 || events.size() < expected) {
-        CliCommand::err(
-            expected < 0
-                ? QStringLiteral("history: no history received")
-                : QStringLiteral("history: upload incomplete (%1 of %2 events)").arg(events.size()).arg(expected));
+    if (!download.Complete()) {
+        CliCommand::err(!download.Announced() ? QStringLiteral("history: no history received")
+                                              : QStringLiteral("history: upload incomplete (%1 of %2 events)")
+                                                    .arg(download.Received())
+                                                    .arg(download.Total()));
         return CliCommand::ExitRefused;
     }
     try {
-        SaveHistory(out, events, header);
+        SaveHistory(out, download.Events(), download.Header());
     } catch (const TFileError& e) {
         // A finished upload is never thrown away: it goes where the window keeps
         // its uploads, and the message says where.
         CliCommand::err(QStringLiteral("history: %1").arg(e.message()));
         try {
             const QString kept = MakeHistoricFilename();
-            SaveHistory(kept, events, header);
+            SaveHistory(kept, download.Events(), download.Header());
             CliCommand::err(
-                QStringLiteral("history: the upload of %1 events was kept in %2").arg(events.size()).arg(kept));
+                QStringLiteral("history: the upload of %1 events was kept in %2").arg(download.Received()).arg(kept));
         } catch (const TFileError& again) {
             CliCommand::err(QStringLiteral("history: the upload could not be kept either: %1").arg(again.message()));
         }
         return CliCommand::ExitUsage;
     }
-    CliCommand::out(QStringLiteral("history: %1 events saved to %2").arg(events.size()).arg(out));
+    CliCommand::out(QStringLiteral("history: %1 events saved to %2").arg(download.Received()).arg(out));
     return CliCommand::ExitDone;
 }
 

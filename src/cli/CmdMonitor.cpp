@@ -7,6 +7,7 @@
 #include "JsonLines.h"
 #include "KelmorClass.h"
 #include "PumpLink.h"
+#include "PumpSession.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -18,7 +19,8 @@ constexpr CliCommand::Help kHelp{
     kUsage, "print the pump's monitoring records as JSON lines",
     "Prints the pump's monitoring records as JSON lines (the decode format) while they arrive.",
     "  --device ADDRESS  the pump (brevion-cli --help lists the address forms)\n"
-    "  --seconds N       stop after N seconds (default 0: until the link closes or Ctrl+C)"};
+    "  --seconds N       stop after N seconds (default 0: until Ctrl+C, or the end of a replayed capture)\n"
+    "A pump that drops is looked for again (a line on stderr says so) and its records go on."};
 
 int monitor(QStringList args)
 {
@@ -41,18 +43,26 @@ int monitor(QStringList args)
         return CliCommand::fail(CliCommand::ExitUnreachable, QStringLiteral("monitor"), error);
     // The same lines as `decode` prints, flushed line by line on a terminal.
     TJsonLineWriter writer(stdout);
-    TKelmor decoder;
     int records = 0;
-    decoder.OnMonitorTrameReceived = [&records, &writer](const TMonitorTrame& m) {
+    QEventLoop loop;
+    TPumpSession& pump = session.pump();
+    QObject::connect(&pump, &TPumpSession::monitorFrame, &loop, [&records, &writer](const TMonitorTrame& m) {
         ++records;
         writer.monitor(m);
-    };
-    QEventLoop loop;
-    QObject::connect(&session.link(), &TPumpLink::dataReceived, &loop, [&decoder](const QByteArray& bytes) {
-        decoder.PushData(bytes);
-        decoder.EvalTrame();
     });
-    QObject::connect(&session.link(), &TPumpLink::disconnected, &loop, &QEventLoop::quit);
+    // A capture played to its end is over; a live pump that drops is looked for again.
+    if (TLinkAddress::parse(address).kind == TLinkAddress::Kind::Replay) {
+        QObject::connect(&session.link(), &TPumpLink::disconnected, &loop, &QEventLoop::quit);
+    } else {
+        pump.setReconnect(true);
+        QObject::connect(&pump, &TPumpSession::lost, &loop,
+                         [] { CliCommand::err(QStringLiteral("monitor: link lost, looking for the pump again")); });
+        QObject::connect(&pump, &TPumpSession::reconnecting, &loop, [](int attempt, qint64 delayMs) {
+            CliCommand::err(QStringLiteral("monitor: attempt %1 in %2 s").arg(attempt).arg(delayMs / 1000));
+        });
+        QObject::connect(&pump, &TPumpSession::connected, &loop,
+                         [] { CliCommand::err(QStringLiteral("monitor: link back")); });
+    }
     if (seconds > 0)
         QTimer::singleShot(TClock::realInterval(int64_t(seconds) * 1000), &loop, &QEventLoop::quit);
     TInterruptGuard interrupt([&loop] { loop.quit(); });

@@ -1,9 +1,11 @@
 // brevion-cli params: reads a parameter table from the pump into a parameter
-// file, or writes a parameter file's table into the pump.
+// file, writes a parameter file's table into the pump (and reads it back), or
+// shows what a write would change.
 #include "CliCommand.h"
 #include "DeviceSession.h"
 #include "Interrupt.h"
 #include "KelmorTest.h"
+#include "Maintenance.h"
 #include "ParamFile.h"
 #include "TextCodec.h"
 
@@ -13,15 +15,32 @@
 namespace {
 
 constexpr const char* kUsage =
-    "params read|write --device ADDRESS --nature compressor|mattress --file F [--template T]";
+    "params read|write|diff --device ADDRESS --nature compressor|mattress --file F [--template T] [--verify]";
 constexpr CliCommand::Help kHelp{
-    kUsage, "read or write the pump's parameter tables",
-    "Reads the pump's compressor or mattress parameter table into a parameter file, or writes one into it.",
-    "  read|write        read from the pump into F, or write F into the pump\n"
+    kUsage, "read, write or compare the pump's parameter tables",
+    "Reads the pump's compressor or mattress parameter table into a parameter file, writes one into it, or shows "
+    "what a write would change. A file the loader refuses exits 2 with its line and the reason; a value that did "
+    "not stick after --verify exits 1.",
+    "  read|write|diff   read from the pump into F, write F into the pump, or compare F with the pump\n"
+    "                    (diff writes nothing: position, name, address, pump value and file value of each\n"
+    "                    parameter that differs; the entries the pump keeps and the checksum are shown as\n"
+    "                    the write would send them)\n"
     "  --device ADDRESS  the pump (brevion-cli --help lists the address forms)\n"
     "  --nature N        compressor or mattress\n"
     "  --file F          the parameter file\n"
-    "  --template T      read only: the parameter file giving the names and addresses to read"};
+    "  --template T      read only: the parameter file giving the names and addresses to read\n"
+    "  --verify          write only: read every address back after the write; exit 1 naming each address\n"
+    "                    (and parameter) whose value did not stick"};
+
+QString rowText(const Maintenance::TParamRow& row)
+{
+    return QStringLiteral("%1\t%2\t%3\t%4\t%5")
+        .arg(row.Position)
+        .arg(row.Name)
+        .arg(row.Address)
+        .arg(row.PumpValue)
+        .arg(row.FileValue);
+}
 
 // The table layout for a read: the template's entries, or addresses 0..N.
 bool layoutFor(eNature nature, const QString& templateFile, TParamFile& table, QString& error)
@@ -64,9 +83,14 @@ bool saveTable(const QString& fileName, const TParamFile& table, QString& error)
 
 int params(QStringList args)
 {
-    if (args.isEmpty() || (args.first() != QLatin1String("read") && args.first() != QLatin1String("write")))
-        return CliCommand::usageError(QStringLiteral("params: read or write first; usage: brevion-cli %1").arg(kUsage));
-    const bool read = args.takeFirst() == QLatin1String("read");
+    const QStringList actions{QStringLiteral("read"), QStringLiteral("write"), QStringLiteral("diff")};
+    if (args.isEmpty() || !actions.contains(args.first()))
+        return CliCommand::usageError(
+            QStringLiteral("params: read, write or diff first; usage: brevion-cli %1").arg(kUsage));
+    const QString action = args.takeFirst();
+    const bool read = action == QLatin1String("read");
+    const bool diff = action == QLatin1String("diff");
+    const bool verify = args.removeAll(QStringLiteral("--verify")) > 0;
     QString address, natureText, fileName, templateFile;
     QString error = TDeviceSession::takeDevice(args, address);
     if (error.isEmpty() && !TDeviceSession::takeOption(args, QStringLiteral("--nature"), natureText))
@@ -80,6 +104,8 @@ int params(QStringList args)
         error = QStringLiteral("--template needs a file");
     if (error.isEmpty() && !read && !templateFile.isEmpty())
         error = QStringLiteral("--template only goes with read");
+    if (error.isEmpty() && verify && action != QLatin1String("write"))
+        error = QStringLiteral("--verify only goes with write");
     if (error.isEmpty() && !args.isEmpty())
         error = QStringLiteral("unexpected \"%1\"").arg(args.first());
     if (!error.isEmpty())
@@ -90,14 +116,9 @@ int params(QStringList args)
     if (read) {
         if (!layoutFor(nature, templateFile, table, error))
             return CliCommand::usageError(QStringLiteral("params: ") + error);
-    } else {
-        try {
-            TParamFile check(nature);
-            check.setFileName(fileName);
-        } catch (const TParamFileError& e) {
-            return CliCommand::usageError(
-                QStringLiteral("params: %1: %2").arg(fileName, e.message().replace(QLatin1String("\r\n"), " ")));
-        }
+    } else if (!Maintenance::loadParamFile(table, fileName, error)) {
+        // The line and the reason, so the file can be mended.
+        return CliCommand::usageError(QStringLiteral("params: %1: %2").arg(fileName, error));
     }
 
     TDeviceSession session;
@@ -106,6 +127,32 @@ int params(QStringList args)
     TKelmorTest& engine = session.engine();
     TInterruptGuard interrupt([&engine] { engine.RequestTransferStop(); });
     CliCommand::TProgress progress(QStringLiteral("params"));
+    const auto readProgress = [&progress](int done, int total) {
+        progress.update(done * 100 / total);
+        return !TInterruptGuard::requested();
+    };
+    if (diff) {
+        QList<int> pump;
+        if (!Maintenance::readTable(engine, table, pump, error, readProgress)) {
+            progress.finish();
+            if (TInterruptGuard::requested())
+                return CliCommand::fail(CliCommand::ExitInterrupted, QStringLiteral("params"),
+                                        QStringLiteral("interrupted (%1)").arg(TInterruptGuard::signalName()));
+            return CliCommand::fail(CliCommand::ExitUnreachable, QStringLiteral("params"), error);
+        }
+        const auto rows = Maintenance::compareTable(Maintenance::tableToWrite(table, pump), pump);
+        const auto changed = Maintenance::differences(rows);
+        if (!changed.isEmpty())
+            CliCommand::out(QStringLiteral("position\tname\taddress\tpump\tfile"));
+        for (const auto& row : changed)
+            CliCommand::out(rowText(row));
+        CliCommand::out(QStringLiteral("params: %1 of %2 %3 parameters differ from %4 (%5 unchanged not shown)")
+                            .arg(changed.size())
+                            .arg(rows.size())
+                            .arg(natureText, fileName)
+                            .arg(rows.size() - changed.size()));
+        return CliCommand::ExitDone;
+    }
     if (!read) {
         const QString what =
             QStringLiteral("écriture des paramètres %1 depuis %2")
@@ -132,11 +179,38 @@ int params(QStringList args)
             return CliCommand::fail(CliCommand::ExitRefused, QStringLiteral("params"),
                                     QStringLiteral("the pump refused or did not answer: %1").arg(engine.LastError()));
         }
-        session.logChange(what, QStringLiteral("OK"));
         progress.update(100);
-        CliCommand::out(QStringLiteral("params: %1 %2 parameters written")
+        if (verify) {
+            CliCommand::TProgress check(QStringLiteral("verify"));
+            QList<Maintenance::TParamRow> mismatches;
+            if (!Maintenance::verifyWrite(engine, table, mismatches, error, [&check](int done, int total) {
+                    check.update(done * 100 / total);
+                    return true;
+                })) {
+                check.finish();
+                session.logChange(what, QStringLiteral("ECHEC (relecture : %1)").arg(error));
+                return CliCommand::fail(CliCommand::ExitRefused, QStringLiteral("params"),
+                                        QStringLiteral("written, but the read-back failed: %1").arg(error));
+            }
+            if (!mismatches.isEmpty()) {
+                QStringList names;
+                for (const auto& row : mismatches) {
+                    CliCommand::err(QStringLiteral("params: address %1 (%2): wrote %3, the pump holds %4")
+                                        .arg(row.Address)
+                                        .arg(row.Name)
+                                        .arg(row.FileValue)
+                                        .arg(row.PumpValue));
+                    names.append(QStringLiteral("%1 (%2)").arg(row.Name).arg(row.Address));
+                }
+                session.logChange(what, QStringLiteral("ECHEC (valeurs non retenues : %1)").arg(names.join(", ")));
+                return CliCommand::fail(CliCommand::ExitRefused, QStringLiteral("params"),
+                                        QStringLiteral("%1 value(s) did not stick").arg(mismatches.size()));
+            }
+        }
+        session.logChange(what, verify ? QStringLiteral("OK (relu)") : QStringLiteral("OK"));
+        CliCommand::out(QStringLiteral("params: %1 %2 parameters written%3")
                             .arg(TParamFile::checksumPosition(nature) + 1)
-                            .arg(natureText));
+                            .arg(natureText, verify ? QStringLiteral(" and read back") : QString()));
         if (TInterruptGuard::requested()) {
             // The table was being written: it was finished rather than left half done.
             CliCommand::err(QStringLiteral("params: interrupted (%1) after the table was complete")

@@ -6,6 +6,7 @@
 #include "KelmorTest.h"
 #include "Log.h"
 #include "PumpLink.h"
+#include "PumpSession.h"
 #include "TestSequence.h"
 
 #include <QCoreApplication>
@@ -157,24 +158,21 @@ int test(QStringList args)
     // The result file is named after the pump tested: its serial comes in the
     // monitoring frames it sends until the technician puts it in test mode.
     // A pump already in test mode sends none: the file then names the address tested.
-    sequence.PumpName = fallbackPumpName(address);
-    bool serialKnown = false;
-    TKelmor monitor;
-    monitor.OnMonitorTrameReceived = [&sequence, &serialKnown](const TMonitorTrame& frame) {
-        if (!serialKnown && frame.nSN > 0) {
+    TPumpSession& pump = session.pump();
+    bool serialKnown = pump.Serial() > 0;
+    sequence.PumpName =
+        serialKnown ? QStringLiteral("KELMOR-") + QString::number(pump.Serial()) : fallbackPumpName(address);
+    QObject::connect(&pump, &TPumpSession::serialKnown, &sequence, [&sequence, &serialKnown](int serial) {
+        if (!serialKnown) {
             serialKnown = true;
-            sequence.PumpName = QStringLiteral("KELMOR-") + QString::number(frame.nSN);
+            sequence.PumpName = QStringLiteral("KELMOR-") + QString::number(serial);
         }
-    };
-    QObject::connect(&session.link(), &TPumpLink::dataReceived, &sequence,
-                     [&sequence, &monitor](const QByteArray& bytes) {
-                         if (!sequence.RouteData(bytes) || !sequence.TestMode()) {
-                             monitor.PushData(bytes);
-                             monitor.EvalTrame();
-                         }
-                     });
+    });
     TInterruptGuard interrupt;
     sequence.Start();
+    // From here every byte goes to the sequence's engine, as in the window.
+    pump.setKelmorTest(sequence.Engine());
+    pump.setModeTest(sequence.ModeTest());
     while (!view.done && !TInterruptGuard::requested())
         TKelmorTest::PassiveSleep(50);
     if (TInterruptGuard::requested() && !view.done) {
@@ -185,6 +183,7 @@ int test(QStringList args)
     if (TKelmorTest* engine = sequence.Engine())
         engine->WaitOrderThread();
     TKelmorTest::PassiveSleep(300);
+    session.pump().setKelmorTest(nullptr); // the sequence and its engine go first
 
     if (view.outcome == TTestOutcome::Interrupted || TInterruptGuard::requested()) {
         CliCommand::err(QStringLiteral("test: interrupted; the pump was told to stop and leave test mode"));

@@ -4,29 +4,28 @@
 #include "KelmorTest.h"
 #include "Log.h"
 #include "PumpLink.h"
+#include "PumpSession.h"
 #include "Settings.h"
 
 #include <QFileInfo>
 
-TDeviceSession::TDeviceSession() : FLink(std::make_unique<TPumpLink>()), FMonitor(std::make_unique<TKelmor>())
+TDeviceSession::TDeviceSession() : FSession(std::make_unique<TPumpSession>())
 {
-    FMonitor->OnMonitorTrameReceived = [this](const TMonitorTrame& frame) {
-        if (frame.nSN > 0)
-            FSerial = frame.nSN;
-    };
-    QObject::connect(FLink.get(), &TPumpLink::dataReceived, FLink.get(), [this](const QByteArray& bytes) {
-        // Only until the serial is known: the decoder has no more to tell.
-        if (FSerial == 0) {
-            FMonitor->PushData(bytes);
-            FMonitor->EvalTrame();
-        }
-    });
+    FSession->setReconnect(false);
+    FSession->setReadSerialDuringOperation(true);
+    FSession->UnbindDisconnect(); // the commands say themselves what a drop means
 }
 
 TDeviceSession::~TDeviceSession()
 {
+    FSession->setKelmorTest(nullptr);
     FEngine.reset(); // stops its workers before the link goes
-    FLink.reset();
+    FSession.reset();
+}
+
+TPumpLink& TDeviceSession::link()
+{
+    return *FSession->BTClient();
 }
 
 bool TDeviceSession::takeOption(QStringList& args, const QString& name, QString& value)
@@ -67,8 +66,8 @@ bool TDeviceSession::validAddress(const QString& address, QString& error)
 bool TDeviceSession::open(const QString& address, QString& error)
 {
     FAddress = address;
-    if (!FLink->connectTo(address) || !FLink->waitForConnected()) {
-        error = QStringLiteral("cannot connect to %1: %2").arg(address, FLink->errorString());
+    if (!FSession->ConnectToLink(address) || !link().waitForConnected()) {
+        error = QStringLiteral("cannot connect to %1: %2").arg(address, link().errorString());
         if (TLinkAddress::parse(address).kind == TLinkAddress::Kind::Bluetooth)
             error += QStringLiteral("; check that the pump is on and within reach, that the bluetooth service is "
                                     "running (systemctl status bluetooth) and that an adapter is present "
@@ -82,17 +81,17 @@ TKelmorTest& TDeviceSession::engine()
 {
     if (!FEngine) {
         FEngine = std::make_unique<TKelmorTest>();
-        FEngine->setBTClient(FLink.get());
-        TKelmorTest* engine = FEngine.get();
-        QObject::connect(FLink.get(), &TPumpLink::dataReceived, engine->context(),
-                         [engine](const QByteArray& bytes) { engine->PushData(bytes); });
+        FEngine->setBTClient(&link());
+        FSession->setKelmorTest(FEngine.get());
+        FSession->setModeTest(true);
     }
     return *FEngine;
 }
 
 QString TDeviceSession::pumpName() const
 {
-    return FSerial > 0 ? QStringLiteral("KELMOR-") + QString::number(FSerial) : FAddress;
+    const int serial = FSession->Serial();
+    return serial > 0 ? QStringLiteral("KELMOR-") + QString::number(serial) : FAddress;
 }
 
 void TDeviceSession::logChange(const QString& what, const QString& verdict)

@@ -5,12 +5,13 @@
 
 #include <memory>
 
-class TKelmor;
 class TKelmorTest;
 class TPumpLink;
+class TPumpSession;
 
-// What the device sub-commands share: the --device option, the connection to
-// the pump, and a test engine that receives every byte the pump sends.
+// What the device sub-commands share: the --device option and the pump session
+// (link, monitoring decoder, and an engine that, once asked for, receives every
+// byte the pump sends). A lost link is not looked for again unless asked.
 class TDeviceSession
 {
 public:
@@ -29,7 +30,8 @@ public:
     // Whether the address text itself is understood.
     static bool validAddress(const QString& address, QString& error);
 
-    TPumpLink& link() { return *FLink; }
+    TPumpLink& link();
+    TPumpSession& pump() { return *FSession; }
     // The engine, routed: every received block reaches its buffer.
     TKelmorTest& engine();
 
@@ -45,9 +47,7 @@ public:
     void logChange(const QString& what, const QString& verdict);
 
 private:
-    std::unique_ptr<TPumpLink> FLink;
+    std::unique_ptr<TPumpSession> FSession;
     std::unique_ptr<TKelmorTest> FEngine;
-    std::unique_ptr<TKelmor> FMonitor; // reads the serial out of the monitoring frames
     QString FAddress;
-    int FSerial = 0;
 };

@@ -976,6 +976,7 @@ bool TKelmorTest::UpdateFile(const QString& sFile)
     bool interrupted = false; // the transfer stopped for want of an answer
     const QByteArray& bytes = image.bytes();
     const qsizetype total = bytes.size();
+    int frameNumber = 0;
     for (const auto& [offset, frameSize] : image.frames()) {
         if (TransferStopRequested()) {
             FLastError = QStringLiteral("Mise à jour interrompue par l'opérateur");
@@ -987,6 +988,9 @@ bool TKelmorTest::UpdateFile(const QString& sFile)
             for (qsizetype i = offset + 1; i <= offset + frameSize; ++i)
                 OnUpdateProgress(static_cast<int>(std::nearbyint(double(i) * 100.0 / double(total))), 100);
         }
+        ++frameNumber;
+        if (OnFirmwareFrame)
+            OnFirmwareFrame(frameNumber, int(image.frames().size()));
         EngineLog::general(QStringLiteral("FrameSize=") + QString::number(frameSize));
         const int response = WriteDirect(bytes.mid(offset, frameSize));
         EngineLog::general(QStringLiteral("Response : ") + QString::number(response));

@@ -196,6 +196,8 @@ public:
     std::function<void(const TParam& iParam)> OnParamUpdated;
     std::function<void()> OnResponseReceived;
     std::function<void(int nCurrentPos, int nMax)> OnUpdateProgress;
+    // Before each firmware frame goes out: its number (from 1) and the count.
+    std::function<void(int frame, int frames)> OnFirmwareFrame;
     std::function<void()> OnParameterError;
 
     // ------------------------------------------------------------ state

@@ -244,6 +244,14 @@ QString THistoryPage::CompleteDownload()
     return saved ? FLastHistoryFileName : QString();
 }
 
+void THistoryPage::AbortDownload()
+{
+    if (!FDownloading)
+        return;
+    FDownloading = false;
+    ShowInstructions();
+}
+
 void THistoryPage::UpdateHistory()
 {
     FTree->setUpdatesEnabled(false);

@@ -43,6 +43,8 @@ public:
     // Ends the download: the tree, then the automatic file (told through
     // OnMessage when it cannot be written). Answers the file, empty if unsaved.
     QString CompleteDownload();
+    // Ends a download the link cut: nothing is saved, the instructions return.
+    void AbortDownload();
 
     // Rebuilds the tree from the events held.
     void UpdateHistory();

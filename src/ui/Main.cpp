@@ -1,11 +1,11 @@
 #include "Main.h"
 
-#include "BTConnection.h"
 #include "BTPlatform.h"
 #include "Clock.h"
 #include "DeviceHeader.h"
 #include "FileIo.h"
 #include "HandPage.h"
+#include "HistoryDownload.h"
 #include "HistoryPage.h"
 #include "ImageButton.h"
 #include "KelmorReport.h"
@@ -18,6 +18,7 @@
 #include "Picture.h"
 #include "PressureTrend.h"
 #include "PumpLink.h"
+#include "PumpSession.h"
 #include "ReportPage.h"
 #include "RoundTimer.h"
 #include "Settings.h"
@@ -67,7 +68,8 @@ TMainWindow::TMainWindow(QWidget* parent, TBTPlatform* platform) : TfBase(parent
         else
             QMessageBox::warning(this, windowTitle(), text);
     };
-    FConnection = new TBTConnection(FKelmor, platform ? *platform : BTPlatform(), this);
+    FConnection = new TPumpSession(platform ? *platform : BTPlatform(), this);
+    FDownload = new THistoryDownload(*FConnection, this);
     BuildWindow();
     // The small icon is drawn once the pages are built, just before the language
     // file loads their pictures: FreeType renders the text of those pictures a

@@ -16,7 +16,8 @@ class QLabel;
 class QPushButton;
 class QStackedWidget;
 class QTimer;
-class TBTConnection;
+class TPumpSession;
+class THistoryDownload;
 class TBTPlatform;
 class TDeviceHeader;
 class THandPage;
@@ -120,7 +121,7 @@ public:
     // ---- the pump: connection and what it sends
     TPumpLink* BTClient() const;
     // The link with its routing of received bytes (decoder or test engine).
-    TBTConnection* Connection() const { return FConnection; }
+    TPumpSession* Connection() const { return FConnection; }
     // Hands the decoder's monitoring and history frames to the window.
     void InitKelmor();
     // Connects to the stored default device.
@@ -196,6 +197,11 @@ private:
     void PumpTestStarted();
     void PumpTestEnded();
     void PumpStopWatchingDisconnect();
+    void PumpLost();
+    void HistoryStarted(int total);
+    void HistoryProgress(const THistoryTrame& event, int received, int total);
+    void HistoryFailed(const QString& reason);
+    void PumpReconnecting(int attempt, qint64 delayMs);
 
     QStackedWidget* FAreas = nullptr; // welcome page, working area
     THandPage* FWelcomePage = nullptr;
@@ -227,8 +233,8 @@ private:
     bool FClosing = false;
 
     // The pump.
-    TKelmor FKelmor;
-    TBTConnection* FConnection = nullptr;
+    TPumpSession* FConnection = nullptr;
+    THistoryDownload* FDownload = nullptr;
     QString FConnectedName;
     TDeviceDialogPort* FDeviceDialog = nullptr;
 };

@@ -2,10 +2,10 @@
 // state on the status line, the decoder's frames handed to the pages, the
 // monitoring countdown, the history download and the guided test's use of
 // the link. Nothing else in the window touches the connection.
-#include "BTConnection.h"
 #include "DeviceHeader.h"
 #include "FileIo.h"
 #include "HandPage.h"
+#include "HistoryDownload.h"
 #include "HistoryPage.h"
 #include "ImageButton.h"
 #include "KelmorReport.h"
@@ -16,6 +16,7 @@
 #include "MonitoringPage.h"
 #include "PressureTrend.h"
 #include "PumpLink.h"
+#include "PumpSession.h"
 #include "ReportPage.h"
 #include "RoundTimer.h"
 #include "Settings.h"
@@ -38,7 +39,8 @@ void TMainWindow::BindPumpLink()
 {
     FConnection->setModeTest(false);
     TPumpLink* link = FConnection->BTClient();
-    connect(link, &TPumpLink::connected, this, [this]() {
+    connect(FConnection, &TPumpSession::connected, this, [this]() {
+        FMonitoringPage->setLive(true);
         SetStatusLink(Message(QStringLiteral("StrStatusConnected"), QStringLiteral("Compresseur %1 connecté"))
                           .arg(FConnectedName),
                       true);
@@ -48,20 +50,48 @@ void TMainWindow::BindPumpLink()
     connect(link, &TPumpLink::errorOccurred, this, [this](const QString& message) {
         if (gLog)
             gLog->LogD(QStringLiteral("Connexion impossible : ") + message);
+        if (FConnection->Lost())
+            return; // the next attempt is on the status line already
         SetStatusLink(Message(QStringLiteral("StrStatusDisconnected"), QStringLiteral("Compresseur non connecté")),
                       false);
     });
     connect(link, &TPumpLink::disconnected, this, [this]() {
+        if (FConnection->Lost())
+            return; // the reconnection attempts tell their own story
         SetStatusLink(Message(QStringLiteral("StrStatusDisconnected"), QStringLiteral("Compresseur non connecté")),
                       false);
     });
+    connect(FConnection, &TPumpSession::lost, this, &TMainWindow::PumpLost);
+    connect(FDownload, &THistoryDownload::started, this, &TMainWindow::HistoryStarted);
+    connect(FDownload, &THistoryDownload::progress, this, &TMainWindow::HistoryProgress);
+    connect(FDownload, &THistoryDownload::completed, this, &TMainWindow::CompleteHistoryDownload);
+    connect(FDownload, &THistoryDownload::failed, this, &TMainWindow::HistoryFailed);
+    connect(FConnection, &TPumpSession::reconnecting, this, &TMainWindow::PumpReconnecting);
+}
+
+void TMainWindow::PumpLost()
+{
+    // Nothing shown may look live while the pump is away.
+    FMonitoringPage->setLive(false);
+    FCountdownTimer->stop();
+    FLastMonitorTimerValue = -1;
+    SetStatusActivity(
+        Message(QStringLiteral("StrStatusLinkLost"), QStringLiteral("Liaison perdue avec le compresseur")));
+}
+
+void TMainWindow::PumpReconnecting(int attempt, qint64 delayMs)
+{
+    SetStatusLink(Message(QStringLiteral("StrStatusReconnecting"),
+                          QStringLiteral("Compresseur %1 perdu : tentative de reconnexion %2 dans %3 s"))
+                      .arg(FConnectedName)
+                      .arg(attempt)
+                      .arg(delayMs / 1000),
+                  false);
 }
 
 void TMainWindow::InitKelmor()
 {
-    FKelmor.OnMonitorTrameReceived = [this](const TMonitorTrame& t) { OnMonitorTrameReceived(t); };
-    FKelmor.OnHistoryHeaderReceived = [this](const THistoryHeader& h) { OnHistoryHeaderReceive(h); };
-    FKelmor.OnHistoryTrameReceived = [this](const THistoryTrame& t) { OnHistoryTrameReceive(t); };
+    connect(FConnection, &TPumpSession::monitorFrame, this, &TMainWindow::OnMonitorTrameReceived, Qt::UniqueConnection);
 }
 
 void TMainWindow::ConnectToBT()
@@ -158,6 +188,16 @@ void TMainWindow::CountdownTick()
 
 void TMainWindow::OnHistoryHeaderReceive(const THistoryHeader& HistoryHeader)
 {
+    FDownload->Begin(HistoryHeader);
+}
+
+void TMainWindow::OnHistoryTrameReceive(const THistoryTrame& iTrame)
+{
+    FDownload->Add(iTrame);
+}
+
+void TMainWindow::HistoryStarted(int total)
+{
     try {
         AddStat(KelmorSettings ? KelmorSettings->UserID() : 0, QStringLiteral("HISTORIC"), QString());
     } catch (const TFileError& e) {
@@ -168,28 +208,32 @@ void TMainWindow::OnHistoryHeaderReceive(const THistoryHeader& HistoryHeader)
     FHeader->Countdown()->setPosition(0);
     FLastMonitorTimerValue = -1;
 
-    FHistoryPage->BeginDownload(HistoryHeader);
+    FHistoryPage->BeginDownload(FDownload->Header());
     SetStatusActivity(
         Message(QStringLiteral("StrStatusHistoryDownload"), QStringLiteral("Téléchargement de l'historique : %1 / %2"))
             .arg(0)
-            .arg(FHistoryPage->Total()));
-
-    // No event will come to complete an empty history: complete it now.
-    if (FHistoryPage->Total() == 0)
-        CompleteHistoryDownload();
+            .arg(total));
+    // An empty history completes at once: the download says so right after.
 }
 
-void TMainWindow::OnHistoryTrameReceive(const THistoryTrame& iTrame)
+void TMainWindow::HistoryProgress(const THistoryTrame& event, int received, int total)
 {
-    const int counter = FKelmor.HistoryLogCounter();
-    const bool last = FHistoryPage->AddEvent(iTrame, counter);
-    if (FHistoryPage->Downloading())
-        SetStatusActivity(Message(QStringLiteral("StrStatusHistoryDownload"),
-                                  QStringLiteral("Téléchargement de l'historique : %1 / %2"))
-                              .arg(counter)
-                              .arg(FHistoryPage->Total()));
-    if (last)
-        CompleteHistoryDownload();
+    FHistoryPage->AddEvent(event, received);
+    SetStatusActivity(
+        Message(QStringLiteral("StrStatusHistoryDownload"), QStringLiteral("Téléchargement de l'historique : %1 / %2"))
+            .arg(received)
+            .arg(total));
+}
+
+void TMainWindow::HistoryFailed(const QString& reason)
+{
+    if (gLog)
+        gLog->LogD(QStringLiteral("Historique non enregistré : ") + reason);
+    // An upload cut in the middle is a failed upload: the pump sends it again from the start.
+    FHistoryPage->AbortDownload();
+    ShowMessage(true,
+                Message(QStringLiteral("StrHistoryLinkLost"),
+                        QStringLiteral("Liaison perdue : historique incomplet, relancez l'envoi sur le compresseur")));
 }
 
 void TMainWindow::CompleteHistoryDownload()

@@ -3,7 +3,6 @@
 // it, download its history, run the conformity test and produce the
 // intervention report. Then a second visit with the back office away: the
 // report is queued, and the background program sends it at its next pass.
-#include "BTConnection.h"
 #include "BTPlatform.h"
 #include "BackOfficeConfig.h"
 #include "Configuration.h"
@@ -17,6 +16,7 @@
 #include "MiscCatalog.h"
 #include "Paths.h"
 #include "PumpLink.h"
+#include "PumpSession.h"
 #include "ReportPage.h"
 #include "Settings.h"
 #include "StubServer.h"

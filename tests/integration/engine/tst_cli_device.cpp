@@ -1,3 +1,4 @@
+#include "Clock.h"
 #include "KelmorHistory.h"
 #include "ParamFile.h"
 #include "TestSupport.h"
@@ -5,6 +6,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -68,6 +70,22 @@ private:
         return file.fileName();
     }
 
+    // A valid mattress file: the virtual pump's own values, except `changed`
+    // (position -> value), the checksum over 3..53 as the loader wants it.
+    QString mattressFile(const QString& name, const QMap<int, int>& changed = {})
+    {
+        QList<TParam> params(55);
+        for (int i = 0; i < 55; ++i) {
+            params[i].Address = i;
+            params[i].Default = changed.value(i, pump->mattressParameter(i));
+        }
+        params[54].Default = TParamFile::crc_Table(params, 3, 54);
+        QByteArray text = "Nom;Adresse;Valeur\r\n";
+        for (int i = 0; i < 55; ++i)
+            text += QStringLiteral("M%1;%2;%3\r\n").arg(i).arg(params[i].Address).arg(params[i].Default).toLatin1();
+        return writeFile(name, text);
+    }
+
 private slots:
     void init()
     {
@@ -117,6 +135,24 @@ private slots:
         QVERIFY(lines.first().startsWith(QStringLiteral("{\"kind\":\"monitor\",\"nTimer\":300,\"nSN\":42,")));
     }
 
+    // The pump drops in the middle: a line says so, another when it is back,
+    // and the records go on.
+    void monitorFindsThePumpAgain()
+    {
+        auto process = launch({"monitor", "--device", device(), "--seconds", "40"});
+        QTRY_VERIFY_WITH_TIMEOUT(pump->hasClient(), 20000);
+        QTest::qWait(TClock::realInterval(3000)); // a few records first (stdout is not line-buffered here)
+        pump->disconnectClient();
+        const Run run = finish(*process);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.err.contains(QStringLiteral("monitor: link lost")), qPrintable(run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("monitor: link back")), qPrintable(run.err));
+        QVERIFY(run.err.indexOf(QStringLiteral("link lost")) < run.err.indexOf(QStringLiteral("link back")));
+        // Two streams: the first frame of the second connection starts from the full countdown again.
+        const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.filter(QStringLiteral("{\"kind\":\"monitor\",\"nTimer\":300,")).size(), 2);
+    }
+
     void history()
     {
         const QString out = dir.filePath(QStringLiteral("history.csv"));
@@ -162,6 +198,172 @@ private slots:
         QCOMPARE(read.Params().size(), 55);
         QCOMPARE(read.Params()[10].Default, 2010);
         QCOMPARE(read.Params()[10].ParamName, QStringLiteral("M10"));
+    }
+
+    // The diff reads the table and writes nothing: each changed row with its
+    // position, name, address, pump value and file value; unchanged rows folded.
+    void paramsDiff()
+    {
+        const int pump10 = pump->mattressParameter(10);
+        const QString in = mattressFile(QStringLiteral("diff.csv"), {{10, 1234}, {20, 4321}});
+        const Run run = cli({"params", "diff", "--device", device(), "--nature", "mattress", "--file", in});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.contains(QStringLiteral("\n10\tM10\t10\t%1\t1234\n").arg(pump10)), qPrintable(run.out));
+        QVERIFY2(run.out.contains(QStringLiteral("\n20\tM20\t20\t%1\t4321\n").arg(pump->mattressParameter(20))),
+                 qPrintable(run.out));
+        QVERIFY2(!run.out.contains(QStringLiteral("\tM11\t")), qPrintable(run.out)); // folded
+        QVERIFY2(run.out.contains(QStringLiteral("unchanged not shown")), qPrintable(run.out));
+        QCOMPARE(pump->parameterWrites(), 0);
+        QCOMPARE(pump->mattressParameter(10), pump10);
+    }
+
+    void paramsWriteVerified()
+    {
+        const QString in = mattressFile(QStringLiteral("verified.csv"), {{10, 1234}, {20, 4321}});
+        const Run run =
+            cli({"params", "write", "--verify", "--device", device(), "--nature", "mattress", "--file", in});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.contains(QStringLiteral("written and read back")), qPrintable(run.out));
+        QCOMPARE(pump->mattressParameter(20), 4321);
+        // Nothing differs any more.
+        const Run again = cli({"params", "diff", "--device", device(), "--nature", "mattress", "--file", in});
+        QVERIFY2(again.out.contains(QStringLiteral("0 of 55")), qPrintable(again.out));
+    }
+
+    // A faulty cell acknowledges the write and keeps its value: never a success.
+    void paramsFaultyCellNamed()
+    {
+        pump->faults().stuckMattressAddress = 20;
+        const int before = pump->mattressParameter(20);
+        const QString in = mattressFile(QStringLiteral("stuck.csv"), {{10, 1234}, {20, 4321}});
+        const Run run =
+            cli({"params", "write", "--verify", "--device", device(), "--nature", "mattress", "--file", in});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("address 20 (M20): wrote 4321, the pump holds %1").arg(before)),
+                 qPrintable(run.err));
+        QVERIFY2(!run.err.contains(QStringLiteral("address 10 ")), qPrintable(run.err));
+        QVERIFY2(!run.out.contains(QStringLiteral("written")), qPrintable(run.out));
+    }
+
+    // The link dropped on the fifth write (position 4): the command names it and fails.
+    void paramsDropMidWrite()
+    {
+        pump->faults().disconnectOnParameterWrite = 5;
+        const QString in = mattressFile(QStringLiteral("drop.csv"), {{10, 1234}});
+        const Run run =
+            cli({"params", "write", "--verify", "--device", device(), "--nature", "mattress", "--file", in});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("M4")), qPrintable(run.err));
+        QVERIFY2(!run.out.contains(QStringLiteral("written")), qPrintable(run.out));
+        QVERIFY(pump->mattressParameter(10) != 1234);
+    }
+
+    // A file the loader refuses: the line and the reason, and the pump is not touched.
+    void paramsRefusedFile_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("message");
+        QByteArray good = "Nom;Adresse;Valeur\r\n";
+        for (int i = 0; i < 54; ++i)
+            good += QStringLiteral("M%1;%2;0\r\n").arg(i).arg(i).toLatin1();
+        QByteArray badValue = good;
+        badValue.replace("M3;3;0", "M3;3;x");
+        QTest::newRow("bad value") << badValue + "M54;54;0\r\n"
+                                   << "line 5: Le fichier n'est pas valide. (Paramètre)";
+        QTest::newRow("too few") << good << "line 55 (end of file): Le fichier n'est pas valide. (54 paramètres";
+        QTest::newRow("checksum") << good + "M54;54;77\r\n"
+                                  << "line 56: Le fichier n'est pas valide. (CRC)";
+    }
+    void paramsRefusedFile()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, message);
+        const QString in = writeFile(QStringLiteral("refused.csv"), content);
+        for (const char* action : {"diff", "write"}) {
+            const Run run = cli({"params", action, "--device", device(), "--nature", "mattress", "--file", in});
+            QCOMPARE(run.exitCode, 2);
+            QVERIFY2(run.err.contains(message), qPrintable(run.err));
+        }
+        QCOMPARE(pump->parameterWrites(), 0);
+    }
+
+    void firmwareRefusedFrame()
+    {
+        pump->faults().refuseFirmwareFrame = 2;
+        const QString image = writeFile(QStringLiteral("three.hex"), "0001AA0001BB0001CC\n");
+        const Run run = cli({"firmware", "--device", device(), image});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("frame 2 of 3")), qPrintable(run.err));
+        QCOMPARE(pump->firmwareFrames(), 2); // nothing after the refused frame
+    }
+
+    void firmwareCheckWithoutPump_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("whole") << QByteArray("0003AABBCC0001DD\n") << 0 << "2 frames, 8 bytes";
+        QTest::newRow("truncated") << QByteArray("0001DD0003AABB") << 2 << "octet 6";
+        QTest::newRow("bad character") << QByteArray("0001+D") << 2 << "octet 4";
+    }
+    void firmwareCheckWithoutPump()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        const QString image = writeFile(QStringLiteral("check.hex"), content);
+        const Run run = cli({"firmware", "--check", image});
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY2((run.out + run.err).contains(message), qPrintable(run.out + run.err));
+        QCOMPARE(pump->firmwareFrames(), 0);
+    }
+
+    // The pump reports software 41387, compressor 168, mattress 226 (type 2).
+    // Dotted numbers: 168.10 is newer than 168.9, which a decimal reading gets wrong.
+    void versions_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("up to date") << QStringList{"KELMOR6_V41387.enc", "KELMOR6_V40000.enc",
+                                                   "VKLM6_POMPE_AUTO_V168.csv", "VKLM6_MA_MAX_V226.csv"}
+                                    << QStringList{"software\tpump 41387\tKELMOR6_V41387.enc (41387)\tup to date",
+                                                   "compressor\tpump 168\tVKLM6_POMPE_AUTO_V168.csv (168)\tup to date",
+                                                   "VKLM6_MA_MAX_V\tpump 226\tVKLM6_MA_MAX_V226.csv (226)\tup to date"};
+        QTest::newRow("newer available")
+            << QStringList{"KELMOR6_V41387.1.enc", "VKLM6_POMPE_AUTO_V168.9.csv", "VKLM6_POMPE_AUTO_V168.10.csv",
+                           "VKLM6_MA_MAX_V226.csv", "VKLM6_MA_DEMO_V300.csv"}
+            << QStringList{"software\tpump 41387\tKELMOR6_V41387.1.enc (41387.1)\tnewer available",
+                           "compressor\tpump 168\tVKLM6_POMPE_AUTO_V168.10.csv (168.10)\tnewer available",
+                           "VKLM6_MA_MAX_V\tpump 226\tVKLM6_MA_MAX_V226.csv (226)\tup to date",
+                           "VKLM6_MA_DEMO_V\tpump 226\tVKLM6_MA_DEMO_V300.csv (300)\tnewer available"};
+    }
+    void versions()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, lines);
+        QTemporaryDir folder;
+        for (const QString& f : files) {
+            QFile file(folder.filePath(f));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        pump->enterTestMode();
+        const Run run = cli({"versions", "--device", device(), "--folder", folder.path()});
+        QCOMPARE(run.exitCode, 0);
+        for (const QString& line : lines)
+            QVERIFY2(run.out.contains(line + u'\n'), qPrintable(run.out));
+        QCOMPARE(pump->parameterWrites(), 0);
+        // One mattress kind asked for: only that line.
+        const Run one =
+            cli({"versions", "--device", device(), "--folder", folder.path(), "--mattress-kind", "VKLM6_MA_MAX_V"});
+        QCOMPARE(one.exitCode, 0);
+        QVERIFY2(!one.out.contains(QStringLiteral("VKLM6_MA_DEMO_V")), qPrintable(one.out));
+    }
+
+    void versionsWithoutTestMode()
+    {
+        const Run run = cli({"versions", "--device", device(), "--folder", dir.path()});
+        QCOMPARE(run.exitCode, 3);
+        QVERIFY2(run.err.contains(QStringLiteral("test mode")), qPrintable(run.err));
     }
 
     void counter()

@@ -1,3 +1,4 @@
+#include "Crc8.h"
 #include "TestSupport.h"
 
 #include <QProcess>
@@ -62,6 +63,40 @@ private slots:
         QCOMPARE(process.exitCode(), 0);
     }
 
+    // The maintenance knobs from the command line: a faulty mattress cell keeps its
+    // value though the write is acknowledged, and the second write drops the link.
+    void writeFaultFlags()
+    {
+        QProcess process;
+        process.start(TestSupport::binaryPath(QStringLiteral("bin/brevion-pump-sim")),
+                      {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--test-mode"),
+                       QStringLiteral("--stuck-mattress-param"), QStringLiteral("10"),
+                       QStringLiteral("--disconnect-mid-write"), QStringLiteral("2")});
+        QVERIFY2(process.waitForStarted(10000), qPrintable(process.errorString()));
+        QString output;
+        QString port;
+        QVERIFY2(waitForLine(process, output, QStringLiteral("listening 127\\.0\\.0\\.1:(\\d+)"), &port),
+                 qPrintable(output));
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, port.toUShort());
+        QVERIFY(socket.waitForConnected(10000));
+        QByteArray received;
+        connect(&socket, &QTcpSocket::readyRead, this, [&] { received += socket.readAll(); });
+        auto withCrc = [](QByteArray f) {
+            f.append(char(Crc8::maxim(reinterpret_cast<const uint8_t*>(f.constData()), size_t(f.size()))));
+            return f;
+        };
+        socket.write(withCrc(fromHex("1B 40 94 04 0A 00 34 12"))); // address 10 := 0x1234
+        QTRY_VERIFY_WITH_TIMEOUT(received.contains(withCrc(fromHex("1B C0 14 02 0A 00"))), 10000);
+        socket.write(withCrc(fromHex("1B 40 93 02 0A 00")));
+        // (10 * 29 + 5) % 400 = 295: the value it had before the write.
+        QTRY_VERIFY_WITH_TIMEOUT(received.contains(withCrc(fromHex("1B C0 13 04 0A 00 27 01"))), 10000);
+        socket.write(withCrc(fromHex("1B 40 94 04 0B 00 01 00")));
+        QTRY_COMPARE_WITH_TIMEOUT(socket.state(), QAbstractSocket::UnconnectedState, 10000);
+        process.write("quit\n");
+        QVERIFY(process.waitForFinished(10000));
+    }
+
     // The name is the label as given, leading zeros and all; the frames carry the number.
     void serialNameKeepsItsDigits()
     {
@@ -103,6 +138,11 @@ private slots:
         QProcess process;
         process.start(TestSupport::binaryPath(QStringLiteral("bin/brevion-pump-sim")),
                       {QStringLiteral("--listen"), QStringLiteral("nowhere")});
+        QVERIFY(process.waitForFinished(10000));
+        QCOMPARE(process.exitCode(), 2);
+        process.start(TestSupport::binaryPath(QStringLiteral("bin/brevion-pump-sim")),
+                      {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
+                       QStringLiteral("--stuck-compressor-param"), QStringLiteral("x")});
         QVERIFY(process.waitForFinished(10000));
         QCOMPARE(process.exitCode(), 2);
     }

@@ -1,4 +1,5 @@
 #include "Clock.h"
+#include "Crc8.h"
 #include "KelmorClass.h"
 #include "TestSupport.h"
 #include "VirtualPump.h"
@@ -122,6 +123,90 @@ private slots:
         socket.write(fromHex("1B 40 81 00 00"));
         socket.write(fromHex("1B 40 81 00 76"));
         QTRY_COMPARE(pump.orderCount(0x81), 1);
+    }
+
+    // The tables live in memory: a read answers the last write, except at a faulty
+    // cell; a drop mid-write closes the link instead of answering.
+    void parameterWrites_data()
+    {
+        QTest::addColumn<bool>("compressor");
+        QTest::addColumn<int>("stuck");
+        QTest::addColumn<int>("dropAt");
+        QTest::addColumn<int>("address");
+        QTest::addColumn<bool>("sticks");
+        QTest::addColumn<bool>("dropped");
+        QTest::newRow("compressor kept") << true << -1 << 0 << 104 << true << false;
+        QTest::newRow("mattress kept") << false << -1 << 0 << 10 << true << false;
+        QTest::newRow("compressor faulty cell") << true << 104 << 0 << 104 << false << false;
+        QTest::newRow("mattress faulty cell") << false << 10 << 0 << 10 << false << false;
+        QTest::newRow("other cell unaffected") << true << 12 << 0 << 104 << true << false;
+        QTest::newRow("drop on first write") << true << -1 << 1 << 104 << false << true;
+    }
+    void parameterWrites()
+    {
+        QFETCH(bool, compressor);
+        QFETCH(int, stuck);
+        QFETCH(int, dropAt);
+        QFETCH(int, address);
+        QFETCH(bool, sticks);
+        QFETCH(bool, dropped);
+        TVirtualPump::Settings settings;
+        settings.faults.stuckCompressorAddress = compressor ? stuck : -1;
+        settings.faults.stuckMattressAddress = compressor ? -1 : stuck;
+        settings.faults.disconnectOnParameterWrite = dropAt;
+        TVirtualPump pump(settings);
+        QVERIFY(pump.listen());
+        pump.enterTestMode();
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, pump.serverPort());
+        QVERIFY(socket.waitForConnected(10000));
+        QByteArray received;
+        connect(&socket, &QTcpSocket::readyRead, this, [&] { received += socket.readAll(); });
+        const int before = compressor ? pump.compressorParameter(address) : pump.mattressParameter(address);
+        const int value = before == 0x1234 ? 0x1235 : 0x1234;
+        auto withCrc = [](QByteArray f) {
+            f.append(char(Crc8::maxim(reinterpret_cast<const uint8_t*>(f.constData()), size_t(f.size()))));
+            return f;
+        };
+        const char write = compressor ? '\x91' : '\x94';
+        const char read = compressor ? '\x90' : '\x93';
+        QSignalSpy gone(&pump, &TVirtualPump::clientDisconnected);
+        socket.write(withCrc(QByteArray("\x1B\x40", 2) + write + '\x04' + char(address) + '\x00' + char(value & 0xFF) +
+                             char(value >> 8)));
+        QTRY_COMPARE(pump.parameterWrites(), 1);
+        const int now = compressor ? pump.compressorParameter(address) : pump.mattressParameter(address);
+        QCOMPARE(now, sticks ? value : before);
+        if (dropped) {
+            QTRY_COMPARE(gone.count(), 1);
+            return;
+        }
+        // The write is acknowledged either way; the read answers what the cell holds.
+        received.clear();
+        socket.write(withCrc(QByteArray("\x1B\x40", 2) + read + '\x02' + char(address) + '\x00'));
+        const QByteArray expected = withCrc(QByteArray("\x1B\xC0", 2) + char(read - 0x80) + '\x04' + char(address) +
+                                            '\x00' + char(now & 0xFF) + char(now >> 8));
+        QTRY_VERIFY(received.endsWith(expected));
+    }
+
+    // Only the Nth firmware frame is refused; the frames around it are taken.
+    void refusedFirmwareFrame()
+    {
+        TVirtualPump::Settings settings;
+        settings.faults.refuseFirmwareFrame = 2;
+        TVirtualPump pump(settings);
+        QVERIFY(pump.listen());
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, pump.serverPort());
+        QVERIFY(socket.waitForConnected(10000));
+        QByteArray received;
+        connect(&socket, &QTcpSocket::readyRead, this, [&] { received += socket.readAll(); });
+        for (int i = 1; i <= 3; ++i) {
+            received.clear();
+            socket.write(QByteArray("\x00\x02", 2) + char(0xA0 + i) + char(0xB0 + i));
+            QTRY_VERIFY(received.endsWith(i == 2 ? '\x06' : '\x11'));
+        }
+        QCOMPARE(pump.firmwareFrames(), 3);
+        QCOMPARE(pump.firmwareImage(), QByteArray("\xA1\xB1\xA3\xB3"));
     }
 
     void pseudoTerminal()

@@ -20,6 +20,7 @@
 #include "Panel.h"
 #include "PressureTrend.h"
 #include "PumpLink.h"
+#include "PumpSession.h"
 #include "RoundGauge.h"
 #include "RoundTimer.h"
 #include "SendModeInstance.h"
@@ -184,6 +185,83 @@ private slots:
         QVERIFY(FMessages.isEmpty()); // a drop outside a test shows nothing
         w.close();
         QCOMPARE(dialog.released, 1);
+    }
+
+    // The pump drops and comes back: nothing looks live meanwhile, the status
+    // line tells the attempt, and monitoring resumes without a click.
+    void pumpDropsAndComesBack()
+    {
+        TVirtualPump pump;
+        QVERIFY(pump.listen());
+        KelmorSettings->setDefaultDevice(QStringLiteral("KELMOR-42"),
+                                         QStringLiteral("tcp:127.0.0.1:%1").arg(pump.serverPort()));
+        TMainWindow w;
+        TFakeDialog dialog;
+        w.setDeviceDialog(&dialog);
+        w.OnMessage = [this](bool, const QString& text) { FMessages << text; };
+        w.InitKelmor();
+        w.ConnectToBT();
+        QTRY_COMPARE_WITH_TIMEOUT(w.ShownPage(), w.Page(TMainWindow::TPage::Monitoring), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.CountdownTimer()->isActive(), 20000);
+        QVERIFY(w.MonitoringPage()->Live());
+        QLabel* status = child<QLabel>(w, "lblStatusLink");
+        // What the window shows once it has taken each event (its handlers run first).
+        bool liveWhenLost = true;
+        bool countdownWhenLost = true;
+        int announcedWhenLost = 0;
+        QStringList attemptTexts;
+        connect(w.Connection(), &TPumpSession::lost, this, [&] {
+            liveWhenLost = w.MonitoringPage()->Live();
+            countdownWhenLost = w.CountdownTimer()->isActive();
+            announcedWhenLost = w.LastAnnouncedTime();
+        });
+        connect(w.Connection(), &TPumpSession::reconnecting, this, [&] {
+            attemptTexts << status->property("plainText").toString();
+            QVERIFY(!status->property("connected").toBool());
+        });
+
+        pump.disconnectClient();
+        QTRY_COMPARE_WITH_TIMEOUT(attemptTexts.size(), 1, 20000);
+        QVERIFY(!liveWhenLost);
+        QVERIFY(!countdownWhenLost);
+        QCOMPARE(announcedWhenLost, -1);
+        QVERIFY2(attemptTexts.first().contains(QStringLiteral("tentative de reconnexion 1")),
+                 qPrintable(attemptTexts.first()));
+
+        QTRY_VERIFY_WITH_TIMEOUT(w.MonitoringPage()->Live(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(status->property("connected").toBool(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.CountdownTimer()->isActive(), 20000);
+        QCOMPARE(w.ShownPage(), w.Page(TMainWindow::TPage::Monitoring));
+        QVERIFY(FMessages.isEmpty());
+    }
+
+    // A history upload the link cuts ends as a failure: nothing saved, told.
+    void historyCutByTheLinkFails()
+    {
+        TVirtualPump pump;
+        QVERIFY(pump.listen());
+        KelmorSettings->setDefaultDevice(QStringLiteral("KELMOR-42"),
+                                         QStringLiteral("tcp:127.0.0.1:%1").arg(pump.serverPort()));
+        TMainWindow w;
+        TFakeDialog dialog;
+        w.setDeviceDialog(&dialog);
+        w.OnMessage = [this](bool, const QString& text) { FMessages << text; };
+        QSignalSpy saved(&w, &TMainWindow::historySaved);
+        w.InitKelmor();
+        w.ConnectToBT();
+        QSignalSpy lost(w.Connection(), &TPumpSession::lost);
+        QTRY_VERIFY_WITH_TIMEOUT(w.BTClient()->isConnected() && pump.hasClient(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.ShownPage(), w.Page(TMainWindow::TPage::Monitoring), 20000);
+        child<QPushButton>(w, "btnHistoric")->click();
+        // The link drops as soon as the upload has begun.
+        connect(w.Connection(), &TPumpSession::historyHeader, &pump, [&pump] { pump.disconnectClient(); });
+        pump.uploadHistory();
+        QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.HistoryPage()->Downloading(), 20000);
+        QVERIFY(!w.HistoryPage()->Downloaded());
+        QCOMPARE(saved.count(), 0);
+        QCOMPARE(FMessages.size(), 1);
+        QVERIFY(FMessages.first().contains(QStringLiteral("historique incomplet")));
     }
 
     // Only a second search that completed without an authorised pump ends the

@@ -1,12 +1,12 @@
 // The main window's test and result pages driven by the guided test against
 // the virtual pump: pictures and rows after a conform run and after a run
 // whose pump rises too slowly, and the result file handed to the report.
-#include "BTConnection.h"
 #include "BTSimulated.h"
 #include "ImageButton.h"
 #include "KelmorReport.h"
 #include "Log.h"
 #include "Main.h"
+#include "PumpSession.h"
 #include "ReportPage.h"
 #include "Settings.h"
 #include "StateImage.h"

@@ -83,7 +83,14 @@ private slots:
         QTest::addColumn<bool>("download");
         QTest::newRow("newer firmware") << QStringList{"KELMOR6_V1.3.enc"} << "KELMOR6_V1.4.enc" << true;
         QTest::newRow("older firmware") << QStringList{"KELMOR6_V1.5.enc"} << "KELMOR6_V1.4.enc" << false;
-        QTest::newRow("decimal compare") << QStringList{"KELMOR6_V1.9.enc"} << "KELMOR6_V1.10.enc" << false;
+        QTest::newRow("dotted: 1.10 after 1.9") << QStringList{"KELMOR6_V1.9.enc"} << "KELMOR6_V1.10.enc" << true;
+        QTest::newRow("dotted: 1.9 before 1.10") << QStringList{"KELMOR6_V1.10.enc"} << "KELMOR6_V1.9.enc" << false;
+        QTest::newRow("dotted: three parts")
+            << QStringList{"KELMOR6_V1.2.9.enc", "KELMOR6_V1.2.enc"} << "KELMOR6_V1.2.10.enc" << true;
+        QTest::newRow("pump params 2.10 after 2.9")
+            << QStringList{"VKLM6_POMPE_AUTO_V2.9.csv"} << "VKLM6_POMPE_AUTO_V2.10.csv" << true;
+        QTest::newRow("mattress 1.9 before 1.10")
+            << QStringList{"VKLM6_MA_MAX_V1.10.csv"} << "VKLM6_MA_MAX_V1.9.csv" << false;
         QTest::newRow("already there") << QStringList{"KELMOR6_V1.4.enc"} << "KELMOR6_V1.4.enc" << false;
         QTest::newRow("empty folder, odd name") << QStringList{} << "KELMOR6_Vbeta.enc" << true;
         QTest::newRow("not a number") << QStringList{"KELMOR6_V1.0.enc"} << "KELMOR6_Vbeta.enc" << false;
@@ -112,6 +119,57 @@ private slots:
         else
             answer = CheckNewMastressUpdateFile(dest);
         QCOMPARE(answer, download);
+    }
+
+    void newestFile_data()
+    {
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("newest");
+        QTest::addColumn<QString>("version");
+        QTest::newRow("firmware 1.10 over 1.9")
+            << QStringList{"KELMOR6_V1.9.enc", "KELMOR6_V1.10.enc", "KELMOR6_V1.2.enc"} << "firmware"
+            << "KELMOR6_V1.10.enc"
+            << "1.10";
+        QTest::newRow("firmware odd name passed over")
+            << QStringList{"KELMOR6_Vbeta.enc", "KELMOR6_V1.0.enc"} << "firmware"
+            << "KELMOR6_V1.0.enc"
+            << "1.0";
+        QTest::newRow("no firmware") << QStringList{"VKLM6_POMPE_AUTO_V2.0.csv"} << "firmware"
+                                     << ""
+                                     << "";
+        QTest::newRow("compressor 2.10 over 2.9")
+            << QStringList{"VKLM6_POMPE_AUTO_V2.9.csv", "VKLM6_POMPE_AUTO_V2.10.csv"} << "compressor"
+            << "VKLM6_POMPE_AUTO_V2.10.csv"
+            << "2.10";
+        QTest::newRow("mattress of its kind only")
+            << QStringList{"VKLM6_MA_MAXDV_V9.0.csv", "VKLM6_MA_MAX_V1.9.csv", "VKLM6_MA_MAX_V1.10.csv"}
+            << "VKLM6_MA_MAX_V"
+            << "VKLM6_MA_MAX_V1.10.csv"
+            << "1.10";
+        QTest::newRow("mattress kind absent") << QStringList{"VKLM6_MA_MAX_V1.0.csv"} << "VKLM6_MA_DEMO_V"
+                                              << ""
+                                              << "";
+    }
+    void newestFile()
+    {
+        QFETCH(QStringList, present);
+        QFETCH(QString, kind);
+        QFETCH(QString, newest);
+        QFETCH(QString, version);
+        QTemporaryDir dir;
+        for (const QString& f : present)
+            touch(dir.filePath(f));
+        QString v = QStringLiteral("unset");
+        QString name;
+        if (kind == QLatin1String("firmware"))
+            name = NewestFirmwareFile(dir.path(), &v);
+        else if (kind == QLatin1String("compressor"))
+            name = NewestCompressorFile(dir.path(), &v);
+        else
+            name = NewestMattressFile(dir.path(), kind, &v);
+        QCOMPARE(name, newest);
+        QCOMPARE(v, version);
     }
 
     void updatePage()

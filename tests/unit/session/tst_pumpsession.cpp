@@ -1,10 +1,11 @@
-#include "BTConnection.h"
 #include "BTSimulated.h"
+#include "Clock.h"
 #include "KelmorClass.h"
 #include "KelmorFrames.h"
 #include "KelmorTest.h"
 #include "Log.h"
 #include "PumpLink.h"
+#include "PumpSession.h"
 #include "Settings.h"
 #include "VirtualPump.h"
 
@@ -44,7 +45,7 @@ QByteArray monitorFrame(int serial)
 
 } // namespace
 
-class tst_BTConnection : public QObject
+class tst_PumpSession : public QObject
 {
     Q_OBJECT
 private slots:
@@ -54,16 +55,21 @@ private slots:
     void disconnectHandler_data();
     void disconnectHandler();
     void connectsToStoredDevice();
+    void retrySchedule_data();
+    void retrySchedule();
+    void findsThePumpAgain();
+    void closedOnPurposeStaysClosed();
+    void silentPumpIsLost();
 };
 
-void tst_BTConnection::initTestCase()
+void tst_PumpSession::initTestCase()
 {
     CreateKelmorSettings();
     CreateLogs();
     QVERIFY(gLog && KelmorSettings);
 }
 
-void tst_BTConnection::routing_data()
+void tst_PumpSession::routing_data()
 {
     QTest::addColumn<bool>("modeTest");
     QTest::addColumn<bool>("withEngine");
@@ -77,7 +83,7 @@ void tst_BTConnection::routing_data()
     QTest::newRow("empty block") << false << true << QByteArray() << 0 << QByteArray();
 }
 
-void tst_BTConnection::routing()
+void tst_PumpSession::routing()
 {
     QFETCH(bool, modeTest);
     QFETCH(bool, withEngine);
@@ -85,12 +91,12 @@ void tst_BTConnection::routing()
     QFETCH(int, decoderFrames);
     QFETCH(QByteArray, engineBytes);
 
-    TKelmor decoder;
     int serial = -1;
-    decoder.OnMonitorTrameReceived = [&](const TMonitorTrame& t) { serial = t.nSN; };
     TKelmorTest engine;
     TSimulatedBTPlatform platform({}, QString());
-    TBTConnection connection(decoder, platform);
+    TPumpSession connection(platform);
+    TKelmor& decoder = connection.Decoder();
+    QObject::connect(&connection, &TPumpSession::monitorFrame, [&](const TMonitorTrame& t) { serial = t.nSN; });
     connection.setModeTest(modeTest);
     connection.setKelmorTest(withEngine ? &engine : nullptr);
 
@@ -108,7 +114,7 @@ void tst_BTConnection::routing()
     QCOMPARE(serial, 57);
 }
 
-void tst_BTConnection::disconnectHandler_data()
+void tst_PumpSession::disconnectHandler_data()
 {
     QTest::addColumn<bool>("bound");
     QTest::addColumn<bool>("testMode");
@@ -120,15 +126,14 @@ void tst_BTConnection::disconnectHandler_data()
     QTest::newRow("bound, confirmed test") << true << true << true << true;
 }
 
-void tst_BTConnection::disconnectHandler()
+void tst_PumpSession::disconnectHandler()
 {
     QFETCH(bool, bound);
     QFETCH(bool, testMode);
     QFETCH(bool, logged);
     QFETCH(bool, aborted);
-    TKelmor decoder;
     TSimulatedBTPlatform platform({}, QString());
-    TBTConnection connection(decoder, platform);
+    TPumpSession connection(platform);
     QVERIFY(connection.DisconnectBound()); // bound at creation
     if (!bound)
         connection.UnbindDisconnect();
@@ -142,7 +147,7 @@ void tst_BTConnection::disconnectHandler()
     QCOMPARE(aborts, aborted ? 1 : 0);
 }
 
-void tst_BTConnection::connectsToStoredDevice()
+void tst_PumpSession::connectsToStoredDevice()
 {
     TVirtualPump::Settings settings;
     settings.serial = 4242;
@@ -154,10 +159,9 @@ void tst_BTConnection::connectsToStoredDevice()
                                   QStringLiteral("1234"));
     KelmorSettings->setDefaultDevice(QStringLiteral("KELMOR-4242"), platform.DeviceAddress(0));
 
-    TKelmor decoder;
     int serial = -1;
-    decoder.OnMonitorTrameReceived = [&](const TMonitorTrame& t) { serial = t.nSN; };
-    TBTConnection connection(decoder, platform);
+    TPumpSession connection(platform);
+    QObject::connect(&connection, &TPumpSession::monitorFrame, [&](const TMonitorTrame& t) { serial = t.nSN; });
     const TBTRadio radio = TSimulatedBTPlatform::Radio();
     QVERIFY(connection.ConnectToBT(&radio));
     QCOMPARE(connection.Address(), platform.DeviceAddress(0));
@@ -177,5 +181,100 @@ void tst_BTConnection::connectsToStoredDevice()
     QVERIFY(!other.hasClient());
 }
 
-QTEST_GUILESS_MAIN(tst_BTConnection)
-#include "tst_btconnection.moc"
+void tst_PumpSession::retrySchedule_data()
+{
+    QTest::addColumn<int>("attempt");
+    QTest::addColumn<qint64>("delayMs");
+    QTest::newRow("first") << 1 << qint64(1000);
+    QTest::newRow("second") << 2 << qint64(2000);
+    QTest::newRow("third") << 3 << qint64(4000);
+    QTest::newRow("fifth") << 5 << qint64(16000);
+    QTest::newRow("sixth: capped") << 6 << qint64(30000);
+    QTest::newRow("hundredth: capped") << 100 << qint64(30000);
+}
+
+void tst_PumpSession::retrySchedule()
+{
+    QFETCH(int, attempt);
+    QFETCH(qint64, delayMs);
+    QCOMPARE(TPumpSession::RetryDelayMs(attempt), delayMs);
+}
+
+void tst_PumpSession::findsThePumpAgain()
+{
+    TVirtualPump::Settings settings;
+    settings.serial = 777;
+    TVirtualPump pump(settings);
+    QVERIFY(pump.listen());
+    TSimulatedBTPlatform platform({{"127.0.0.1", pump.serverPort()}}, QStringLiteral("1234"));
+    TPumpSession session(platform);
+    int frames = 0;
+    int losses = 0;
+    int connections = 0;
+    QList<int> attempts;
+    connect(&session, &TPumpSession::monitorFrame, this, [&](const TMonitorTrame&) { ++frames; });
+    connect(&session, &TPumpSession::lost, this, [&] { ++losses; });
+    connect(&session, &TPumpSession::connected, this, [&] { ++connections; });
+    connect(&session, &TPumpSession::reconnecting, this, [&](int attempt, qint64) { attempts << attempt; });
+    QVERIFY(session.ConnectToLink(platform.LinkAddress(platform.DeviceAddress(0))));
+    QTRY_VERIFY_WITH_TIMEOUT(frames > 0, 20000);
+    QCOMPARE(connections, 1);
+
+    const qint64 from = logSize();
+    pump.disconnectClient();
+    QTRY_COMPARE_WITH_TIMEOUT(losses, 1, 20000);
+    QVERIFY(session.Lost());
+    QCOMPARE(attempts.value(0), 1);
+    // The listener takes the pump back: the session finds it without being asked.
+    QTRY_COMPARE_WITH_TIMEOUT(connections, 2, 20000);
+    QVERIFY(!session.Lost());
+    frames = 0;
+    QTRY_VERIFY_WITH_TIMEOUT(frames > 0, 20000);
+    const QStringList lines = logMessagesSince(from);
+    QVERIFY2(lines.filter(QStringLiteral("Liaison perdue")).size() == 1, qPrintable(lines.join(u'|')));
+    QVERIFY2(lines.filter(QStringLiteral("Compresseur retrouvé")).size() == 1, qPrintable(lines.join(u'|')));
+}
+
+void tst_PumpSession::closedOnPurposeStaysClosed()
+{
+    TVirtualPump pump;
+    QVERIFY(pump.listen());
+    TSimulatedBTPlatform platform({{"127.0.0.1", pump.serverPort()}}, QStringLiteral("1234"));
+    TPumpSession session(platform);
+    int losses = 0;
+    connect(&session, &TPumpSession::lost, this, [&] { ++losses; });
+    QVERIFY(session.ConnectToLink(platform.LinkAddress(platform.DeviceAddress(0))));
+    QVERIFY(session.BTClient()->waitForConnected());
+    session.Close();
+    QTest::qWait(TClock::realInterval(3000));
+    QCOMPARE(losses, 0);
+    QVERIFY(!session.BTClient()->isConnected());
+}
+
+// A link that stays open while monitoring frames stop is a lost pump too.
+void tst_PumpSession::silentPumpIsLost()
+{
+    TVirtualPump pump;
+    QVERIFY(pump.listen());
+    TSimulatedBTPlatform platform({{"127.0.0.1", pump.serverPort()}}, QStringLiteral("1234"));
+    TPumpSession session(platform);
+    int frames = 0;
+    int losses = 0;
+    int connections = 0;
+    connect(&session, &TPumpSession::monitorFrame, this, [&](const TMonitorTrame&) { ++frames; });
+    connect(&session, &TPumpSession::lost, this, [&] { ++losses; });
+    connect(&session, &TPumpSession::connected, this, [&] { ++connections; });
+    QVERIFY(session.ConnectToLink(platform.LinkAddress(platform.DeviceAddress(0))));
+    QTRY_VERIFY_WITH_TIMEOUT(frames > 0, 20000);
+
+    const qint64 from = logSize();
+    const int64_t quiet = TClock::now();
+    pump.enterTestMode(); // the pump stops monitoring, the socket stays open
+    QTRY_COMPARE_WITH_TIMEOUT(losses, 1, 20000);
+    QVERIFY(TClock::now() - quiet >= TPumpSession::SilenceLimitMs - 1000);
+    QVERIFY(logMessagesSince(from).filter(QStringLiteral("Aucune trame de surveillance")).size() == 1);
+    QTRY_COMPARE_WITH_TIMEOUT(connections, 2, 20000);
+}
+
+QTEST_GUILESS_MAIN(tst_PumpSession)
+#include "tst_pumpsession.moc"

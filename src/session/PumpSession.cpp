@@ -1,0 +1,213 @@
+#include "PumpSession.h"
+
+#include "Clock.h"
+#include "KelmorTest.h"
+#include "Log.h"
+#include "PumpLink.h"
+#include "Settings.h"
+
+#include <algorithm>
+
+namespace {
+
+void logLine(const QString& text)
+{
+    if (gLog)
+        gLog->LogD(text);
+}
+
+} // namespace
+
+TPumpSession::TPumpSession(TBTPlatform& platform, QObject* parent)
+    : QObject(parent), FPlatform(platform), FBTClient(new TPumpLink(this))
+{
+    FKelmor.OnMonitorTrameReceived = [this](const TMonitorTrame& t) {
+        if (t.nSN > 0 && t.nSN != FSerial) {
+            FSerial = t.nSN;
+            emit serialKnown(FSerial);
+        }
+        if (FModeTest)
+            return; // read along for the serial only
+        // A pump that counts down still monitors: its silence would be a lost link.
+        if (t.nTimer > 0 && !FModeTest)
+            FSilenceTimer.start(TClock::realInterval(SilenceLimitMs));
+        else
+            FSilenceTimer.stop();
+        emit monitorFrame(t);
+    };
+    FKelmor.OnHistoryHeaderReceived = [this](const THistoryHeader& h) {
+        FSilenceTimer.stop(); // the pump uploads instead of monitoring
+        emit historyHeader(h);
+    };
+    FKelmor.OnHistoryTrameReceived = [this](const THistoryTrame& t) { emit historyFrame(t); };
+    FRetryTimer.setSingleShot(true);
+    FSilenceTimer.setSingleShot(true);
+    connect(&FRetryTimer, &QTimer::timeout, this, &TPumpSession::retry);
+    connect(&FSilenceTimer, &QTimer::timeout, this, &TPumpSession::silence);
+    connect(FBTClient, &TPumpLink::dataReceived, this, &TPumpSession::BTClientData);
+    connect(FBTClient, &TPumpLink::connected, this, &TPumpSession::linkConnected);
+    connect(FBTClient, &TPumpLink::errorOccurred, this, &TPumpSession::linkFailed);
+    connect(FBTClient, &TPumpLink::disconnected, this, &TPumpSession::linkDropped);
+}
+
+TPumpSession::~TPumpSession()
+{
+    // No handler may run on a half-destroyed session.
+    FBTClient->disconnect(this);
+}
+
+int64_t TPumpSession::RetryDelayMs(int attempt)
+{
+    int64_t delay = 1000;
+    for (int i = 1; i < attempt && delay < MaxRetryDelayMs; ++i)
+        delay *= 2;
+    return std::min(delay, MaxRetryDelayMs);
+}
+
+bool TPumpSession::ConnectToBT(const TBTRadio* radio)
+{
+    if (radio) {
+        FAddress = KelmorSettings ? KelmorSettings->getDefaultAddress() : QString();
+        FRadio = *radio;
+    }
+    // The link's Bluetooth transport uses channel 1; the radio only chooses the
+    // platform's route to the address.
+    return ConnectToLink(FPlatform.LinkAddress(FAddress));
+}
+
+bool TPumpSession::ConnectToLink(const QString& linkAddress)
+{
+    FLinkAddress = linkAddress;
+    FRetryTimer.stop();
+    FSilenceTimer.stop();
+    FLost = false;
+    FAttempt = 0;
+    FWanted = true;
+    return connectTarget();
+}
+
+bool TPumpSession::connectTarget()
+{
+    emit connecting();
+    if (!FBTClient->connectTo(FLinkAddress)) {
+        logLine(QStringLiteral("Connexion impossible à ") + (FAddress.isEmpty() ? FLinkAddress : FAddress) +
+                QStringLiteral(" : ") + FBTClient->errorString());
+        if (!FLost)
+            FWanted = false;
+        return false;
+    }
+    return true;
+}
+
+void TPumpSession::Close()
+{
+    FWanted = false;
+    FLost = false;
+    FAttempt = 0;
+    FRetryTimer.stop();
+    FSilenceTimer.stop();
+    FBTClient->disconnectFromPump();
+}
+
+void TPumpSession::setModeTest(bool value)
+{
+    FModeTest = value;
+    // The engine's exchanges have their own time limits.
+    if (value)
+        FSilenceTimer.stop();
+}
+
+void TPumpSession::BTClientData(const QByteArray& Buffer)
+{
+    if (Buffer.isEmpty())
+        return;
+    if (!FModeTest) {
+        if (FSilenceTimer.isActive())
+            FSilenceTimer.start(); // bytes still come: history or a frame in pieces
+        FKelmor.PushData(Buffer);
+        FKelmor.EvalTrame();
+    } else {
+        if (FKelmorTest)
+            FKelmorTest->PushData(Buffer);
+        if (FReadSerial && FSerial == 0) {
+            FKelmor.PushData(Buffer);
+            FKelmor.EvalTrame();
+        }
+    }
+}
+
+void TPumpSession::BTClientDisconnect()
+{
+    if (!FDisconnectBound)
+        return;
+    logLine(QStringLiteral("=====> Déconnexion"));
+    if (FTestMode && OnTestConnectionLost)
+        OnTestConnectionLost();
+}
+
+void TPumpSession::linkConnected()
+{
+    if (FLost)
+        logLine(QStringLiteral("Compresseur retrouvé après %1 tentative(s)").arg(FAttempt));
+    FLost = false;
+    FAttempt = 0;
+    emit connected();
+}
+
+void TPumpSession::linkFailed(const QString& message)
+{
+    if (FLost) {
+        logLine(QStringLiteral("Tentative %1 de reconnexion échouée : ").arg(FAttempt) + message);
+        scheduleRetry();
+    } else if (FWanted && FBTClient->state() == TPumpLink::State::Disconnected && FSilenceTimer.isActive()) {
+        // An open link that fails without closing first: the same loss.
+        linkDropped();
+    }
+}
+
+void TPumpSession::linkDropped()
+{
+    FSilenceTimer.stop();
+    BTClientDisconnect();
+    if (!FWanted || FLost)
+        return;
+    logLine(QStringLiteral("Liaison perdue avec le compresseur ") + (FAddress.isEmpty() ? FLinkAddress : FAddress));
+    if (!FReconnect) {
+        FWanted = false;
+        emit lost();
+        return;
+    }
+    FLost = true;
+    FAttempt = 0;
+    emit lost();
+    scheduleRetry();
+}
+
+void TPumpSession::scheduleRetry()
+{
+    if (!FLost || FRetryTimer.isActive())
+        return;
+    ++FAttempt;
+    const int64_t delay = RetryDelayMs(FAttempt);
+    logLine(QStringLiteral("Nouvelle tentative de connexion (%1) dans %2 s").arg(FAttempt).arg(delay / 1000));
+    emit reconnecting(FAttempt, delay);
+    FRetryTimer.start(TClock::realInterval(delay));
+}
+
+void TPumpSession::retry()
+{
+    if (!FLost)
+        return;
+    if (!connectTarget())
+        scheduleRetry();
+}
+
+void TPumpSession::silence()
+{
+    if (FModeTest || !FBTClient->isConnected())
+        return;
+    logLine(QStringLiteral("Aucune trame de surveillance depuis %1 s : liaison considérée perdue")
+                .arg(SilenceLimitMs / 1000));
+    // Closing emits disconnected(), which starts the reconnection.
+    FBTClient->disconnectFromPump();
+}
