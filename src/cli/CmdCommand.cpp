@@ -48,7 +48,7 @@ int command(QStringList args)
 
     TDeviceSession session;
     if (!session.open(address, error))
-        return CliCommand::fail(CliCommand::ExitUnreachable, QStringLiteral("command"), error);
+        return CliCommand::fail(session.openFailure(), QStringLiteral("command"), error);
     TKelmorTest& engine = session.engine();
     const QString change =
         QStringLiteral("commande %1, réponse attendue %2")

@@ -29,7 +29,7 @@ int counter(QStringList args)
 
     TDeviceSession session;
     if (!session.open(address, error))
-        return CliCommand::fail(CliCommand::ExitUnreachable, QStringLiteral("counter"), error);
+        return CliCommand::fail(session.openFailure(), QStringLiteral("counter"), error);
     const QString what = QStringLiteral("compteur %1 := %2").arg(args.at(0)).arg(value);
     if (!session.engine().UpdateUserCounter(counters[names.indexOf(args.at(0))], value)) {
         session.logChange(what, QStringLiteral("ECHEC (%1)").arg(session.engine().LastError()));

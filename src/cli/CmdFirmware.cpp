@@ -65,7 +65,7 @@ int firmware(QStringList args)
 
     TDeviceSession session;
     if (!session.open(address, error))
-        return CliCommand::fail(CliCommand::ExitUnreachable, QStringLiteral("firmware"), error);
+        return CliCommand::fail(session.openFailure(), QStringLiteral("firmware"), error);
     TKelmorTest& engine = session.engine();
     TInterruptGuard interrupt([&engine] { engine.RequestTransferStop(); });
     CliCommand::TProgress progress(QStringLiteral("firmware"));

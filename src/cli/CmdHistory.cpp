@@ -45,7 +45,7 @@ int history(QStringList args)
 
     TDeviceSession session;
     if (!session.open(address, error))
-        return CliCommand::fail(CliCommand::ExitUnreachable, QStringLiteral("history"), error);
+        return CliCommand::fail(session.openFailure(), QStringLiteral("history"), error);
     CliCommand::TProgress progress(QStringLiteral("history"));
     progress.waiting(QStringLiteral("waiting for the upload; start it on the pump"));
     QEventLoop loop;

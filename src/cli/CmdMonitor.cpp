@@ -40,7 +40,7 @@ int monitor(QStringList args)
 
     TDeviceSession session;
     if (!session.open(address, error))
-        return CliCommand::fail(CliCommand::ExitUnreachable, QStringLiteral("monitor"), error);
+        return CliCommand::fail(session.openFailure(), QStringLiteral("monitor"), error);
     // The same lines as `decode` prints, flushed line by line on a terminal.
     TJsonLineWriter writer(stdout);
     int records = 0;

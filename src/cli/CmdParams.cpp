@@ -123,7 +123,7 @@ int params(QStringList args)
 
     TDeviceSession session;
     if (!session.open(address, error))
-        return CliCommand::fail(CliCommand::ExitUnreachable, QStringLiteral("params"), error);
+        return CliCommand::fail(session.openFailure(), QStringLiteral("params"), error);
     TKelmorTest& engine = session.engine();
     TInterruptGuard interrupt([&engine] { engine.RequestTransferStop(); });
     CliCommand::TProgress progress(QStringLiteral("params"));

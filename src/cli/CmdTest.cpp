@@ -151,7 +151,7 @@ int test(QStringList args)
     CreateLogs();
     TDeviceSession session;
     if (!session.open(address, error))
-        return CliCommand::fail(CliCommand::ExitUnreachable, QStringLiteral("test"), error);
+        return CliCommand::fail(session.openFailure(), QStringLiteral("test"), error);
     TConsoleView view;
     TTestSequence sequence(&session.link(), &view);
     sequence.SaveDir = saveDir;

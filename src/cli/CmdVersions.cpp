@@ -44,7 +44,7 @@ int versions(QStringList args)
 
     TDeviceSession session;
     if (!session.open(address, error))
-        return CliCommand::fail(CliCommand::ExitUnreachable, QStringLiteral("versions"), error);
+        return CliCommand::fail(session.openFailure(), QStringLiteral("versions"), error);
     TKelmorTest& engine = session.engine();
     TInterruptGuard interrupt;
     CliCommand::TProgress progress(QStringLiteral("versions"));

@@ -77,6 +77,12 @@ bool TDeviceSession::open(const QString& address, QString& error)
     return true;
 }
 
+CliCommand::ExitCode TDeviceSession::openFailure() const
+{
+    return TLinkAddress::parse(FAddress).kind == TLinkAddress::Kind::Replay ? CliCommand::ExitUsage
+                                                                             : CliCommand::ExitUnreachable;
+}
+
 TKelmorTest& TDeviceSession::engine()
 {
     if (!FEngine) {

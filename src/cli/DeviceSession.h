@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CliCommand.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +29,9 @@ public:
     // Connects and waits for the link (20 s of virtual time at most). False
     // with `error` set when the address is bad or the pump cannot be reached.
     bool open(const QString& address, QString& error);
+    // The exit code of a failed open: a capture that cannot be played is
+    // unreadable input; anything else is a pump out of reach.
+    CliCommand::ExitCode openFailure() const;
     // Whether the address text itself is understood.
     static bool validAddress(const QString& address, QString& error);
 

@@ -474,19 +474,19 @@ private slots:
         QVERIFY(run.err.contains(QStringLiteral("monitor: 8 records")));
     }
 
-    // A capture that is no capture is refused with a short message, never echoed.
+    // A capture that is no capture is unreadable input: refused with a short message, never echoed.
     void replayRefusesWithoutEchoing()
     {
         QByteArray junk = "1B C0 ";
         junk += QByteArray(200000, 'Z');
         const QString file = writeFile(QStringLiteral("junk.txt"), junk + "\n");
         Run run = cli({"monitor", "--device", "replay:" + file});
-        QCOMPARE(run.exitCode, 3);
+        QCOMPARE(run.exitCode, 2);
         QVERIFY(run.err.size() < 400);
         QVERIFY(!run.err.contains(QStringLiteral("ZZZZZZZZZZZZZZZZZZZZZZZZZZ")));
         const QString bad = writeFile(QStringLiteral("bad.txt"), "+10 1B C0\n+10 1B " + QByteArray(5000, 'Q') + "\n");
         run = cli({"monitor", "--device", "replay:" + bad});
-        QCOMPARE(run.exitCode, 3);
+        QCOMPARE(run.exitCode, 2);
         QVERIFY2(run.err.contains(QStringLiteral("line 2")), qPrintable(run.err));
         QVERIFY(run.err.size() < 400);
     }
