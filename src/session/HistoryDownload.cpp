@@ -9,7 +9,7 @@ THistoryDownload::THistoryDownload(TPumpSession& session, QObject* parent) : QOb
 {
     connect(&session, &TPumpSession::historyHeader, this, &THistoryDownload::Begin);
     connect(&session, &TPumpSession::historyFrame, this, &THistoryDownload::Add);
-    connect(&session, &TPumpSession::lost, this, [this] { Fail(QStringLiteral("link lost during the upload")); });
+    connect(&session, &TPumpSession::lost, this, [this] { Fail(QStringLiteral("liaison perdue pendant l'envoi")); });
 }
 
 int THistoryDownload::AnnouncedCount(const THistoryHeader& header)
