@@ -188,6 +188,8 @@ private slots:
 
     void progressOnAPipe()
     {
+        // Firmware goes to a pump in test mode, which streams no monitoring frames.
+        FPump->enterTestMode();
         const QString good = file(QStringLiteral("good.hex"), "0003AABBCC0001DD\n");
         const Run run = cli({"firmware", "--device", device(), good});
         QCOMPARE(run.exitCode, 0);

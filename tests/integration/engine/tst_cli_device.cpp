@@ -289,6 +289,8 @@ private slots:
 
     void firmwareRefusedFrame()
     {
+        // Firmware goes to a pump in test mode, which streams no monitoring frames.
+        pump->enterTestMode();
         pump->faults().refuseFirmwareFrame = 2;
         const QString image = writeFile(QStringLiteral("three.hex"), "0001AA0001BB0001CC\n");
         const Run run = cli({"firmware", "--device", device(), image});
@@ -408,6 +410,7 @@ private slots:
             qPrintable(text));
 
         const QString image = writeFile(QStringLiteral("logged.hex"), "0001DD\r\n");
+        pump->enterTestMode(); // firmware goes to a pump in test mode
         QVERIFY(cli({"firmware", "--device", device(), image}).exitCode == 0);
         text = logText();
         QVERIFY2(text.contains(QStringLiteral("mise à jour du logiciel depuis %1 (1 trames) : OK").arg(image)),
@@ -493,6 +496,8 @@ private slots:
 
     void firmware()
     {
+        // Firmware goes to a pump in test mode, which streams no monitoring frames.
+        pump->enterTestMode();
         const QString good = writeFile(QStringLiteral("good.hex"), "0003AABBCC0001DD\n");
         Run run = cli({"firmware", "--device", device(), good});
         QCOMPARE(run.exitCode, 0);
