@@ -98,6 +98,22 @@ TManagedObjects readManagedObjects(const QDBusArgument& argument)
     return objects;
 }
 
+// Every object BlueZ manages, read in one call; false when BlueZ does not answer.
+bool managedObjects(TManagedObjects& objects)
+{
+    QDBusConnection connection = bus();
+    if (!connection.isConnected())
+        return false;
+    const QDBusMessage call = QDBusMessage::createMethodCall(kService, QStringLiteral("/"),
+                                                             QStringLiteral("org.freedesktop.DBus.ObjectManager"),
+                                                             QStringLiteral("GetManagedObjects"));
+    const QDBusMessage reply = connection.call(call, QDBus::Block, 5000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return false;
+    objects = readManagedObjects(reply.arguments().first().value<QDBusArgument>());
+    return true;
+}
+
 QString canonical(const QString& address)
 {
     quint64 value = 0;
@@ -111,16 +127,9 @@ QString canonical(const QString& address)
 bool findObjects(const QString& radio, const QString& address, QString& adapterPath, QString& devicePath,
                  QVariantMap* deviceProperties)
 {
-    QDBusConnection connection = bus();
-    if (!connection.isConnected())
+    TManagedObjects objects;
+    if (!managedObjects(objects))
         return false;
-    const QDBusMessage call = QDBusMessage::createMethodCall(kService, QStringLiteral("/"),
-                                                             QStringLiteral("org.freedesktop.DBus.ObjectManager"),
-                                                             QStringLiteral("GetManagedObjects"));
-    const QDBusMessage reply = connection.call(call, QDBus::Block, 5000);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return false;
-    const TManagedObjects objects = readManagedObjects(reply.arguments().first().value<QDBusArgument>());
     const QString wantedRadio = canonical(radio);
     const QString wantedDevice = canonical(address);
     adapterPath.clear();
@@ -181,16 +190,9 @@ QString AgentCapability()
 
 bool AdapterDiscovering(const QString& radio, bool& discovering)
 {
-    QDBusConnection connection = bus();
-    if (!connection.isConnected())
+    TManagedObjects objects;
+    if (!managedObjects(objects))
         return false;
-    const QDBusMessage call = QDBusMessage::createMethodCall(kService, QStringLiteral("/"),
-                                                             QStringLiteral("org.freedesktop.DBus.ObjectManager"),
-                                                             QStringLiteral("GetManagedObjects"));
-    const QDBusMessage reply = connection.call(call, QDBus::Block, 5000);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return false;
-    const TManagedObjects objects = readManagedObjects(reply.arguments().first().value<QDBusArgument>());
     const QString wanted = canonical(radio);
     for (auto it = objects.cbegin(); it != objects.cend(); ++it) {
         const QVariantMap adapter = it.value().value(QStringLiteral("org.bluez.Adapter1"));
