@@ -162,10 +162,8 @@ bool verifyWrite(TKelmorTest& engine, const TParamFile& file, QList<TParamRow>& 
     return true;
 }
 
-bool readVersions(TKelmorTest& engine, TPumpVersions& versions, QString& error,
-                  const std::function<bool(qint64)>& waiting)
+bool waitForTestMode(TKelmorTest& engine, QString& error, const std::function<bool(qint64)>& waiting)
 {
-    // Test mode: the query is repeated until the technician's manipulation is done.
     bool inTestMode = false;
     bool timedOut = false;
     engine.OnTestMode = [&inTestMode](bool value) { inTestMode = inTestMode || value; };
@@ -183,10 +181,16 @@ bool readVersions(TKelmorTest& engine, TPumpVersions& versions, QString& error,
     engine.WaitOrderThread();
     engine.OnTestMode = nullptr;
     engine.OnTimeOut = nullptr;
-    if (!inTestMode) {
+    if (!inTestMode)
         error = QStringLiteral("the pump did not enter test mode");
+    return inTestMode;
+}
+
+bool readVersions(TKelmorTest& engine, TPumpVersions& versions, QString& error,
+                  const std::function<bool(qint64)>& waiting)
+{
+    if (!waitForTestMode(engine, error, waiting))
         return false;
-    }
     std::function<void()> slot;
     auto step = [&](const char* what, const std::function<void()>& start) {
         if (!await(engine, slot, start)) {

@@ -65,9 +65,14 @@ struct TPumpVersions
     QString Mattress;
 };
 
-// Waits for test mode as the conformity test does (the technician's
-// manipulation; `waiting` is called now and then with the virtual ms left and
-// answers false to stop waiting), then reads the software, compressor and
+// Waits for test mode as the conformity test does: the query is repeated (30
+// tries of 1 s) until the technician's manipulation is done. `waiting` is
+// called now and then with the virtual ms left and answers false to stop
+// waiting. False with `error` when test mode never came. A pump already in
+// test mode answers at once.
+bool waitForTestMode(TKelmorTest& engine, QString& error, const std::function<bool(qint64 leftMs)>& waiting = {});
+
+// Waits for test mode (waitForTestMode), then reads the software, compressor and
 // mattress versions and the mattress type. False with `error` when test mode
 // never came or a read got no answer.
 bool readVersions(TKelmorTest& engine, TPumpVersions& versions, QString& error,

@@ -13,6 +13,7 @@
 #include "KelmorTest.h"
 #include "LanguageBar.h"
 #include "Log.h"
+#include "MaintenancePage.h"
 #include "MonitoringPage.h"
 #include "Panel.h"
 #include "Picture.h"
@@ -79,6 +80,7 @@ TMainWindow::TMainWindow(QWidget* parent, TBTPlatform* platform) : TfBase(parent
     setWindowIcon(icon);
     BindPages();
     BindTestPage();
+    BindMaintenancePage();
     FormCreate();
 }
 
@@ -111,6 +113,8 @@ void TMainWindow::FormCreate()
         setWindowTitle(ProductTitle());
         FHistoryPage->Retranslate();
         FReportPage->Retranslate();
+        FMaintenancePage->Retranslate();
+        LayOutSectionButtons();
         RetranslateStatus();
         FMonitoringPage->UpdateTrendLegend();
         PlaceHands();
@@ -176,6 +180,8 @@ void TMainWindow::BuildWindow()
     FTestResultPage->setObjectName(QStringLiteral("tsTestResult"));
     FTestPage = new TTestPage(FTestResultPage, FConnection->BTClient(), this);
     FPages->addWidget(FTestResultPage);
+    FMaintenancePage = new TMaintenancePage(FConnection->BTClient(), FPages);
+    FPages->addWidget(FMaintenancePage);
     FPages->setCurrentWidget(FMonitoringPage);
     workLayout->addWidget(FPages, 1);
     FAreas->addWidget(FWorkArea);
@@ -189,8 +195,10 @@ void TMainWindow::BuildWindow()
     connect(FCountdownTimer, &QTimer::timeout, this, &TMainWindow::CountdownTick);
     connect(FAreas, &QStackedWidget::currentChanged, this, &TMainWindow::PageChanged);
     connect(FPages, &QStackedWidget::currentChanged, this, &TMainWindow::PageChanged);
-    connect(FPages, &QStackedWidget::currentChanged, this,
-            [this]() { FReportButton->setChecked(FPages->currentWidget() == FReportPage); });
+    connect(FPages, &QStackedWidget::currentChanged, this, [this]() {
+        FReportButton->setChecked(FPages->currentWidget() == FReportPage);
+        FMaintenanceButton->setChecked(FPages->currentWidget() == FMaintenancePage);
+    });
 }
 
 QWidget* TMainWindow::BuildTitleBar()
@@ -248,6 +256,13 @@ QWidget* TMainWindow::BuildSectionButtons(QWidget* parent)
     FReportButton->setCursor(Qt::PointingHandCursor);
     FReportButton->setFocusPolicy(Qt::NoFocus);
     connect(FReportButton, &QPushButton::clicked, this, &TMainWindow::ReportButtonClick);
+    FMaintenanceButton = new QPushButton(QStringLiteral("MAINTENANCE"), bar);
+    FMaintenanceButton->setObjectName(QStringLiteral("btnMaintenance"));
+    FMaintenanceButton->setCheckable(true);
+    FMaintenanceButton->setStyleSheet(buttonStyle);
+    FMaintenanceButton->setCursor(Qt::PointingHandCursor);
+    FMaintenanceButton->setFocusPolicy(Qt::NoFocus);
+    connect(FMaintenanceButton, &QPushButton::clicked, this, &TMainWindow::MaintenanceButtonClick);
     return bar;
 }
 
@@ -389,6 +404,8 @@ QWidget* TMainWindow::Page(TPage page) const
         return FWaitPage;
     case TPage::TestResult:
         return FTestResultPage;
+    case TPage::Maintenance:
+        return FMaintenancePage;
     }
     return nullptr;
 }
@@ -430,10 +447,18 @@ void TMainWindow::LayOutSectionButtons()
 {
     const int half = width() / 2;
     FMonitoringButton->setGeometry(0, 0, half, 46);
-    // The report section takes the last third of the history half.
-    const int report = (width() - half) / 3;
-    FHistoryButton->setGeometry(half, 0, width() - half - report, 46);
-    FReportButton->setGeometry(width() - report, 0, report, 46);
+    // The report and maintenance sections share the right half after history,
+    // each as wide as its text needs; history keeps the rest.
+    const auto needed = [](QPushButton* button) {
+        button->ensurePolished(); // the style sheet's font
+        return QFontMetrics(button->font()).horizontalAdvance(button->text()) + 24;
+    };
+    const int report = needed(FReportButton);
+    const int maintenance = needed(FMaintenanceButton);
+    const int history = width() - half - report - maintenance;
+    FHistoryButton->setGeometry(half, 0, history, 46);
+    FReportButton->setGeometry(half + history, 0, report, 46);
+    FMaintenanceButton->setGeometry(width() - maintenance, 0, maintenance, 46);
     // The pages get their final sizes once the layouts ran.
     QMetaObject::invokeMethod(this, &TMainWindow::PlaceHands, Qt::QueuedConnection);
 }

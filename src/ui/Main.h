@@ -22,6 +22,7 @@ class TBTPlatform;
 class TDeviceHeader;
 class THandPage;
 class THistoryPage;
+class TMaintenancePage;
 class TMonitoringPage;
 class TPumpLink;
 class TReportPage;
@@ -59,7 +60,7 @@ public:
 
 // The main window: the title bar with the language bar, the welcome page, then
 // the working area with the device header, the section buttons (monitoring,
-// history, report) and one page per section, and a status line. It connects to
+// history, report, maintenance) and one page per section, and a status line. It connects to
 // the pump and hands what the pump sends to the pages; everything that talks
 // to the pump is in one place (the "pump" members below). UI thread only.
 class TMainWindow : public TfBase
@@ -78,7 +79,8 @@ public:
         History,
         HistoryResult,
         MonitoringWait,
-        TestResult
+        TestResult,
+        Maintenance
     };
 
     // `platform` (the process's Bluetooth platform when null) turns the stored
@@ -99,10 +101,17 @@ public:
     THistoryPage* HistoryPage() const { return FHistoryPage; }
     TReportPage* ReportPage() const { return FReportPage; }
     TTestPage* TestPage() const { return FTestPage; }
+    TMaintenancePage* MaintenancePage() const { return FMaintenancePage; }
     // The monitoring and history section buttons (the same handler for both).
     void SectionButtonClick(QPushButton* button);
     // The report section button: shows the report page.
     void ReportButtonClick();
+    // The maintenance section button: shows the maintenance page, changes of
+    // the pump offered when MaintenanceAllowed.
+    void MaintenanceButtonClick();
+    // Whether the technician may change this pump: a power user, or the pump
+    // (the stored default device) is among the technician's authorised pumps.
+    static bool MaintenanceAllowed();
     // "Actualiser" of the history result page: back to the instruction page.
     void HistoryRefreshClick();
     // The start button: reconnects and starts the guided test (not during a
@@ -152,6 +161,7 @@ private:
     QWidget* BuildStatusLine();
     void BindPages();
     void BindTestPage();
+    void BindMaintenancePage();
     void FormCreate();
     void FormShow();
     bool FormCloseQuery();
@@ -210,6 +220,7 @@ private:
     QPushButton* FMonitoringButton = nullptr;
     QPushButton* FHistoryButton = nullptr;
     QPushButton* FReportButton = nullptr;
+    QPushButton* FMaintenanceButton = nullptr;
     QStackedWidget* FPages = nullptr; // the pages of the working area
     TMonitoringPage* FMonitoringPage = nullptr;
     TReportPage* FReportPage = nullptr;
@@ -218,6 +229,7 @@ private:
     THandPage* FWaitPage = nullptr;
     QWidget* FTestResultPage = nullptr;
     TTestPage* FTestPage = nullptr;
+    TMaintenancePage* FMaintenancePage = nullptr;
     QLabel* FStatusLink = nullptr;
     QLabel* FStatusActivity = nullptr;
     QTimer* FCountdownTimer = nullptr;

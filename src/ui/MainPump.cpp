@@ -1,7 +1,8 @@
 // The main window's side of the pump, in one place: the connection and its
 // state on the status line, the decoder's frames handed to the pages, the
-// monitoring countdown, the history download and the guided test's use of
-// the link. Nothing else in the window touches the connection.
+// monitoring countdown, the history download, the guided test's and the
+// maintenance page's use of the link. Nothing else in the window touches the
+// connection.
 #include "DeviceHeader.h"
 #include "FileIo.h"
 #include "HandPage.h"
@@ -13,7 +14,9 @@
 #include "KelmorTest.h"
 #include "Log.h"
 #include "Main.h"
+#include "MaintenancePage.h"
 #include "MonitoringPage.h"
+#include "Paths.h"
 #include "PressureTrend.h"
 #include "PumpLink.h"
 #include "PumpSession.h"
@@ -75,6 +78,7 @@ void TMainWindow::PumpLost()
     FMonitoringPage->setLive(false);
     FCountdownTimer->stop();
     FLastMonitorTimerValue = -1;
+    FMaintenancePage->PumpLost();
     SetStatusActivity(
         Message(QStringLiteral("StrStatusLinkLost"), QStringLiteral("Liaison perdue avec le compresseur")));
 }
@@ -304,5 +308,82 @@ void TMainWindow::BindTestPage()
                     QStringLiteral("Test interrompu : choisissez Monitoring ou Historique pour en lancer un nouveau."));
         if (!start->isEnabled())
             start->setToolTip(outcome == TTestOutcome::Completed ? QString() : aborted);
+    };
+}
+
+// ------------------------------------------------------------------ maintenance
+
+bool TMainWindow::MaintenanceAllowed()
+{
+    if (!KelmorSettings)
+        return false;
+    if (KelmorSettings->IsPowerUser(KelmorSettings->CurrentUser(), KelmorSettings->CurrentPassword()))
+        return true;
+    // The authorised pumps are stored by serial, as the device search compares them.
+    QString pump = KelmorSettings->getDefaultName().trimmed().toUpper();
+    pump.remove(QStringLiteral("KELMOR-"));
+    if (pump.isEmpty())
+        return false;
+    const QString technician = KelmorSettings->getLastTechnician().trimmed();
+    if (technician.isEmpty())
+        return false;
+    const QStringList authorised = KelmorSettings->getTechnicianAuthorizedDevices(technician).split(u';');
+    for (const QString& entry : authorised)
+        if (entry.trimmed().toUpper() == pump)
+            return true;
+    return false;
+}
+
+void TMainWindow::MaintenanceButtonClick()
+{
+    // Like the other sections: not while a history downloads or an operation runs.
+    if (FHistoryPage->Downloading() || PumpTestRunning()) {
+        FMaintenanceButton->setChecked(FPages->currentWidget() == FMaintenancePage);
+        return;
+    }
+    SetSectionPicture(FMonitoringButton, false);
+    SetSectionPicture(FHistoryButton, false);
+    FMaintenancePage->setWritesAllowed(MaintenanceAllowed());
+    FMaintenancePage->setUpdateFolder(GetUpdateAppDataDirectory());
+    ShowMonitorPage(FMaintenancePage);
+    FMaintenanceButton->setChecked(true);
+}
+
+void TMainWindow::BindMaintenancePage()
+{
+    TMaintenancePage* page = FMaintenancePage;
+    // Translate, not Message: the page's many texts must not push the status
+    // line's keys out of the recent messages it is written again from.
+    page->OnText = [this](const QString& key, const QString& french) {
+        const QString text = Translate(key);
+        return text.isEmpty() ? french : text;
+    };
+    // The session routes the pump's bytes to the page's engine while it works,
+    // as during the guided test.
+    page->OnBegin = [this](TKelmorTest* engine) {
+        FConnection->setKelmorTest(engine);
+        FConnection->setModeTest(true);
+    };
+    page->OnEnd = [this]() {
+        FConnection->setModeTest(false);
+        FConnection->setKelmorTest(nullptr);
+    };
+    page->OnStat = [](const QString& action, const QString& detail) {
+        try {
+            AddStat(KelmorSettings ? KelmorSettings->UserID() : 0, action, detail);
+        } catch (const TFileError& e) {
+            if (gLog)
+                gLog->LogD(QStringLiteral("Statistique non enregistrée : ") + QString::fromUtf8(e.what()));
+        }
+    };
+    page->OnLog = [this](const QString& what, const QString& verdict) {
+        if (!gLog)
+            return;
+        const QString technician = KelmorSettings ? KelmorSettings->getLastTechnician().trimmed() : QString();
+        const int serial = FConnection->Serial();
+        const QString pump = serial > 0 ? QStringLiteral("KELMOR-") + QString::number(serial)
+                                        : (KelmorSettings ? KelmorSettings->getDefaultName() : QString());
+        gLog->LogD(QStringLiteral("Maintenance - opérateur : %1 - pompe : %2 - %3 : %4")
+                       .arg(technician.isEmpty() ? QStringLiteral("-") : technician, pump, what, verdict));
     };
 }
