@@ -42,6 +42,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Theme;
 
 namespace {
@@ -121,6 +123,7 @@ void TMainWindow::FormCreate()
     });
     FMonitoringPage->UpdateTrendLegend();
     FHistoryPage->Retranslate();
+    FMaintenancePage->Retranslate();
     FHistoryPage->setExportFolder(ReadExportFolder());
 
     resize(898, 681);
@@ -445,19 +448,21 @@ void TMainWindow::resizeEvent(QResizeEvent* event)
 
 void TMainWindow::LayOutSectionButtons()
 {
-    const int half = width() / 2;
-    FMonitoringButton->setGeometry(0, 0, half, 46);
-    // The report and maintenance sections share the right half after history,
-    // each as wide as its text needs; history keeps the rest.
     const auto needed = [](QPushButton* button) {
         button->ensurePolished(); // the style sheet's font
-        return QFontMetrics(button->font()).horizontalAdvance(button->text()) + 24;
+        const int icon = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
+        return QFontMetrics(button->font()).horizontalAdvance(button->text()) + icon + 24;
     };
+    // Monitoring takes half the width as long as the other three sections fit
+    // in the other half; history then keeps what report and maintenance leave.
     const int report = needed(FReportButton);
     const int maintenance = needed(FMaintenanceButton);
-    const int history = width() - half - report - maintenance;
-    FHistoryButton->setGeometry(half, 0, history, 46);
-    FReportButton->setGeometry(half + history, 0, report, 46);
+    const int right = needed(FHistoryButton) + report + maintenance;
+    const int monitoring = std::max(std::min(width() / 2, width() - right), needed(FMonitoringButton));
+    FMonitoringButton->setGeometry(0, 0, monitoring, 46);
+    const int history = width() - monitoring - report - maintenance;
+    FHistoryButton->setGeometry(monitoring, 0, history, 46);
+    FReportButton->setGeometry(monitoring + history, 0, report, 46);
     FMaintenanceButton->setGeometry(width() - maintenance, 0, maintenance, 46);
     // The pages get their final sizes once the layouts ran.
     QMetaObject::invokeMethod(this, &TMainWindow::PlaceHands, Qt::QueuedConnection);

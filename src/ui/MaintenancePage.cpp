@@ -25,6 +25,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Theme;
 
 namespace {
@@ -46,8 +48,24 @@ QTableWidget* makeTable(QWidget* parent, const QString& name, int columns)
     table->setSelectionMode(QAbstractItemView::NoSelection);
     table->verticalHeader()->hide();
     table->horizontalHeader()->setStretchLastSection(true);
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     return table;
+}
+
+// Each column as wide as its bold title and its cells need.
+void fitColumns(QTableWidget* table)
+{
+    QHeaderView* header = table->horizontalHeader();
+    QFont bold = header->font();
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    const QFontMetrics cells(table->font());
+    for (int i = 0; i < table->columnCount(); ++i) {
+        int width = fm.horizontalAdvance(table->model()->headerData(i, Qt::Horizontal).toString()) + 20;
+        for (int r = 0; r < table->rowCount(); ++r)
+            if (const QTableWidgetItem* item = table->item(r, i))
+                width = std::max(width, cells.horizontalAdvance(item->text()) + 16);
+        header->resizeSection(i, width);
+    }
 }
 
 QTableWidgetItem* cell(const QString& text, const QColor& colour = QColor())
@@ -397,6 +415,7 @@ void TMaintenancePage::fillVersionTable()
         FVersionTable->setItem(r, 3, cell(state, colour));
         FVersionTable->item(r, 3)->setData(Qt::UserRole, int(row.State));
     }
+    fitColumns(FVersionTable);
 }
 
 void TMaintenancePage::fillDiffTable()
@@ -445,6 +464,7 @@ void TMaintenancePage::fillDiffTable()
         FDiffTable->setItem(r, 4, cell(QString::number(row.FileValue), colour));
     }
     addFolded();
+    fitColumns(FDiffTable);
 }
 
 // ------------------------------------------------------------------ files
