@@ -498,10 +498,13 @@ void TMaintenancePage::setParameterKind(int kind)
 void TMaintenancePage::setParameterFile(const QString& fileName)
 {
     FParamFile = fileName;
-    // A mattress file says its kind in its name; anything else is taken as the compressor's.
+    // A file named as the update files are says its kind; any other keeps the kind chosen.
     QString prefix;
     getMastressFileVersion(fileName, prefix);
-    FParamKind = prefix.isEmpty() ? 0 : int(Maintenance::mattressPrefixes().indexOf(prefix)) + 1;
+    if (!prefix.isEmpty())
+        FParamKind = int(Maintenance::mattressPrefixes().indexOf(prefix)) + 1;
+    else if (QFileInfo(fileName).fileName().toUpper().startsWith(QLatin1String("VKLM6_POMPE")))
+        FParamKind = 0;
     showParamFile();
 }
 
