@@ -471,6 +471,9 @@ void TMaintenancePage::fillDiffTable()
 
 void TMaintenancePage::setUpdateFolder(const QString& folder)
 {
+    // The files the technician chose stay chosen while the folder is the same.
+    if (folder == FUpdateFolder && (!FParamFile.isEmpty() || !FFirmwareFile.isEmpty()))
+        return;
     FUpdateFolder = folder;
     proposeFiles();
 }

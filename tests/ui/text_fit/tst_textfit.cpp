@@ -9,6 +9,7 @@
 #include "Log.h"
 #include "LoginWindow.h"
 #include "Main.h"
+#include "MaintenancePage.h"
 #include "Settings.h"
 #include "TestSupport.h"
 
@@ -25,6 +26,8 @@
 #include <QSet>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
 #include <QTreeView>
@@ -241,6 +244,48 @@ QStringList visibleTexts(QWidget* top)
     return texts;
 }
 
+// The maintenance page with each verdict it can give without a pump (the
+// longest of its texts), on each of its tabs.
+QStringList maintenanceVerdicts(TMainWindow& w)
+{
+    QStringList cuts;
+    TMaintenancePage* page = w.MaintenancePage();
+    w.MaintenanceButtonClick();
+    QTemporaryDir dir;
+    QFile refused(dir.filePath(QStringLiteral("VKLM6_MA_MAXDV_V1.05.csv")));
+    if (refused.open(QIODevice::WriteOnly))
+        refused.write("Nom;Adresse;Valeur\r\nM0;0;x\r\n");
+    refused.close();
+    page->setParameterFile(refused.fileName());
+    page->setFirmwareFile(dir.filePath(QStringLiteral("KELMOR6_V41388.1.enc")));
+    const QList<std::pair<QString, std::function<bool()>>> verdicts{
+        {QStringLiteral("refused file"), [&] { return page->CompareParameters(); }},
+        {QStringLiteral("not connected"), [&] { return page->ReadVersions(); }},
+        {QStringLiteral("not allowed"),
+         [&] {
+             page->setWritesAllowed(false);
+             return page->SendFirmware();
+         }},
+        {QStringLiteral("no image"),
+         [&] {
+             page->setWritesAllowed(true);
+             return page->SendFirmware();
+         }},
+    };
+    for (const auto& [name, run] : verdicts) {
+        // Each is a failure with its text, or the check would measure nothing.
+        if (run() || page->Outcome() != TMaintenancePage::TOutcome::Failure || page->ResultText().isEmpty())
+            cuts << QStringLiteral("maintenance, %1: no verdict shown").arg(name);
+        for (int tab = 0; tab < page->Tabs()->count(); ++tab) {
+            page->Tabs()->setCurrentIndex(tab);
+            QCoreApplication::processEvents();
+            for (const QString& cut : cutTexts(&w))
+                cuts << QStringLiteral("maintenance, %1, tab %2: %3").arg(name).arg(tab).arg(cut);
+        }
+    }
+    return cuts;
+}
+
 } // namespace
 
 class tst_TextFit : public QObject
@@ -276,7 +321,7 @@ private slots:
             KelmorSettings->setDefaultName(QString());
             TSimulatedBTPlatform platform({}, QString());
             TMainWindow w(nullptr, &platform);
-            cuts = cutTextsOnEveryPage(w);
+            cuts = cutTextsOnEveryPage(w, [&] { cuts += maintenanceVerdicts(w); });
             w.hide();
         } else if (window == QLatin1String("login")) {
             TFormLogin w;
