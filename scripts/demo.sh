@@ -8,8 +8,8 @@
 # virtual pump here (upload-history, test-mode, status, disconnect, quit).
 # Without a display (or with BREVION_DEMO_HEADLESS=1): the same runs under Xvfb
 # and walks by itself through login, device search, monitoring, a history
-# upload, a conformity test and an intervention report, writing screenshots to
-# a folder it prints.
+# upload, a conformity test, an intervention report and the maintenance page's
+# versions, writing screenshots to a folder it prints.
 #
 # BREVION_DEMO_LANG=gb (or de, es; fr by default) starts the tool in that
 # language; the screenshots of a language other than French end in "-<code>".
@@ -227,7 +227,7 @@ done
 shot 03-monitoring 3
 
 # The history section, then an upload started on the pump.
-click 670 188
+click 560 188
 shot 04-history-instructions 1
 pump upload-history
 await_log "Historique enregistré" 60 || true
@@ -268,6 +268,23 @@ log_mark
 click 274 611
 await_log "Rapport produit" 60 || true
 shot 09-report 1
+
+# The maintenance section: the update folder holds what a login downloads (a
+# newer firmware and compressor file here); the versions are read once the pump
+# is in test mode, each beside the folder's newest file.
+update="$demo/data/Kelmor/Update"
+mkdir -p "$update"
+for name in KELMOR6_V41387.2.enc VKLM6_POMPE_AUTO_V168.10.csv VKLM6_MA_MAX_V226.csv; do
+    echo x >"$update/$name"
+done
+log_mark
+click 720 188
+sleep 1
+click 80 265
+sleep 1
+pump test-mode
+await_log "lecture des versions" 60 || true
+shot 10-maintenance 1
 
 kill "$app_pid" 2>/dev/null || true
 echo

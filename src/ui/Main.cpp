@@ -454,7 +454,8 @@ void TMainWindow::LayOutSectionButtons()
         return QFontMetrics(button->font()).horizontalAdvance(button->text()) + icon + 24;
     };
     // Monitoring takes half the width as long as the other three sections fit
-    // in the other half; history then keeps what report and maintenance leave.
+    // in the other half; history then keeps what maintenance and report (the
+    // visit's last step, at the right end) leave.
     const int report = needed(FReportButton);
     const int maintenance = needed(FMaintenanceButton);
     const int right = needed(FHistoryButton) + report + maintenance;
@@ -462,8 +463,8 @@ void TMainWindow::LayOutSectionButtons()
     FMonitoringButton->setGeometry(0, 0, monitoring, 46);
     const int history = width() - monitoring - report - maintenance;
     FHistoryButton->setGeometry(monitoring, 0, history, 46);
-    FReportButton->setGeometry(monitoring + history, 0, report, 46);
-    FMaintenanceButton->setGeometry(width() - maintenance, 0, maintenance, 46);
+    FMaintenanceButton->setGeometry(monitoring + history, 0, maintenance, 46);
+    FReportButton->setGeometry(width() - report, 0, report, 46);
     // The pages get their final sizes once the layouts ran.
     QMetaObject::invokeMethod(this, &TMainWindow::PlaceHands, Qt::QueuedConnection);
 }
