@@ -490,6 +490,12 @@ void TMainWindow::closeEvent(QCloseEvent* event)
 
 bool TMainWindow::FormCloseQuery()
 {
+    // A maintenance operation is stopped at its next safe point (never a table
+    // half written); the window closes once it has ended.
+    if (FMaintenancePage->Busy()) {
+        FMaintenancePage->Stop();
+        return false;
+    }
     FClosing = true;
     const TBusyCursor busy;
     if (FTestPage->Sequence()->TestMode()) {

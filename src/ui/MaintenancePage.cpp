@@ -94,11 +94,8 @@ TMaintenancePage::TMaintenancePage(TPumpLink* link, QWidget* parent) : QWidget(p
     updateButtons();
 }
 
-TMaintenancePage::~TMaintenancePage()
-{
-    if (FEngine && OnEnd)
-        OnEnd();
-}
+// The window takes its engine back from the session before its pages go.
+TMaintenancePage::~TMaintenancePage() = default;
 
 QString TMaintenancePage::text(const QString& key, const QString& french) const
 {
