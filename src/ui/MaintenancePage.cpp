@@ -1,6 +1,6 @@
 // The maintenance page: its controls, the texts code writes on them (again
 // after a change of language) and the tables. The operations themselves are
-// in MaintenanceOperations.cpp.
+// in MaintenanceOperations.cpp, MaintenanceCounters.cpp and MaintenanceFirmware.cpp.
 #include "MaintenancePage.h"
 
 #include "Clock.h"
