@@ -441,6 +441,8 @@ LINK_LOST = t(
     "Conexión con el compresor perdida: la operación ha fallado. Vuelva a conectar el compresor y empiece de nuevo.")
 
 MAINTENANCE_MESSAGES = [
+    ("StrStatusMaintenance", t("Maintenance du compresseur en cours", "Compressor maintenance in progress",
+                               "Wartung des Kompressors läuft", "Mantenimiento del compresor en curso")),
     ("StrMaintTabVersions", t("Versions", "Versions", "Versionen", "Versiones")),
     ("StrMaintTabParameters", t("Paramètres", "Parameters", "Parameter", "Parámetros")),
     ("StrMaintTabCounters", t("Compteurs", "Counters", "Zähler", "Contadores")),

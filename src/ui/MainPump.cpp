@@ -363,10 +363,13 @@ void TMainWindow::BindMaintenancePage()
     page->OnBegin = [this](TKelmorTest* engine) {
         FConnection->setKelmorTest(engine);
         FConnection->setModeTest(true);
+        SetStatusActivity(
+            Message(QStringLiteral("StrStatusMaintenance"), QStringLiteral("Maintenance du compresseur en cours")));
     };
     page->OnEnd = [this]() {
         FConnection->setModeTest(false);
         FConnection->setKelmorTest(nullptr);
+        SetStatusActivity(QString()); // monitoring frames, if the pump sends any, say so again
     };
     page->OnStat = [](const QString& action, const QString& detail) {
         try {

@@ -502,17 +502,21 @@ private slots:
     {
         open();
         QPushButton* monitoring = w->findChild<QPushButton*>(QStringLiteral("btnMonitoring"));
+        QLabel* activity = w->findChild<QLabel*>(QStringLiteral("lblStatusActivity"));
         bool routed = false;
+        QString status;
         TPoller poller([&] {
             if (!page->Busy())
                 return;
             routed = routed || (w->Connection()->ModeTest() && w->Connection()->KelmorTest() != nullptr);
+            status = activity->text();
             monitoring->click();
             if (!page->GuideText().isEmpty())
                 pump->enterTestMode();
         });
         QVERIFY(page->ReadCounters());
         QVERIFY(routed);
+        QCOMPARE(status, QStringLiteral("Maintenance du compresseur en cours"));
         QCOMPARE(w->ShownPage(), w->Page(TMainWindow::TPage::Maintenance));
         QVERIFY(!w->Connection()->ModeTest());
         QCOMPARE(w->Connection()->KelmorTest(), nullptr);
