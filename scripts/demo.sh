@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # The main job, from a fresh Debian 12 machine: packages, build, then the tool
-# against a virtual pump and the stub back office on 127.0.0.1, with a demo data
-# folder and installation file of its own (your settings are never touched).
+# against two virtual pumps and the stub back office on 127.0.0.1, with a demo
+# data folder and installation file of its own (your settings are never touched).
 #
 # With a display: brevion-connect opens; log in with the demo technician shown
-# below, watch the pump found, paired and monitored, and type commands for the
-# virtual pump here (upload-history, test-mode, status, disconnect, quit).
+# below, pick KELMOR-12345 among the two pumps found, watch it paired and
+# monitored, and type commands for the virtual pump here (upload-history,
+# test-mode, status, disconnect, quit).
 # Without a display (or with BREVION_DEMO_HEADLESS=1): the same runs under Xvfb
-# and walks by itself through login, device search, monitoring, a history
-# upload, a conformity test and an intervention report, writing screenshots to
-# a folder it prints.
+# and walks by itself through login, device search, monitoring, the pump lost
+# and found again, a history upload, a conformity test and an intervention
+# report, writing screenshots to a folder it prints.
 #
 # BREVION_DEMO_LANG=gb (or de, es; fr by default) starts the tool in that
 # language; the screenshots of a language other than French end in "-<code>".
