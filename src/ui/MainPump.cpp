@@ -360,7 +360,7 @@ void TMainWindow::BindMaintenancePage()
         FConnection->setKelmorTest(engine);
         FConnection->setModeTest(true);
         SetStatusActivity(
-            Message(QStringLiteral("StrStatusMaintenance"), QStringLiteral("Maintenance du compresseur en cours")));
+            Status(QStringLiteral("StrStatusMaintenance"), QStringLiteral("Maintenance du compresseur en cours")));
     };
     page->OnEnd = [this]() {
         FConnection->setModeTest(false);
