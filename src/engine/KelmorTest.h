@@ -3,6 +3,7 @@
 #include "KelmorOrders.h"
 #include "KelmorTestFileStructure.h"
 #include "KelmorWorkers.h"
+#include "OrderTable.h"
 
 #include <QByteArray>
 #include <QList>
@@ -236,6 +237,8 @@ private:
     void consume(int count);
     void resync(const TCommand* extraHead, bool dropUnsolicited);
     TOrder detectLocked();
+    // Stores the value an answer `b` carries, as the order table names it.
+    void takeValue(TAnswerValue value, const uint8_t* b);
     bool paramResponseLocked(uint8_t command, uint8_t length, int address, bool read, int minimum);
     bool paramFixLocked(uint8_t valueId);
 
