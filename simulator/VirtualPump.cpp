@@ -400,7 +400,8 @@ bool TVirtualPump::answerReading(uint8_t answerCommand, int valueId)
     switch (valueId) {
     case 0x03:
         value = static_cast<int>(std::lround(
-            (faults.pressureReads.isEmpty() ? FPhysics.pressure() : FSettings.faults.pressureReads.takeFirst()) * 10.0));
+            (faults.pressureReads.isEmpty() ? FPhysics.pressure() : FSettings.faults.pressureReads.takeFirst()) *
+            10.0));
         break;
     case 0x06:
         answer(answerCommand, bytes({0x06, 0, faults.comErrors}));

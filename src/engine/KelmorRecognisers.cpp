@@ -1,6 +1,5 @@
-#include "KelmorTest.h"
-
 #include "EngineLog.h"
+#include "KelmorTest.h"
 #include "OrderTable.h"
 #include "TestLimits.h"
 
@@ -220,7 +219,8 @@ bool TKelmorTest::TrameOk(TOrder AOrder)
         }
         bool result = false;
         if (row.recogniser == TRecogniser::WholeAnswer) {
-            result = size >= row.answerLength && std::memcmp(b, OrderTable::TestModeAnswer, size_t(row.answerLength)) == 0;
+            result =
+                size >= row.answerLength && std::memcmp(b, OrderTable::TestModeAnswer, size_t(row.answerLength)) == 0;
         } else {
             // An index answer still arriving reads as index 1 until it is whole.
             if (row.value == TAnswerValue::DistributorIndex)
@@ -377,4 +377,3 @@ int TKelmorTest::ResponseReceive()
     consume(1);
     return value;
 }
-

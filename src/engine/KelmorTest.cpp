@@ -335,4 +335,3 @@ int TKelmorTest::runWorker(const std::shared_ptr<TWorkerThread>& worker, int sli
     worker->waitForEnd(sliceMs);
     return worker->returnValue();
 }
-

@@ -1,8 +1,7 @@
-#include "KelmorTest.h"
-
 #include "BoundedInput.h"
 #include "EngineLog.h"
 #include "FileIo.h"
+#include "KelmorTest.h"
 #include "ParamFile.h"
 
 #include <cmath>

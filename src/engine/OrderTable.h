@@ -16,10 +16,10 @@
 // How an answer is judged once its head is at the front of the buffer.
 enum class TRecogniser : uint8_t
 {
-    WholeAnswer,   // compared byte for byte, checksum included (the test-mode answer)
-    Head,          // the head and the length decide; the value, if any, is taken
-    Unsolicited,   // the pump's own frame between answers: dropped
-    NotAnswered,   // the pump never answers this order
+    WholeAnswer, // compared byte for byte, checksum included (the test-mode answer)
+    Head,        // the head and the length decide; the value, if any, is taken
+    Unsolicited, // the pump's own frame between answers: dropped
+    NotAnswered, // the pump never answers this order
 };
 
 // The value an answer carries and where the recogniser stores it.
@@ -54,13 +54,13 @@ enum class TWorkerFamily : uint8_t
 // How the virtual pump answers the order's frame.
 enum class TPumpReply : uint8_t
 {
-    TestModeName,    // "MD09_000", only once the technician put the pump in test mode
-    SoftwareVersion, // "MD09" and the software version
-    Switch,          // switches the pump or the distributor as the frame says; echoes its two bytes
-    Reading,         // the value named by the frame's byte 4 (pressure, index, a version, link errors)
+    TestModeName,      // "MD09_000", only once the technician put the pump in test mode
+    SoftwareVersion,   // "MD09" and the software version
+    Switch,            // switches the pump or the distributor as the frame says; echoes its two bytes
+    Reading,           // the value named by the frame's byte 4 (pressure, index, a version, link errors)
     MattressParameter, // the mattress parameter at the frame's address, as any parameter read
-    Restart,         // restarts, without an answer
-    Nothing,         // not a request: never sent by the tool
+    Restart,           // restarts, without an answer
+    Nothing,           // not a request: never sent by the tool
 };
 
 struct TOrderSpec

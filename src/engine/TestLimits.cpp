@@ -117,4 +117,3 @@ double pressureDifference(const QString& after, const QString& before)
 }
 
 } // namespace TestLimits
-
