@@ -1,5 +1,6 @@
 #include "OrderTable.h"
 
+#include <array>
 #include <cstring>
 
 namespace {
@@ -59,6 +60,33 @@ constexpr TOrderSpec kOrders[] = {
 };
 // clang-format on
 
+// The rows by the command byte (offset 2) of their answer head: the first row
+// with each byte, and after each row the next one with the same byte; -1 ends.
+// A chain runs from the last row up, so a pressure read, the answer received
+// most often, is the first of the readings compared.
+struct TAnswerChains
+{
+    std::array<int8_t, 256> first{};
+    std::array<int8_t, std::size(kOrders)> next{};
+};
+
+constexpr TAnswerChains makeAnswerChains()
+{
+    TAnswerChains chains;
+    chains.first.fill(-1);
+    chains.next.fill(-1);
+    for (int i = 0; i < int(std::size(kOrders)); ++i) {
+        if (kOrders[i].answerHeadSize < 3)
+            continue;
+        const uint8_t command = kOrders[i].answerHead[2];
+        chains.next[size_t(i)] = chains.first[command];
+        chains.first[command] = int8_t(i);
+    }
+    return chains;
+}
+
+constexpr TAnswerChains kAnswerChains = makeAnswerChains();
+
 bool startsWith(const uint8_t* data, const uint8_t* head, int size)
 {
     return size > 0 && std::memcmp(data, head, static_cast<size_t>(size)) == 0;
@@ -91,10 +119,20 @@ const TOrderSpec* find(TOrder order)
 
 const TOrderSpec* findAnswer(const uint8_t* data)
 {
-    // The heads exclude each other, so the first that matches is the only one.
-    for (const TOrderSpec& row : kOrders)
-        if (startsWith(data, row.answerHead, row.answerHeadSize))
+    // This runs once or twice per answer received, so only the rows whose head
+    // has the answer's command byte are compared. The heads exclude each other:
+    // the first that matches is the only one.
+    if (data[0] != KelmorOrders::StartByte)
+        return nullptr;
+    for (int index = kAnswerChains.first[data[2]]; index >= 0; index = kAnswerChains.next[size_t(index)]) {
+        // From the last byte: rows sharing a command differ at its end.
+        const TOrderSpec& row = kOrders[index];
+        int i = row.answerHeadSize - 1;
+        while (i > 0 && row.answerHead[i] == data[i])
+            --i;
+        if (i == 0)
             return &row;
+    }
     return nullptr;
 }
 
