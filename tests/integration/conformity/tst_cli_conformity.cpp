@@ -1,10 +1,10 @@
+#include "CliRunner.h"
 #include "Clock.h"
 #include "KelmorOrders.h"
 #include "TestSupport.h"
 #include "VirtualPump.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,12 +18,7 @@ class TstCliConformity : public QObject
 {
     Q_OBJECT
 private:
-    struct Run
-    {
-        int exitCode = -1;
-        QString out;
-        QString err;
-    };
+    using Run = TestSupport::TCliRun;
 
     std::unique_ptr<TVirtualPump> pump;
 
@@ -42,17 +37,9 @@ private:
     // Runs the command while this process keeps serving the pump.
     static Run run(const QStringList& args)
     {
-        QProcess process;
-        process.start(TestSupport::binaryPath(QStringLiteral("bin/brevion-cli")), args);
-        Run result;
-        if (!process.waitForStarted(30000))
-            return result;
-        if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 300000))
-            process.kill();
-        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        result.out = QString::fromUtf8(process.readAllStandardOutput());
-        result.err = QString::fromUtf8(process.readAllStandardError());
-        return result;
+        TestSupport::TCliOptions options;
+        options.timeoutMs = 300000;
+        return TestSupport::runCli(args, options);
     }
 
 private slots:
@@ -89,18 +76,18 @@ private slots:
         QVERIFY(pump->listen());
         const QString address = QStringLiteral("tcp:127.0.0.1:%1").arg(pump->serverPort());
         QTemporaryDir dir;
-        QProcess process;
-        process.start(
-            TestSupport::binaryPath(QStringLiteral("bin/brevion-cli")),
-            {QStringLiteral("test"), QStringLiteral("--device"), address, QStringLiteral("--save-dir"), dir.path()});
-        QVERIFY(process.waitForStarted(30000));
+        TestSupport::TCliOptions options;
+        options.timeoutMs = 300000;
+        TestSupport::TCliProcess process(
+            {QStringLiteral("test"), QStringLiteral("--device"), address, QStringLiteral("--save-dir"), dir.path()},
+            options);
+        QVERIFY(process.started());
         // The technician's manipulation, once the tool listens and frames have flowed.
         QTRY_VERIFY_WITH_TIMEOUT(pump->hasClient(), 20000);
         QTest::qWait(TClock::realInterval(3000));
         pump->enterTestMode();
-        QVERIFY(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 300000));
-        const QString err = QString::fromUtf8(process.readAllStandardError());
-        QVERIFY2(process.exitCode() == 0, qPrintable(err));
+        const Run r = process.finish();
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         const QStringList files = QDir(dir.path()).entryList({QStringLiteral("Test-*.csv")}, QDir::Files);
         QCOMPARE(files.size(), 1);
         QVERIFY2(files.first().startsWith(QStringLiteral("Test-KELMOR-77-")), qPrintable(files.first()));
@@ -121,19 +108,19 @@ private slots:
         QFETCH(int, signal);
         const QString address = startPump();
         QTemporaryDir dir;
-        QProcess process;
-        process.start(
-            TestSupport::binaryPath(QStringLiteral("bin/brevion-cli")),
-            {QStringLiteral("test"), QStringLiteral("--device"), address, QStringLiteral("--save-dir"), dir.path()});
-        QVERIFY(process.waitForStarted(30000));
+        TestSupport::TCliOptions options;
+        options.timeoutMs = 60000;
+        TestSupport::TCliProcess process(
+            {QStringLiteral("test"), QStringLiteral("--device"), address, QStringLiteral("--save-dir"), dir.path()},
+            options);
+        QVERIFY(process.started());
         // Wait until the compressor runs (the pump check), then interrupt.
         QTRY_VERIFY_WITH_TIMEOUT(pump->physics().pump(), 120000);
         QCOMPARE(::kill(pid_t(process.processId()), signal), 0);
-        QVERIFY(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 60000));
-        const QString err = QString::fromUtf8(process.readAllStandardError());
-        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-        QVERIFY2(process.exitCode() == 130, qPrintable(err));
-        QVERIFY2(err.contains(QStringLiteral("interrupted")), qPrintable(err));
+        // Ended in time, by itself (not by the signal), with 130.
+        const Run r = process.finish();
+        QVERIFY2(r.exitCode == 130, qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("interrupted")), qPrintable(r.err));
         QVERIFY(!pump->physics().pump());
         QVERIFY(!pump->physics().distributor());
         QVERIFY(!pump->inTestMode());
