@@ -102,7 +102,6 @@ private:
     void Finish(TResult result);
     void Stat(const QString& action);
     void UnPairOthers(const QString& keep);
-    void Log(const QString& text) const;
     bool ChoicesContain(const QString& name) const;
 
     TBTPlatform& FPlatform;

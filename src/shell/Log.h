@@ -44,6 +44,9 @@ private:
 extern TLog* gLog;
 extern TLog* gLogTrame;
 
+// Appends `sMsg` to the general log; nothing before CreateLogs() has run.
+void WriteLog(const QString& sMsg);
+
 // Creates both logs once (later calls do nothing) and writes to the general log
 // which installation values are missing or ignored. They live until the process
 // ends. Call before the first window, on the UI thread.
