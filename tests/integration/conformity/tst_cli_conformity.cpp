@@ -42,6 +42,17 @@ private:
         return TestSupport::runCli(args, options);
     }
 
+    // `brevion-cli test` saving into `dir`, for cases that act while it runs.
+    static std::unique_ptr<TestSupport::TCliProcess> startTest(const QString& address, const QString& dir,
+                                                               int timeoutMs)
+    {
+        TestSupport::TCliOptions options;
+        options.timeoutMs = timeoutMs;
+        return std::make_unique<TestSupport::TCliProcess>(
+            QStringList{QStringLiteral("test"), QStringLiteral("--device"), address, QStringLiteral("--save-dir"), dir},
+            options);
+    }
+
 private slots:
     void cleanup() { pump.reset(); }
 
@@ -76,17 +87,13 @@ private slots:
         QVERIFY(pump->listen());
         const QString address = QStringLiteral("tcp:127.0.0.1:%1").arg(pump->serverPort());
         QTemporaryDir dir;
-        TestSupport::TCliOptions options;
-        options.timeoutMs = 300000;
-        TestSupport::TCliProcess process(
-            {QStringLiteral("test"), QStringLiteral("--device"), address, QStringLiteral("--save-dir"), dir.path()},
-            options);
-        QVERIFY(process.started());
+        const auto process = startTest(address, dir.path(), 300000);
+        QVERIFY(process->started());
         // The technician's manipulation, once the tool listens and frames have flowed.
         QTRY_VERIFY_WITH_TIMEOUT(pump->hasClient(), 20000);
         QTest::qWait(TClock::realInterval(3000));
         pump->enterTestMode();
-        const Run r = process.finish();
+        const Run r = process->finish();
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         const QStringList files = QDir(dir.path()).entryList({QStringLiteral("Test-*.csv")}, QDir::Files);
         QCOMPARE(files.size(), 1);
@@ -108,17 +115,13 @@ private slots:
         QFETCH(int, signal);
         const QString address = startPump();
         QTemporaryDir dir;
-        TestSupport::TCliOptions options;
-        options.timeoutMs = 60000;
-        TestSupport::TCliProcess process(
-            {QStringLiteral("test"), QStringLiteral("--device"), address, QStringLiteral("--save-dir"), dir.path()},
-            options);
-        QVERIFY(process.started());
+        const auto process = startTest(address, dir.path(), 60000);
+        QVERIFY(process->started());
         // Wait until the compressor runs (the pump check), then interrupt.
         QTRY_VERIFY_WITH_TIMEOUT(pump->physics().pump(), 120000);
-        QCOMPARE(::kill(pid_t(process.processId()), signal), 0);
+        QCOMPARE(::kill(pid_t(process->processId()), signal), 0);
         // Ended in time, by itself (not by the signal), with 130.
-        const Run r = process.finish();
+        const Run r = process->finish();
         QVERIFY2(r.exitCode == 130, qPrintable(r.err));
         QVERIFY2(r.err.contains(QStringLiteral("interrupted")), qPrintable(r.err));
         QVERIFY(!pump->physics().pump());
