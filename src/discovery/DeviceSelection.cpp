@@ -100,27 +100,30 @@ void TDeviceSelection::Discover()
     FDeviceList->Discover();
 }
 
-void TDeviceSelection::Abandon()
+bool TDeviceSelection::StopSearch()
 {
     if (!FSearching)
-        return;
+        return false;
     FSearching = false;
     FWatchdog.stop();
+    // A late inquiry must not keep the radio busy for the next search.
     if (FDeviceList)
         FDeviceList->Stop();
+    return true;
+}
+
+void TDeviceSelection::Abandon()
+{
+    if (!StopSearch())
+        return;
     if (OnBusy)
         OnBusy(false);
 }
 
 void TDeviceSelection::DiscoveryFailed(const QString& reason)
 {
-    if (!FSearching)
+    if (!StopSearch())
         return;
-    FSearching = false;
-    FWatchdog.stop();
-    // A late inquiry must not keep the radio busy for the next search.
-    if (FDeviceList)
-        FDeviceList->Stop();
     WriteLog(QStringLiteral("Échec de la découverte des périphériques : ") + reason);
     if (OnBusy)
         OnBusy(false);
