@@ -24,6 +24,9 @@ void writeText(const QString& path, const QByteArray& content);
 // The whole content of `path`, or nothing when it cannot be read.
 QByteArray readText(const QString& path);
 
+// A loopback port that refuses connections (free a moment ago).
+quint16 closedPort();
+
 // Bytes from a text of hexadecimal pairs separated by any white space.
 QByteArray fromHex(const char* text);
 

@@ -2,7 +2,6 @@
 #include "TestSupport.h"
 #include "VirtualPump.h"
 
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -36,15 +35,7 @@ private:
     }
 
     // A loopback port nobody listens on.
-    static QString closedPort()
-    {
-        QTcpServer probe;
-        if (!probe.listen(QHostAddress::LocalHost, 0))
-            return QString();
-        const quint16 port = probe.serverPort();
-        probe.close();
-        return QStringLiteral("tcp:127.0.0.1:%1").arg(port);
-    }
+    static QString closedPort() { return QStringLiteral("tcp:127.0.0.1:%1").arg(TestSupport::closedPort()); }
 
     QString device() const { return QStringLiteral("tcp:127.0.0.1:%1").arg(FPump->serverPort()); }
 

@@ -5,7 +5,6 @@
 #include "VirtualPump.h"
 
 #include <QDir>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -185,10 +184,8 @@ private slots:
     void noConnection()
     {
         // A port that was free a moment ago: nobody listens there.
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-        const quint16 port = probe.serverPort();
-        probe.close();
+        const quint16 port = TestSupport::closedPort();
+        QVERIFY(port != 0);
         const Run r =
             run({QStringLiteral("test"), QStringLiteral("--device"), QStringLiteral("tcp:127.0.0.1:%1").arg(port)});
         QCOMPARE(r.exitCode, 3);
