@@ -40,7 +40,7 @@ private:
 };
 
 // The general log (empty prefix) and the frame log ("trame"). Null until
-// CreateLogs() has run; callers write `if (gLog) gLog->LogD(...)`.
+// CreateLogs() has run; callers write WriteLog(...) for the general log.
 extern TLog* gLog;
 extern TLog* gLogTrame;
 

@@ -30,8 +30,7 @@ void AddReportStat(int id, const QString& action)
     try {
         AddStat(id, action, QString());
     } catch (const TFileError& e) {
-        if (gLog)
-            gLog->LogD(QStringLiteral("Statistique %1 en attente : %2").arg(action, e.message()));
+        WriteLog(QStringLiteral("Statistique %1 en attente : %2").arg(action, e.message()));
     }
 }
 
