@@ -35,12 +35,6 @@ TKelmorSettings& settings()
     return *KelmorSettings;
 }
 
-void log(const QString& line)
-{
-    if (gLog)
-        gLog->LogD(line);
-}
-
 QString tr(const char* key, const char* text)
 {
     return StrTranslate(QString::fromLatin1(key), QString::fromUtf8(text));
@@ -238,7 +232,7 @@ bool TKelmorReport::WSSetHistoric()
             throw Soap::TSoapError(Soap::TSoapError::Argument, QStringLiteral("identifiant \"%1\"").arg(UserId));
         HistoricId = WS_SetHistoric(lines, id, KelmorSN, modified);
     } catch (const std::exception& e) {
-        log(QStringLiteral("Envoi de l'historique impossible : %1").arg(QString::fromUtf8(e.what())));
+        WriteLog(QStringLiteral("Envoi de l'historique impossible : %1").arg(QString::fromUtf8(e.what())));
         HistoricId = -1;
     }
     return HistoricId > 0;
@@ -251,7 +245,7 @@ bool TKelmorReport::WSSetTest()
         const QDateTime modified = QFileInfo(file).lastModified();
         TestId = WS_SetTest(readLines(file), KelmorSN, UserId, modified);
     } catch (const std::exception& e) {
-        log(QStringLiteral("Envoi du test impossible : %1").arg(QString::fromUtf8(e.what())));
+        WriteLog(QStringLiteral("Envoi du test impossible : %1").arg(QString::fromUtf8(e.what())));
         TestId = -1;
     }
     return TestId > 0;
@@ -277,7 +271,7 @@ bool TKelmorReport::WSSetReport()
         // The address reaches the log, the terminal and the browser: one bounded line.
         ReportDownloadUrl = Soap::BoundedText(GetServiceWebPort(false, URLWS)->WS_GetReport(request).DownloadURL, 2000);
     } catch (const Soap::TSoapError& e) {
-        log(QStringLiteral("Demande de rapport impossible : %1").arg(e.message()));
+        WriteLog(QStringLiteral("Demande de rapport impossible : %1").arg(e.message()));
         return false;
     }
     return !ReportDownloadUrl.isEmpty();
@@ -384,11 +378,11 @@ bool TKelmorReport::ReadFromFile(const QString& sFile)
     try {
         l = readLines(sFile);
     } catch (const TFileError& e) {
-        log(e.message());
+        WriteLog(e.message());
         return false;
     }
     if (l.size() < 16) {
-        log(QStringLiteral("Rapport en attente incomplet : %1").arg(sFile));
+        WriteLog(QStringLiteral("Rapport en attente incomplet : %1").arg(sFile));
         return false;
     }
     KelmorRef = l[0];

@@ -19,16 +19,10 @@
 
 namespace {
 
-void log(const QString& line)
-{
-    if (gLog)
-        gLog->LogD(line);
-}
-
 void removeIfThere(const QString& path)
 {
     if (QFileInfo::exists(path) && !QFile::remove(path))
-        log(QStringLiteral("Suppression impossible : %1").arg(path));
+        WriteLog(QStringLiteral("Suppression impossible : %1").arg(path));
 }
 
 // The queued requests of the waiting folder (tick-count names), in name order.
@@ -88,7 +82,7 @@ int RemoveQueuedTwins(const QString& historicFilename, const QString& testFilena
         if (queuedFiles(queued, &history, &test) && history == BareFileName(historicFilename) &&
             test == BareFileName(testFilename)) {
             if (QFile::remove(queued)) {
-                log(QStringLiteral("Rapport en attente retiré (produit entre-temps) : %1").arg(queued));
+                WriteLog(QStringLiteral("Rapport en attente retiré (produit entre-temps) : %1").arg(queued));
                 ++removed;
             }
         }
@@ -143,7 +137,7 @@ bool TSendingPass::Run()
         const QString test = report.TestFilename.isEmpty() ? QString() : data + report.TestFilename;
         if (!history.isEmpty() && !test.isEmpty() && QFileInfo(history).isFile() && QFileInfo(test).isFile()) {
             if (report.GenerateReport()) {
-                log(QStringLiteral("Rapport en attente produit : %1").arg(report.ReportDownloadUrl));
+                WriteLog(QStringLiteral("Rapport en attente produit : %1").arg(report.ReportDownloadUrl));
                 removeIfThere(queued);
                 // A file goes only once no other queued request needs it.
                 bool keepAll = false;
@@ -159,8 +153,8 @@ bool TSendingPass::Run()
         } else {
             // It can never be produced; the file still there was not produced
             // either, so it stays (another request or the technician may use it).
-            log(QStringLiteral("Rapport en attente abandonné (%1 manquant) : %2")
-                    .arg(QFileInfo(history).isFile() ? report.TestFilename : report.HistoricFilename, queued));
+            WriteLog(QStringLiteral("Rapport en attente abandonné (%1 manquant) : %2")
+                         .arg(QFileInfo(history).isFile() ? report.TestFilename : report.HistoricFilename, queued));
             removeIfThere(queued);
             Dropped << QFileInfo(queued).fileName();
             ++ReportsDropped;

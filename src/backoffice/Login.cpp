@@ -14,12 +14,6 @@
 
 namespace {
 
-void log(const QString& line)
-{
-    if (gLog)
-        gLog->LogD(line);
-}
-
 TKelmorSettings& settings()
 {
     CreateKelmorSettings();
@@ -35,7 +29,7 @@ template <typename Fn> void TLoginService::saveOrSay(Fn&& save)
     try {
         save();
     } catch (const TFileError& e) {
-        log(QStringLiteral("Paramètres non enregistrés : %1").arg(e.message()));
+        WriteLog(QStringLiteral("Paramètres non enregistrés : %1").arg(e.message()));
         message(TMessageKind::Error, QString(), e.message());
     }
 }
@@ -92,7 +86,7 @@ int TLoginService::WS_GetAllUserAvailableDevice(const QString& aLogin, const QSt
     LastError.clear();
     if (QUrl(ServiceWebPortAddress(false, URLWS)).host().isEmpty()) {
         LastError = MissingBackOfficeText();
-        log(LastError);
+        WriteLog(LastError);
         return -2;
     }
     TWS_GetAllUserResponse answer;
@@ -104,12 +98,12 @@ int TLoginService::WS_GetAllUserAvailableDevice(const QString& aLogin, const QSt
         answer = GetServiceWebPort(false, URLWS)->WS_GetAllUser(request);
     } catch (const Soap::TSoapError& e) {
         LastError = e.message();
-        log(QStringLiteral("Service web injoignable : %1").arg(LastError));
+        WriteLog(QStringLiteral("Service web injoignable : %1").arg(LastError));
         return -2;
     }
     if (answer.Status.Code != 200) {
         const QString text = Soap::BoundedText(answer.Status.Message_);
-        log(QStringLiteral("Connexion refusée par le serveur : %1").arg(text));
+        WriteLog(QStringLiteral("Connexion refusée par le serveur : %1").arg(text));
         message(TMessageKind::Error, QString(), text);
         return -1;
     }
@@ -119,7 +113,7 @@ int TLoginService::WS_GetAllUserAvailableDevice(const QString& aLogin, const QSt
         store.storeOnlineLogin(aLogin, aPassword, qint32(answer.UserId), ParseProductList(answer.ProductList));
     } catch (const TFileError& e) {
         LastError = e.message();
-        log(QStringLiteral("Connexion non enregistrée : %1").arg(LastError));
+        WriteLog(QStringLiteral("Connexion non enregistrée : %1").arg(LastError));
         message(TMessageKind::Error, QString(), LastError);
         return -2;
     }
@@ -138,7 +132,7 @@ bool TLoginService::WS_GetUpdateFile(const QString& aLogin, const QString& aPass
 TLoginService::TOutcome TLoginService::Login(const QString& login, const QString& password, bool retainLogin)
 {
     TKelmorSettings& store = settings();
-    log(QStringLiteral("Login"));
+    WriteLog(QStringLiteral("Login"));
     if (!store.IsPowerUser(login, password) && !store.getLastTechnician().trimmed().isEmpty())
         saveOrSay([&] { store.setKeepLogin(store.getLastTechnician().trimmed(), retainLogin); });
     if (OnUpdateCheck)
@@ -149,17 +143,17 @@ TLoginService::TOutcome TLoginService::Login(const QString& login, const QString
     int result = -2;
     LastError.clear();
     if (isConnectToNetwork()) {
-        log(QStringLiteral("Réseau connecté"));
+        WriteLog(QStringLiteral("Réseau connecté"));
         LastDetail = QStringLiteral("NETWORK DETECTED");
         result = WS_GetAllUserAvailableDevice(login, password, UserId);
         if (result == 0)
             WS_GetUpdateFile(login, password, UserId);
     }
     if (result == -2) {
-        log(QStringLiteral("Réseau déconnecté ou problème réseau (connectivité limitée ?)"));
+        WriteLog(QStringLiteral("Réseau déconnecté ou problème réseau (connectivité limitée ?)"));
         LastDetail = QStringLiteral("NO NETWORK");
         if (isKnowUser(login)) {
-            log(QStringLiteral("Utilisateur connu"));
+            WriteLog(QStringLiteral("Utilisateur connu"));
             if (store.checkTechnicianPassword(login, password))
                 result = 0;
             else
@@ -167,7 +161,7 @@ TLoginService::TOutcome TLoginService::Login(const QString& login, const QString
                         StrTranslate(QStringLiteral("StrLoginError"),
                                      QStringLiteral("Identifiant ou mot de passe incorrect.")));
         } else {
-            log(QStringLiteral("Utilisateur inconnu"));
+            WriteLog(QStringLiteral("Utilisateur inconnu"));
             QString text =
                 StrTranslate(QStringLiteral("StrNoInternet"),
                              QStringLiteral("Le serveur est injoignable et cet identifiant n'est pas connu "
@@ -183,7 +177,7 @@ TLoginService::TOutcome TLoginService::Login(const QString& login, const QString
             AddStat(UserId, QStringLiteral("CONNECTION"), LastDetail);
         } catch (const TFileError& e) {
             // The line stays pending and goes out with the next one.
-            log(QStringLiteral("Statistique de connexion en attente : %1").arg(e.message()));
+            WriteLog(QStringLiteral("Statistique de connexion en attente : %1").arg(e.message()));
         }
         if (!store.IsPowerUser(login, password))
             saveOrSay([&] { store.setLastTechnician(login); });
@@ -195,6 +189,6 @@ TLoginService::TOutcome TLoginService::Login(const QString& login, const QString
         if (OnUpdateCheck)
             OnUpdateCheck(isConnectToNetwork());
     }
-    log(QStringLiteral("Sortie de connection"));
+    WriteLog(QStringLiteral("Sortie de connection"));
     return result == 0 ? TOutcome::LoggedIn : TOutcome::StayOpen;
 }

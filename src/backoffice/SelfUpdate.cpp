@@ -19,12 +19,6 @@
 
 namespace {
 
-void log(const QString& line)
-{
-    if (gLog)
-        gLog->LogD(line);
-}
-
 QString tag(const QString& page, const char* name)
 {
     const QRegularExpression re(QStringLiteral("<%1>(.*?)</%1>").arg(QLatin1String(name)),
@@ -207,7 +201,7 @@ bool VerifyFileSignature(const QString& fileName, const QByteArray& signature, c
 void TSelfUpdate::failDownload(const QString& reason, const QString& folder)
 {
     LastError = reason;
-    log(QStringLiteral("Mise à jour refusée : %1").arg(reason));
+    WriteLog(QStringLiteral("Mise à jour refusée : %1").arg(reason));
     if (!folder.isEmpty())
         QDir(folder).removeRecursively();
     if (OnDownloadError)
@@ -216,7 +210,7 @@ void TSelfUpdate::failDownload(const QString& reason, const QString& folder)
 
 void TSelfUpdate::PrepareCheck()
 {
-    log(QStringLiteral("Vérification de la mise à jour"));
+    WriteLog(QStringLiteral("Vérification de la mise à jour"));
     ProductURL = UpdatePageAddress();
     Version = ApplicationVersion(QStringLiteral("Short"));
 }
@@ -227,7 +221,7 @@ bool TSelfUpdate::CheckForUpdate()
     LastSetup.clear();
     if (PublicKey.size() != crypto_sign_PUBLICKEYBYTES) {
         LastError = QStringLiteral("mise à jour automatique désactivée : programme construit sans clé de publication");
-        log(QStringLiteral("Mise à jour automatique désactivée : programme construit sans clé de publication"));
+        WriteLog(QStringLiteral("Mise à jour automatique désactivée : programme construit sans clé de publication"));
         return false;
     }
     TUpdateInfo info;
@@ -237,7 +231,7 @@ bool TSelfUpdate::CheckForUpdate()
         info = ParseUpdatePage(http.get(QUrl(ProductURL)));
     } catch (const Soap::TSoapError& e) {
         LastError = e.message();
-        log(QStringLiteral("Page de mise à jour illisible : %1").arg(e.message()));
+        WriteLog(QStringLiteral("Page de mise à jour illisible : %1").arg(e.message()));
         return false;
     }
     if (info.Version.isEmpty() && info.Manifest.isEmpty())
@@ -257,10 +251,10 @@ bool TSelfUpdate::CheckForUpdate()
     const int newer = CompareVersions(manifest.Version, Version, &versionOk);
     if (!versionOk || newer <= 0) {
         if (versionOk)
-            log(QStringLiteral("Mise à jour ignorée : la version %1 n'est pas plus récente que %2")
-                    .arg(manifest.Version, Version));
+            WriteLog(QStringLiteral("Mise à jour ignorée : la version %1 n'est pas plus récente que %2")
+                         .arg(manifest.Version, Version));
         else
-            log(QStringLiteral("Mise à jour ignorée : version \"%1\" illisible").arg(manifest.Version));
+            WriteLog(QStringLiteral("Mise à jour ignorée : version \"%1\" illisible").arg(manifest.Version));
         return false;
     }
 
@@ -299,7 +293,7 @@ bool TSelfUpdate::CheckForUpdate()
                      folder.path());
         return true;
     }
-    log(QStringLiteral("Mise à jour %1 téléchargée et vérifiée").arg(manifest.Version));
+    WriteLog(QStringLiteral("Mise à jour %1 téléchargée et vérifiée").arg(manifest.Version));
     if (OnAfterDownload)
         OnAfterDownload(setup);
     QFile::setPermissions(setup, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

@@ -16,12 +16,6 @@ namespace {
 const char* const kMattressPrefixes[] = {"VKLM6_MA_AUTO_V", "VKLM6_MA_MAXDV_V", "VKLM6_MA_MAX_V", "VKLM6_MA_DEMO_V",
                                          "VKLM6_CO_AUTO_V"};
 
-void log(const QString& line)
-{
-    if (gLog)
-        gLog->LogD(line);
-}
-
 QString baseName(const QString& sFile)
 {
     const QString name = QFileInfo(sFile).fileName();
@@ -34,26 +28,22 @@ QString baseName(const QString& sFile)
 // greater version. Versions compare as dotted numbers (1.10 is newer than 1.9).
 bool decide(const QString& sFile, const QString& mask, const std::function<QString(const QString&)>& version)
 {
-    try {
-        if (QFileInfo::exists(sFile))
-            return false;
-        const QString newVersion = version(sFile).trimmed();
-        QStringList files;
-        getFileList(files, QFileInfo(sFile).absolutePath() + u'/' + mask);
-        if (files.isEmpty())
-            return true;
-        bool ok = false;
-        CompareVersions(newVersion, newVersion, &ok);
-        if (!ok)
-            return false;
-        for (const QString& f : files) {
-            if (CompareVersions(version(f).trimmed(), newVersion, &ok) > 0 || !ok)
-                return false;
-        }
-        return true;
-    } catch (...) {
+    if (QFileInfo::exists(sFile))
         return false;
+    const QString newVersion = version(sFile).trimmed();
+    QStringList files;
+    getFileList(files, QFileInfo(sFile).absolutePath() + u'/' + mask);
+    if (files.isEmpty())
+        return true;
+    bool ok = false;
+    CompareVersions(newVersion, newVersion, &ok);
+    if (!ok)
+        return false;
+    for (const QString& f : files) {
+        if (CompareVersions(version(f).trimmed(), newVersion, &ok) > 0 || !ok)
+            return false;
     }
+    return true;
 }
 
 QString newest(const QString& folder, const QString& mask, const std::function<QString(const QString&)>& version,
@@ -240,7 +230,7 @@ bool TUpdateFiles::Run(const QString& aLogin, const QString& aPassword, qint32 n
             address.prepend(QLatin1String("https://"));
         const QString name = SafeUpdateFileName(ExtractUrlFileName(address));
         if (name.isEmpty()) {
-            log(QStringLiteral("Fichier de mise à jour ignoré (nom refusé) : %1").arg(address));
+            WriteLog(QStringLiteral("Fichier de mise à jour ignoré (nom refusé) : %1").arg(address));
             Skipped << address;
             continue;
         }
@@ -254,7 +244,7 @@ bool TUpdateFiles::Run(const QString& aLogin, const QString& aPassword, qint32 n
         else if (upper.contains(QLatin1String("VKLM6_MA_")) || upper.contains(QLatin1String("VKLM6_CO_")))
             wanted = CheckNewMastressUpdateFile(destination);
         else {
-            log(QStringLiteral("Fichier de mise à jour ignoré (type inconnu) : %1").arg(address));
+            WriteLog(QStringLiteral("Fichier de mise à jour ignoré (type inconnu) : %1").arg(address));
             Skipped << address;
             continue;
         }
@@ -262,14 +252,14 @@ bool TUpdateFiles::Run(const QString& aLogin, const QString& aPassword, qint32 n
             continue;
         // A list gone wild must not fill the disk nor hold the login for ever.
         if (fetched >= kMaxDownloadsPerPass) {
-            log(QStringLiteral("Fichier de mise à jour ignoré (plus de %1 téléchargements) : %2")
-                    .arg(kMaxDownloadsPerPass)
-                    .arg(address));
+            WriteLog(QStringLiteral("Fichier de mise à jour ignoré (plus de %1 téléchargements) : %2")
+                         .arg(kMaxDownloadsPerPass)
+                         .arg(address));
             Skipped << address;
             continue;
         }
         ++fetched;
-        log(QStringLiteral("Téléchargement de %1").arg(address));
+        WriteLog(QStringLiteral("Téléchargement de %1").arg(address));
         DownloadFile(address, destination);
         Downloaded << name;
     }

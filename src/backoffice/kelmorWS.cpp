@@ -132,22 +132,23 @@ TSoapValue encode(const QString& name, const TWS_GetUserRequest& r)
     return record(name, "TWS_GetUserRequest", {header(r.Header), str("Login", r.Login), str("Password", r.Password)});
 }
 
+// A history and a test travel as the same four fields under their own type.
+template <class TFile> TSoapValue fileRecord(const QString& name, const char* type, const TFile& f)
+{
+    return record(name, type,
+                  {str("Date", f.Date), str("Hour", f.Hour), str("Data", f.Data), str("SerialNumber", f.SerialNumber)});
+}
+
 TSoapValue encode(const QString& name, const TWS_SetHistoryRequest& r)
 {
-    const TWS_History& h = r.History;
     return record(name, "TWS_SetHistoryRequest",
-                  {header(r.Header), record(QStringLiteral("History"), "TWS_History",
-                                            {str("Date", h.Date), str("Hour", h.Hour), str("Data", h.Data),
-                                             str("SerialNumber", h.SerialNumber)})});
+                  {header(r.Header), fileRecord(QStringLiteral("History"), "TWS_History", r.History)});
 }
 
 TSoapValue encode(const QString& name, const TWS_SetTestRequest& r)
 {
-    const TWS_Test& t = r.Test;
     return record(name, "TWS_SetTestRequest",
-                  {header(r.Header), record(QStringLiteral("Test"), "TWS_Test",
-                                            {str("Date", t.Date), str("Hour", t.Hour), str("Data", t.Data),
-                                             str("SerialNumber", t.SerialNumber)})});
+                  {header(r.Header), fileRecord(QStringLiteral("Test"), "TWS_Test", r.Test)});
 }
 
 TSoapValue encode(const QString& name, const TWS_SetStatRequest& r)

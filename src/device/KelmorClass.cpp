@@ -1,6 +1,7 @@
 #include "KelmorClass.h"
 
 #include "Crc8.h"
+#include "Log.h"
 #include "MiscCatalog.h"
 
 #include <QMutexLocker>
@@ -136,12 +137,7 @@ void TKelmor::EvalTrame()
     FEvaluating = true;
     try {
         for (;;) {
-            int type = -1;
-            try {
-                type = checkHeaderLocked();
-            } catch (...) {
-                type = -1;
-            }
+            const int type = checkHeaderLocked();
             if (type < 0)
                 break;
             const uint8_t* p = front();
@@ -190,10 +186,11 @@ void TKelmor::EvalTrame()
             }
             consume(frameSize);
         }
-    } catch (...) {
+    } catch (const std::exception& e) {
         // A failing callback ends this evaluation; its frame stays buffered.
         if (!lock.isLocked())
             lock.relock();
+        WriteLog(QStringLiteral("Trame non traitée : %1").arg(QString::fromUtf8(e.what())));
     }
     FEvaluating = false;
 }
@@ -425,47 +422,31 @@ QString AngleStr(int m)
 QString EventTypeString(int AValue)
 {
     QString result = QStringLiteral("-");
-    try {
-        // Every type byte has its key: a type the table does not know reads as the
-        // catalogue's text for it, empty when there is none, as readers of stored files expect.
-        if (AValue >= 0 && AValue <= 0xFF)
-            result = EventTypeStr(TEventType(AValue));
-    } catch (...) {
-    }
+    // Every type byte has its key: a type the table does not know reads as the
+    // catalogue's text for it, empty when there is none, as readers of stored files expect.
+    if (AValue >= 0 && AValue <= 0xFF)
+        result = EventTypeStr(TEventType(AValue));
     return result;
 }
 
 QString EventAngleString(int AValue)
 {
-    QString result = QStringLiteral("-");
-    try {
-        result = AngleStr(AValue);
-    } catch (...) {
-    }
-    return result;
+    return AngleStr(AValue);
 }
 
 QString EventRegulationString(int AValue)
 {
-    QString result = QStringLiteral("-");
-    try {
-        result = RegulationStr(AValue);
-    } catch (...) {
-    }
-    return result;
+    return RegulationStr(AValue);
 }
 
 QString EventRefString(int AValue)
 {
     QString result = QStringLiteral("-");
-    try {
-        if (AValue >= 0 && AValue < kMastressRefCount) {
-            const QString reference = QString::fromUtf8(kMastressRefs[AValue].history);
-            result = StrTranslate(reference, reference);
-        } else if (AValue >= kMastressRefCount) {
-            result = QString::number(AValue);
-        }
-    } catch (...) {
+    if (AValue >= 0 && AValue < kMastressRefCount) {
+        const QString reference = QString::fromUtf8(kMastressRefs[AValue].history);
+        result = StrTranslate(reference, reference);
+    } else if (AValue >= kMastressRefCount) {
+        result = QString::number(AValue);
     }
     return result;
 }

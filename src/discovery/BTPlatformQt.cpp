@@ -49,12 +49,6 @@ bool classicDevice(const QString& radio, const QBluetoothDeviceInfo& info)
     return info.coreConfigurations() & QBluetoothDeviceInfo::BaseRateCoreConfiguration;
 }
 
-void logLine(const QString& text)
-{
-    if (gLog)
-        gLog->LogD(text);
-}
-
 } // namespace
 
 // Classic inquiry on one radio, stopped after its length; the devices come with
@@ -243,7 +237,7 @@ bool TQtBTPlatform::Pair(const TBTRadio& radio, const QString& address, const QS
     if (device.isNull() || qtAddress(radio.address).isNull())
         return false;
     if (pin.isEmpty()) {
-        logLine(QStringLiteral("Appairage impossible : aucun code PIN dans le fichier d'installation"));
+        WriteLog(QStringLiteral("Appairage impossible : aucun code PIN dans le fichier d'installation"));
         return false;
     }
 #if defined(Q_OS_WIN)
@@ -254,16 +248,16 @@ bool TQtBTPlatform::Pair(const TBTRadio& radio, const QString& address, const QS
     const DWORD result =
         BluetoothAuthenticateDevice(nullptr, nullptr, &info, passkey.data(), static_cast<ULONG>(passkey.size()));
     if (result != ERROR_SUCCESS)
-        logLine(QStringLiteral("Appairage refusé par le système (code %1)").arg(result));
+        WriteLog(QStringLiteral("Appairage refusé par le système (code %1)").arg(result));
     return result == ERROR_SUCCESS;
 #elif defined(Q_OS_LINUX)
     QString error;
     if (BlueZ::Pair(radio.address, address, pin, PairingTimeoutMs, error))
         return true;
-    logLine(QStringLiteral("Appairage refusé : ") + error);
+    WriteLog(QStringLiteral("Appairage refusé : ") + error);
     return false;
 #else
-    logLine(QStringLiteral("Appairage impossible : ce système ne permet pas d'appairer avec un code PIN"));
+    WriteLog(QStringLiteral("Appairage impossible : ce système ne permet pas d'appairer avec un code PIN"));
     return false;
 #endif
 }

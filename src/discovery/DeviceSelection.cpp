@@ -22,12 +22,6 @@ TDeviceSelection::TDeviceSelection(TBTPlatform& platform, QObject* parent)
 
 TDeviceSelection::~TDeviceSelection() = default;
 
-void TDeviceSelection::Log(const QString& text) const
-{
-    if (gLog)
-        gLog->LogD(text);
-}
-
 int TDeviceSelection::Create()
 {
     FRadioEntries.clear();
@@ -62,7 +56,7 @@ void TDeviceSelection::SelectRadioEntry(int index, bool apply)
         try {
             KelmorSettings->setDefaultRadio(FRadioEntries.at(FSelectedRadioEntry));
         } catch (const TFileError& e) {
-            Log(QStringLiteral("Radio par défaut non enregistrée : ") + e.message());
+            WriteLog(QStringLiteral("Radio par défaut non enregistrée : ") + e.message());
         }
     }
 }
@@ -79,15 +73,15 @@ void TDeviceSelection::Discover()
     if (FSelectedRadioEntry < 0) {
         if (FRadioEntries.isEmpty()) {
             // Nothing can be searched: end at once rather than wait.
-            Log(QStringLiteral("Aucune radio Bluetooth : recherche impossible"));
+            WriteLog(QStringLiteral("Aucune radio Bluetooth : recherche impossible"));
             FSearching = true;
             QTimer::singleShot(0, this, [this] { DiscoveryFailed(QStringLiteral("aucune radio")); });
             return;
         }
-        Log(QStringLiteral("Aucune radio sélectionnée : recherche sur la première radio"));
+        WriteLog(QStringLiteral("Aucune radio sélectionnée : recherche sur la première radio"));
         FSelectedRadioEntry = 0;
     }
-    Log(QStringLiteral("Détection des périphériques"));
+    WriteLog(QStringLiteral("Détection des périphériques"));
     if (OnBusy)
         OnBusy(true);
     if (!FDeviceList)
@@ -106,28 +100,31 @@ void TDeviceSelection::Discover()
     FDeviceList->Discover();
 }
 
-void TDeviceSelection::Abandon()
+bool TDeviceSelection::StopSearch()
 {
     if (!FSearching)
-        return;
+        return false;
     FSearching = false;
     FWatchdog.stop();
+    // A late inquiry must not keep the radio busy for the next search.
     if (FDeviceList)
         FDeviceList->Stop();
+    return true;
+}
+
+void TDeviceSelection::Abandon()
+{
+    if (!StopSearch())
+        return;
     if (OnBusy)
         OnBusy(false);
 }
 
 void TDeviceSelection::DiscoveryFailed(const QString& reason)
 {
-    if (!FSearching)
+    if (!StopSearch())
         return;
-    FSearching = false;
-    FWatchdog.stop();
-    // A late inquiry must not keep the radio busy for the next search.
-    if (FDeviceList)
-        FDeviceList->Stop();
-    Log(QStringLiteral("Échec de la découverte des périphériques : ") + reason);
+    WriteLog(QStringLiteral("Échec de la découverte des périphériques : ") + reason);
     if (OnBusy)
         OnBusy(false);
     if (!FAutomaticMode)
@@ -146,7 +143,7 @@ void TDeviceSelection::DiscoveryCompleted()
 {
     FSearching = false;
     FWatchdog.stop();
-    Log(QStringLiteral("Fin de la découverte des périphériques"));
+    WriteLog(QStringLiteral("Fin de la découverte des périphériques"));
     if (OnBusy)
         OnBusy(false);
     if (!FAutomaticMode)
@@ -166,10 +163,10 @@ void TDeviceSelection::DiscoveryCompleted()
         const QString reported = FDeviceList->GetName(i);
         QString name = reported.toUpper();
         if (ChoicesContain(name)) {
-            Log(QStringLiteral("Périphérique ") + name + QStringLiteral(" déjà dans la liste des périphériques"));
+            WriteLog(QStringLiteral("Périphérique ") + name + QStringLiteral(" déjà dans la liste des périphériques"));
             continue;
         }
-        Log(QStringLiteral("Périphérique :") + name);
+        WriteLog(QStringLiteral("Périphérique :") + name);
         if (powerUser) {
             if (name.contains(kPrefix))
                 FChoices << reported;
@@ -178,7 +175,7 @@ void TDeviceSelection::DiscoveryCompleted()
         name.remove(kPrefix);
         for (const QString& entry : std::as_const(authorised)) {
             if (entry.toUpper() == name) {
-                Log(QStringLiteral("=> Autorisé"));
+                WriteLog(QStringLiteral("=> Autorisé"));
                 FChoices << reported;
                 break;
             }
@@ -186,20 +183,20 @@ void TDeviceSelection::DiscoveryCompleted()
     }
 
     if (FChoices.size() >= 2) {
-        Log(QStringLiteral("Il y a plusieurs périphériques autorisés trouvé"));
+        WriteLog(QStringLiteral("Il y a plusieurs périphériques autorisés trouvé"));
         if (OnChoose)
             OnChoose();
         return;
     }
     if (FChoices.isEmpty()) {
         Stat(QStringLiteral("NO BREVION FOUND"));
-        Log(QStringLiteral("Aucun périphérique autorisé trouvé"));
+        WriteLog(QStringLiteral("Aucun périphérique autorisé trouvé"));
         Finish(TResult::Cancel);
         return;
     }
 
     const QString chosen = FChoices.first();
-    Log(QStringLiteral("Un seul périphérique trouvé"));
+    WriteLog(QStringLiteral("Un seul périphérique trouvé"));
     TResult result = TResult::Cancel;
     if (!TKelmor::IsSerialOk(chosen)) {
         Stat(QStringLiteral("BREVION FOUND BUT INVALID SERIAL"));
@@ -213,7 +210,7 @@ void TDeviceSelection::DiscoveryCompleted()
             try {
                 KelmorSettings->setDefaultDevice(chosen, FDeviceList->GetAddress(FDeviceList->GetDeviceIndex(chosen)));
             } catch (const TFileError& e) {
-                Log(QStringLiteral("Périphérique par défaut non enregistré : ") + e.message());
+                WriteLog(QStringLiteral("Périphérique par défaut non enregistré : ") + e.message());
             }
         }
         Stat(QStringLiteral("BT OK"));
@@ -241,21 +238,21 @@ bool TDeviceSelection::CheckPaired(const QString& sName)
         return false;
     bool paired = FDeviceList->IsPaired(index);
     if (!paired) {
-        Log(QStringLiteral("Périphérique non appairé"));
+        WriteLog(QStringLiteral("Périphérique non appairé"));
         const QString pin = PairingPin();
         if (pin.isEmpty())
-            Log(QStringLiteral("Aucun code d'appairage dans le fichier d'installation"));
+            WriteLog(QStringLiteral("Aucun code d'appairage dans le fichier d'installation"));
         if (FDeviceList->Pair(index, pin)) {
-            Log(QStringLiteral("Périphérique appairé"));
+            WriteLog(QStringLiteral("Périphérique appairé"));
             paired = true;
         } else {
-            Log(QStringLiteral("Erreur d'appairage"));
+            WriteLog(QStringLiteral("Erreur d'appairage"));
             if (OnMessage)
                 OnMessage(TMessageKind::Error, QStringLiteral("StrImpossibleDappaire"));
         }
     }
     if (paired)
-        Log(QStringLiteral("Périphérique appairé avec succes"));
+        WriteLog(QStringLiteral("Périphérique appairé avec succes"));
     return paired;
 }
 
@@ -271,7 +268,7 @@ TDeviceSelection::TResult TDeviceSelection::Choose(const QString& sEntry)
             try {
                 KelmorSettings->setDefaultDevice(sEntry, FDeviceList->GetAddress(FDeviceList->GetDeviceIndex(sEntry)));
             } catch (const TFileError& e) {
-                Log(QStringLiteral("Périphérique par défaut non enregistré : ") + e.message());
+                WriteLog(QStringLiteral("Périphérique par défaut non enregistré : ") + e.message());
             }
         }
         UnPairOthers(KelmorSettings ? KelmorSettings->getDefaultName() : sEntry);
@@ -299,7 +296,7 @@ void TDeviceSelection::Stat(const QString& action)
     try {
         AddStat(KelmorSettings ? KelmorSettings->UserID() : 0, action, detail);
     } catch (const TFileError& e) {
-        Log(QStringLiteral("Statistique non écrite : ") + e.message());
+        WriteLog(QStringLiteral("Statistique non écrite : ") + e.message());
     }
 }
 

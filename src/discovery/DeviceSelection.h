@@ -99,10 +99,11 @@ public:
 private:
     void DiscoveryCompleted();
     void DiscoveryFailed(const QString& reason);
+    // Ends a running search (watchdog, inquiry); false when none runs.
+    bool StopSearch();
     void Finish(TResult result);
     void Stat(const QString& action);
     void UnPairOthers(const QString& keep);
-    void Log(const QString& text) const;
     bool ChoicesContain(const QString& name) const;
 
     TBTPlatform& FPlatform;

@@ -8,16 +8,6 @@
 
 #include <algorithm>
 
-namespace {
-
-void logLine(const QString& text)
-{
-    if (gLog)
-        gLog->LogD(text);
-}
-
-} // namespace
-
 TPumpSession::TPumpSession(TBTPlatform& platform, QObject* parent)
     : QObject(parent), FPlatform(platform), FBTClient(new TPumpLink(this))
 {
@@ -90,8 +80,8 @@ bool TPumpSession::connectTarget()
 {
     emit connecting();
     if (!FBTClient->connectTo(FLinkAddress)) {
-        logLine(QStringLiteral("Connexion impossible à ") + (FAddress.isEmpty() ? FLinkAddress : FAddress) +
-                QStringLiteral(" : ") + FBTClient->errorString());
+        WriteLog(QStringLiteral("Connexion impossible à ") + (FAddress.isEmpty() ? FLinkAddress : FAddress) +
+                 QStringLiteral(" : ") + FBTClient->errorString());
         if (!FLost)
             FWanted = false;
         return false;
@@ -140,7 +130,7 @@ void TPumpSession::BTClientDisconnect()
 {
     if (!FDisconnectBound)
         return;
-    logLine(QStringLiteral("=====> Déconnexion"));
+    WriteLog(QStringLiteral("=====> Déconnexion"));
     if (FTestMode && OnTestConnectionLost)
         OnTestConnectionLost();
 }
@@ -148,7 +138,7 @@ void TPumpSession::BTClientDisconnect()
 void TPumpSession::linkConnected()
 {
     if (FLost)
-        logLine(QStringLiteral("Compresseur retrouvé après %1 tentative(s)").arg(FAttempt));
+        WriteLog(QStringLiteral("Compresseur retrouvé après %1 tentative(s)").arg(FAttempt));
     FLost = false;
     FAttempt = 0;
     emit connected();
@@ -157,7 +147,7 @@ void TPumpSession::linkConnected()
 void TPumpSession::linkFailed(const QString& message)
 {
     if (FLost) {
-        logLine(QStringLiteral("Tentative %1 de reconnexion échouée : ").arg(FAttempt) + message);
+        WriteLog(QStringLiteral("Tentative %1 de reconnexion échouée : ").arg(FAttempt) + message);
         scheduleRetry();
     } else if (FWanted && FBTClient->state() == TPumpLink::State::Disconnected && FSilenceTimer.isActive()) {
         // An open link that fails without closing first: the same loss.
@@ -171,7 +161,7 @@ void TPumpSession::linkDropped()
     BTClientDisconnect();
     if (!FWanted || FLost)
         return;
-    logLine(QStringLiteral("Liaison perdue avec le compresseur ") + (FAddress.isEmpty() ? FLinkAddress : FAddress));
+    WriteLog(QStringLiteral("Liaison perdue avec le compresseur ") + (FAddress.isEmpty() ? FLinkAddress : FAddress));
     if (!FReconnect) {
         FWanted = false;
         emit lost();
@@ -189,7 +179,7 @@ void TPumpSession::scheduleRetry()
         return;
     ++FAttempt;
     const int64_t delay = RetryDelayMs(FAttempt);
-    logLine(QStringLiteral("Nouvelle tentative de connexion (%1) dans %2 s").arg(FAttempt).arg(delay / 1000));
+    WriteLog(QStringLiteral("Nouvelle tentative de connexion (%1) dans %2 s").arg(FAttempt).arg(delay / 1000));
     emit reconnecting(FAttempt, delay);
     FRetryTimer.start(TClock::realInterval(delay));
 }
@@ -206,8 +196,8 @@ void TPumpSession::silence()
 {
     if (FModeTest || !FBTClient->isConnected())
         return;
-    logLine(QStringLiteral("Aucune trame de surveillance depuis %1 s : liaison considérée perdue")
-                .arg(SilenceLimitMs / 1000));
+    WriteLog(QStringLiteral("Aucune trame de surveillance depuis %1 s : liaison considérée perdue")
+                 .arg(SilenceLimitMs / 1000));
     // Closing emits disconnected(), which starts the reconnection.
     FBTClient->disconnectFromPump();
 }

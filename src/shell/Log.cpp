@@ -32,6 +32,12 @@ void TLog::LogD(const QString& sMsg)
                      [&sMsg] { return (formatLine(QTime::currentTime(), sMsg) + QStringLiteral("\r\n")).toUtf8(); });
 }
 
+void WriteLog(const QString& sMsg)
+{
+    if (gLog)
+        gLog->LogD(sMsg);
+}
+
 void CreateLogs()
 {
     if (gLog == nullptr) {

@@ -40,9 +40,12 @@ private:
 };
 
 // The general log (empty prefix) and the frame log ("trame"). Null until
-// CreateLogs() has run; callers write `if (gLog) gLog->LogD(...)`.
+// CreateLogs() has run; callers write WriteLog(...) for the general log.
 extern TLog* gLog;
 extern TLog* gLogTrame;
+
+// Appends `sMsg` to the general log; nothing before CreateLogs() has run.
+void WriteLog(const QString& sMsg);
 
 // Creates both logs once (later calls do nothing) and writes to the general log
 // which installation values are missing or ignored. They live until the process

@@ -163,8 +163,7 @@ QString TKelmorSettings::scrambled(const QString& sLogin, const QString& sKey, c
     if (Decode(coded, key) != value) {
         const QString message =
             QStringLiteral("%1 du technicien %2 non enregistré : caractère non pris en charge").arg(sKey, sLogin);
-        if (gLog)
-            gLog->LogD(message);
+        WriteLog(message);
         throw TFileError(message, FileName());
     }
     return coded;
@@ -240,8 +239,7 @@ bool TKelmorSettings::checkTechnicianPassword(const QString& sLogin, const QStri
     try {
         setTechnicianPassword(sLogin, sTyped);
     } catch (const TFileError&) {
-        if (gLog)
-            gLog->LogD(QStringLiteral("Mise à niveau du mot de passe enregistré impossible"));
+        WriteLog(QStringLiteral("Mise à niveau du mot de passe enregistré impossible"));
     }
     return true;
 }

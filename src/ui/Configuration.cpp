@@ -13,16 +13,6 @@
 #include <QScreen>
 #include <QTimer>
 
-namespace {
-
-void log(const QString& text)
-{
-    if (gLog)
-        gLog->LogD(text);
-}
-
-} // namespace
-
 TfrmConfig::TfrmConfig(QWidget* parent, TBTPlatform& platform)
     : TfBase(parent), FSelection(new TDeviceSelection(platform, this))
 {
@@ -35,18 +25,12 @@ TfrmConfig::TfrmConfig(QWidget* parent, TBTPlatform& platform)
     tsSearch->setObjectName(QStringLiteral("tsSearch"));
     tsSearch->setGeometry(0, 0, 651, 321);
 
-    lblWaitHistoric = new QLabel(QStringLiteral("Veuillez patienter, recherche en cours..."), tsSearch);
-    lblWaitHistoric->setObjectName(QStringLiteral("lblWaitHistoric"));
+    lblWaitHistoric = Theme::MakeWaitLabel(tsSearch, QStringLiteral("lblWaitHistoric"),
+                                           QStringLiteral("Veuillez patienter, recherche en cours..."), 21);
     // As wide as the progress bar, two lines high: the wait and choice texts
     // wrap rather than being cut in every language and face.
     lblWaitHistoric->setGeometry(16, 72, 609, 60);
-    lblWaitHistoric->setAlignment(Qt::AlignCenter);
     lblWaitHistoric->setWordWrap(true);
-    QFont waitFont(QStringLiteral("Arial Black"));
-    waitFont.setPixelSize(21);
-    waitFont.setBold(true);
-    lblWaitHistoric->setFont(waitFont);
-    lblWaitHistoric->setStyleSheet(QStringLiteral("color: #18A8C8;"));
 
     ProgressBar1 = new QProgressBar(tsSearch);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
@@ -59,10 +43,7 @@ TfrmConfig::TfrmConfig(QWidget* parent, TBTPlatform& platform)
     lstDevices->setGeometry(184, 175, 257, 94);
     lstDevices->setSelectionMode(QAbstractItemView::SingleSelection);
     lstDevices->setUniformItemSizes(true);
-    QFont listFont(QStringLiteral("Tahoma"));
-    listFont.setPixelSize(17);
-    listFont.setBold(true);
-    lstDevices->setFont(listFont);
+    lstDevices->setFont(Theme::BoldFont(QStringLiteral("Tahoma"), 17));
     lstDevices->setStyleSheet(QStringLiteral("QListWidget::item { height: 30px; }"));
     lstDevices->hide();
     connect(lstDevices, &QListWidget::itemDoubleClicked, this, [this] { lstDevicesDblClick(); });
@@ -128,7 +109,7 @@ void TfrmConfig::showEvent(QShowEvent* event)
 
 void TfrmConfig::FormShow()
 {
-    log(QStringLiteral("Mode automatique"));
+    WriteLog(QStringLiteral("Mode automatique"));
     if (Ferr() == 0) {
         lstDevices->hide();
         ProgressBar1->show();
@@ -140,7 +121,7 @@ void TfrmConfig::FormShow()
         acDiscover->setEnabled(ExListBox1->ItemIndex() >= 0);
         return;
     }
-    log(QStringLiteral("Pas de périphérique bluetooth"));
+    WriteLog(QStringLiteral("Pas de périphérique bluetooth"));
     ShowMessage(TDeviceSelection::TMessageKind::Error, QStringLiteral("StrNoBT"));
     emit programEndRequested();
     if (OnProgramEnd)
@@ -196,7 +177,7 @@ void TfrmConfig::done(int result)
 
 void TfrmConfig::ShowMessage(TDeviceSelection::TMessageKind kind, const QString& key)
 {
-    const bool busy = FBusy;
+    const bool busy = FBusy.has_value();
     SetBusy(false);
     if (kind == TDeviceSelection::TMessageKind::Error)
         QMessageBox::critical(this, windowTitle(), Translate(key), QMessageBox::Ok);
@@ -207,11 +188,10 @@ void TfrmConfig::ShowMessage(TDeviceSelection::TMessageKind kind, const QString&
 
 void TfrmConfig::SetBusy(bool busy)
 {
-    if (busy == FBusy)
+    if (busy == FBusy.has_value())
         return;
-    FBusy = busy;
     if (busy)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        FBusy.emplace();
     else
-        QApplication::restoreOverrideCursor();
+        FBusy.reset();
 }

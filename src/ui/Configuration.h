@@ -3,8 +3,10 @@
 #include "DeviceSelection.h"
 #include "FormBase.h"
 #include "Main.h"
+#include "Theme.h"
 
 #include <functional>
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -81,7 +83,7 @@ private:
     void SetBusy(bool busy);
 
     TDeviceSelection* FSelection;
-    bool FBusy = false;
+    std::optional<TBusyCursor> FBusy; // the wait cursor while the search works
     TDeviceSearchOutcome FOutcome = TDeviceSearchOutcome::Closed;
     bool FOutcomeKnown = false;
 };

@@ -28,12 +28,6 @@ QString& languageRootOverride()
     return root;
 }
 
-void logLine(const QString& message)
-{
-    if (gLog)
-        gLog->LogD(message);
-}
-
 const QString kLanguage = QStringLiteral("LANGUAGE");
 const QString kImage = QStringLiteral("IMAGE");
 const QString kMessage = QStringLiteral("MESSAGE");
@@ -84,7 +78,7 @@ void TfBase::FormCreate()
 {
     const int stored = KelmorSettings ? KelmorSettings->getLanguage() : 0;
     if (stored < 0 || stored > 3) {
-        logLine(QStringLiteral("Langue inconnue (%1) : le français est utilisé").arg(stored));
+        WriteLog(QStringLiteral("Langue inconnue (%1) : le français est utilisé").arg(stored));
         FLanguage = 0;
     } else {
         FLanguage = stored;
@@ -151,10 +145,10 @@ void TfBase::ApplyComponent(QWidget* component)
     if (auto* imageButton = qobject_cast<TImageButton*>(component)) {
         const QStringList names = pictures.split(QLatin1Char(','));
         if (names.size() < 5) {
-            logLine(QStringLiteral("Images du bouton %1 : cinq fichiers attendus, %2 donnés (\"%3\")")
-                        .arg(name)
-                        .arg(names.size())
-                        .arg(pictures));
+            WriteLog(QStringLiteral("Images du bouton %1 : cinq fichiers attendus, %2 donnés (\"%3\")")
+                         .arg(name)
+                         .arg(names.size())
+                         .arg(pictures));
             return;
         }
         QList<QPixmap> loaded;
@@ -162,7 +156,7 @@ void TfBase::ApplyComponent(QWidget* component)
             const QString file = LanguageFolder() + names.at(i).trimmed();
             const QPixmap picture = Picture::load(file, ratio);
             if (picture.isNull()) {
-                logLine(QStringLiteral("Images du bouton %1 : impossible de charger %2").arg(name, file));
+                WriteLog(QStringLiteral("Images du bouton %1 : impossible de charger %2").arg(name, file));
                 return;
             }
             loaded.append(picture);
@@ -181,7 +175,7 @@ void TfBase::ApplyComponent(QWidget* component)
             return;
         const QPixmap picture = Picture::load(file, ratio);
         if (picture.isNull()) {
-            logLine(QStringLiteral("Image %1 : impossible de charger %2").arg(name, file));
+            WriteLog(QStringLiteral("Image %1 : impossible de charger %2").arg(name, file));
             return;
         }
         image->setPicture(picture);
@@ -214,7 +208,7 @@ void TfBase::LanguageClick(int index)
             KelmorSettings->setLanguage(index);
         } catch (const TFileError& error) {
             // The window still changes language; only the next start will not remember it.
-            logLine(QStringLiteral("Langue non enregistrée : %1").arg(error.message()));
+            WriteLog(QStringLiteral("Langue non enregistrée : %1").arg(error.message()));
         }
     }
     // The shared catalogue too: alarm, mattress and report texts follow at once.

@@ -57,14 +57,8 @@ void THistoryPage::BuildInstructionPage()
     FInstructionPicture = MakeImage(page, QStringLiteral("imgHistoric"), QStringLiteral(":/pages/historic.svg"), true);
     layout->addWidget(FInstructionPicture, 1);
     layout->addStretch(0);
-    FWaitLine = new QLabel(QStringLiteral("Veuillez patienter, téléchargement de l'historique en cours"), page);
-    FWaitLine->setObjectName(QStringLiteral("lblWaitHistoric"));
-    FWaitLine->setAlignment(Qt::AlignCenter);
-    QFont waitFont(QStringLiteral("Arial Black"));
-    waitFont.setPixelSize(16);
-    waitFont.setBold(true);
-    FWaitLine->setFont(waitFont);
-    FWaitLine->setStyleSheet(QStringLiteral("color: #18A8C8;"));
+    FWaitLine = MakeWaitLabel(page, QStringLiteral("lblWaitHistoric"),
+                              QStringLiteral("Veuillez patienter, téléchargement de l'historique en cours"), 16);
     FWaitLine->hide();
     layout->addWidget(FWaitLine);
     FProgress = new QProgressBar(page);
@@ -87,8 +81,7 @@ void THistoryPage::BuildResultPage()
 
     auto* band = new QFrame(page);
     band->setObjectName(QStringLiteral("pnlHistoricBand"));
-    band->setStyleSheet(QStringLiteral("QFrame#pnlHistoricBand { background: white; border: 1px solid #DEDEDE; "
-                                       "border-radius: 6px; }"));
+    band->setStyleSheet(CardStyle(band->objectName()));
     auto* bandLayout = new QHBoxLayout(band);
     bandLayout->setContentsMargins(14, 8, 14, 8);
     bandLayout->setSpacing(18);
@@ -100,10 +93,7 @@ void THistoryPage::BuildResultPage()
         box->addWidget(title);
         value = new QLabel(QStringLiteral("43 h"), band);
         value->setObjectName(valueName);
-        QFont f(QStringLiteral("Tahoma"));
-        f.setPixelSize(23);
-        f.setBold(true);
-        value->setFont(f);
+        value->setFont(BoldFont(QStringLiteral("Tahoma"), 23));
         value->setStyleSheet(QStringLiteral("color: #626262;"));
         box->addWidget(value);
         bandLayout->addLayout(box, 1);
@@ -201,8 +191,7 @@ void THistoryPage::BeginDownload(const THistoryHeader& header)
     FTotalTime->setText(QString::number(TruncHeader(header[0])) + QStringLiteral(" h"));
     FTimeSinceMaintenance->setText(QString::number(TruncHeader(header[1])) + QStringLiteral(" h"));
     FTimeSinceReset->setText(QString::number(TruncHeader(header[2])) + QStringLiteral(" h"));
-    if (gLog)
-        gLog->LogD(QStringLiteral("Historique annoncé : %1 événements").arg(FHistoryTotal));
+    WriteLog(QStringLiteral("Historique annoncé : %1 événements").arg(FHistoryTotal));
 
     // No event will come to complete an empty history: it is complete now.
     if (FHistoryTotal == 0) {
@@ -227,12 +216,10 @@ QString THistoryPage::CompleteDownload()
     bool saved = true;
     try {
         SaveHistory(FLastHistoryFileName, FHistoryList, FHeaderTrame);
-        if (gLog)
-            gLog->LogD(QStringLiteral("Historique enregistré : ") + FLastHistoryFileName);
+        WriteLog(QStringLiteral("Historique enregistré : ") + FLastHistoryFileName);
     } catch (const TFileError& e) {
         saved = false;
-        if (gLog)
-            gLog->LogD(QStringLiteral("Historique non enregistré : ") + QString::fromUtf8(e.what()));
+        WriteLog(QStringLiteral("Historique non enregistré : ") + QString::fromUtf8(e.what()));
         if (OnMessage)
             OnMessage(Text(QStringLiteral("StrHistorySaveFailed"),
                            QStringLiteral("L'historique n'a pas pu être enregistré : %1"))
@@ -274,8 +261,7 @@ bool THistoryPage::Export()
                           .arg(QString::fromUtf8(e.what())));
         return false;
     }
-    if (gLog)
-        gLog->LogD(QStringLiteral("Historique exporté : ") + fileName);
+    WriteLog(QStringLiteral("Historique exporté : ") + fileName);
     emit exported(fileName);
     return true;
 }

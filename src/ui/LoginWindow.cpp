@@ -24,16 +24,6 @@
 #include <climits>
 #include <stdexcept>
 
-namespace {
-
-void log(const QString& line)
-{
-    if (gLog)
-        gLog->LogD(line);
-}
-
-} // namespace
-
 TFormLogin::TFormLogin(bool localServer, QWidget* parent)
     : TfBase(parent), FService(std::make_unique<TLoginService>()), FWebUpdate(std::make_unique<TSelfUpdate>())
 {
@@ -177,7 +167,7 @@ TFormLogin::TFormLogin(bool localServer, QWidget* parent)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
     FWebUpdate->OnDownloadError = [this](const QString& reason) {
-        log(QStringLiteral("Mise à jour : ") + reason);
+        WriteLog(QStringLiteral("Mise à jour : ") + reason);
         if (OnMessageBox)
             OnMessageBox(true, Message(QStringLiteral("StrUpdateFailed"),
                                        QStringLiteral("Le téléchargement de la mise à jour a échoué.")));
@@ -243,7 +233,7 @@ void TFormLogin::cxButtonCancelClick()
 
 void TFormLogin::UpdateCheck(bool run)
 {
-    log(QStringLiteral("Vérification de la mise à jour"));
+    WriteLog(QStringLiteral("Vérification de la mise à jour"));
     ProgressBar1->setRange(0, 3);
     ProgressBar1->setValue(0);
     cxLabelUpdate->setText(
@@ -277,7 +267,7 @@ void TFormLogin::cxButtonAvailableClick()
     ProgressBar1->hide();
     cxLabelUpdate->hide();
     if (!failure.isEmpty()) {
-        log(QStringLiteral("Connexion interrompue : ") + failure);
+        WriteLog(QStringLiteral("Connexion interrompue : ") + failure);
         if (OnMessageBox)
             OnMessageBox(true, failure);
         return;

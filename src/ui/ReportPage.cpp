@@ -30,8 +30,7 @@ void AddReportStat(int id, const QString& action)
     try {
         AddStat(id, action, QString());
     } catch (const TFileError& e) {
-        if (gLog)
-            gLog->LogD(QStringLiteral("Statistique %1 en attente : %2").arg(action, e.message()));
+        WriteLog(QStringLiteral("Statistique %1 en attente : %2").arg(action, e.message()));
     }
 }
 
@@ -78,12 +77,6 @@ TImageButton* makeButton(QWidget* parent, const QString& name, const QSize& size
     TImageButton* button = Theme::MakeImageButton(parent, name);
     button->setFixedSize(size);
     return button;
-}
-
-void log(const QString& line)
-{
-    if (gLog)
-        gLog->LogD(line);
 }
 
 } // namespace
@@ -281,7 +274,7 @@ bool TReportPage::ImageButtonGenerateClick()
         produced = report.GenerateReport();
     } catch (const std::exception& e) {
         // Whatever escapes the request, it is queued like every other failure.
-        log(QStringLiteral("Demande de rapport interrompue : %1").arg(QString::fromUtf8(e.what())));
+        WriteLog(QStringLiteral("Demande de rapport interrompue : %1").arg(QString::fromUtf8(e.what())));
         report.ErrorDescription.clear();
     }
     ImageButtonGenerate->setEnabled(true);
@@ -289,7 +282,7 @@ bool TReportPage::ImageButtonGenerateClick()
 
     if (produced) {
         AddReportStat(store.UserID(), QStringLiteral("REPORT GENERATION"));
-        log(QStringLiteral("Rapport produit : %1").arg(report.ReportDownloadUrl));
+        WriteLog(QStringLiteral("Rapport produit : %1").arg(report.ReportDownloadUrl));
         emit reportProduced(report.ReportDownloadUrl);
         return true;
     }
@@ -306,10 +299,10 @@ void TReportPage::SaveDataReport(TKelmorReport& report)
     FLastQueued.clear();
     try {
         FLastQueued = report.SaveDataReport();
-        log(QStringLiteral("Demande de rapport mise en attente : %1").arg(FLastQueued));
+        WriteLog(QStringLiteral("Demande de rapport mise en attente : %1").arg(FLastQueued));
     } catch (const TFileError& e) {
         // Nothing may be lost silently: the technician learns the request is not kept.
-        log(QStringLiteral("Demande de rapport non mise en attente : %1").arg(e.message()));
+        WriteLog(QStringLiteral("Demande de rapport non mise en attente : %1").arg(e.message()));
         if (OnWarning)
             OnWarning(e.message());
     }
@@ -325,7 +318,7 @@ bool TReportPage::ImageButtonDownloadReportClick()
     const QUrl url(report.ReportDownloadUrl);
     const bool opened = OnOpenUrl && OnOpenUrl(url);
     if (!opened)
-        log(QStringLiteral("Ouverture du rapport impossible : %1").arg(report.ReportDownloadUrl));
+        WriteLog(QStringLiteral("Ouverture du rapport impossible : %1").arg(report.ReportDownloadUrl));
     return opened;
 }
 

@@ -12,16 +12,6 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
-namespace {
-
-void log(const QString& line)
-{
-    if (gLog)
-        gLog->LogD(line);
-}
-
-} // namespace
-
 TSendModeInstance::TSendModeInstance(QObject* parent) : QObject(parent)
 {
     SendTimer = new QTimer(this);
@@ -51,11 +41,11 @@ void TSendModeInstance::Start()
     if (QSystemTrayIcon::isSystemTrayAvailable())
         TrayIcon->show();
     else
-        log(QStringLiteral("Envoi différé : pas de zone de notification, l'instance tourne sans icône"));
+        WriteLog(QStringLiteral("Envoi différé : pas de zone de notification, l'instance tourne sans icône"));
     KelmorReportInitialization();
     SendTimer->setInterval(TClock::realInterval(kSendIntervalMs));
     SendTimer->start();
-    log(QStringLiteral("Envoi différé : premier passage dans %1 ms").arg(kSendIntervalMs));
+    WriteLog(QStringLiteral("Envoi différé : premier passage dans %1 ms").arg(kSendIntervalMs));
 }
 
 void TSendModeInstance::SendTimerTimer()
@@ -74,17 +64,17 @@ void TSendModeInstance::SendTimerTimer()
     pass.IsClosing = [this]() { return FClosing; };
     try {
         complete = pass.Run();
-        log(QStringLiteral("Envoi différé : %1 rapport(s) envoyé(s), %2 abandonné(s), %3 en attente, "
-                           "%4 fichier(s) de statistiques envoyé(s)%5")
-                .arg(pass.ReportsSent)
-                .arg(pass.ReportsDropped)
-                .arg(pass.ReportsKept)
-                .arg(pass.StatFilesSent)
-                .arg(pass.Offline ? QStringLiteral(", pas de réseau")
-                     : pass.Busy  ? QStringLiteral(", un autre envoi est en cours")
-                                  : QString()));
+        WriteLog(QStringLiteral("Envoi différé : %1 rapport(s) envoyé(s), %2 abandonné(s), %3 en attente, "
+                                "%4 fichier(s) de statistiques envoyé(s)%5")
+                     .arg(pass.ReportsSent)
+                     .arg(pass.ReportsDropped)
+                     .arg(pass.ReportsKept)
+                     .arg(pass.StatFilesSent)
+                     .arg(pass.Offline ? QStringLiteral(", pas de réseau")
+                          : pass.Busy  ? QStringLiteral(", un autre envoi est en cours")
+                                       : QString()));
     } catch (const std::exception& e) {
-        log(QStringLiteral("Envoi différé interrompu : %1").arg(QString::fromUtf8(e.what())));
+        WriteLog(QStringLiteral("Envoi différé interrompu : %1").arg(QString::fromUtf8(e.what())));
     }
 
     FPassRunning = false;

@@ -52,6 +52,30 @@ QIcon SmallAppIcon()
     return QIcon(IconPicture(32, 1, 7, 20));
 }
 
+QFont BoldFont(const QString& family, int pixelSize)
+{
+    QFont font(family);
+    font.setPixelSize(pixelSize);
+    font.setBold(true);
+    return font;
+}
+
+QLabel* MakeWaitLabel(QWidget* parent, const QString& name, const QString& text, int pixelSize)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setAlignment(Qt::AlignCenter);
+    label->setFont(BoldFont(QStringLiteral("Arial Black"), pixelSize));
+    label->setStyleSheet(QStringLiteral("color: #18A8C8;"));
+    return label;
+}
+
+QString CardStyle(const QString& objectName)
+{
+    return QStringLiteral("QFrame#%1 { background: white; border: 1px solid #DEDEDE; border-radius: 6px; }")
+        .arg(objectName);
+}
+
 QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, int pixelSize, bool bold)
 {
     auto* label = new QLabel(text, parent);
@@ -107,9 +131,7 @@ QFrame* MakeCard(QWidget* parent, const QString& titleName, const QString& title
 {
     auto* card = new QFrame(parent);
     card->setObjectName(titleName + QStringLiteral("Card"));
-    card->setStyleSheet(QStringLiteral("QFrame#%1Card { background: white; border: 1px solid #DEDEDE; "
-                                       "border-radius: 6px; }")
-                            .arg(titleName));
+    card->setStyleSheet(CardStyle(card->objectName()));
     body = new QVBoxLayout(card);
     body->setContentsMargins(12, 8, 12, 10);
     body->setSpacing(6);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QString>
 
 class QFrame;
@@ -31,6 +32,15 @@ qreal PixelRatio();
 // windows, 32 for the notification area and small task-bar icons.
 QIcon AppIcon();
 QIcon SmallAppIcon();
+
+// A bold font of `family`, `pixelSize` pixels high.
+QFont BoldFont(const QString& family, int pixelSize);
+
+// The centred blue line that asks to wait while a search or a download runs.
+QLabel* MakeWaitLabel(QWidget* parent, const QString& name, const QString& text, int pixelSize);
+
+// The style sheet of a white card with a light border, for the frame named `objectName`.
+QString CardStyle(const QString& objectName);
 
 // A label named `name` in a `pixelSize` font, bold or not, written in `colour`.
 QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, int pixelSize, bool bold,

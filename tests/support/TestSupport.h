@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 
 // Small helpers shared by the tests: where the sources and the test's private
@@ -23,7 +24,21 @@ void writeText(const QString& path, const QByteArray& content);
 // The whole content of `path`, or nothing when it cannot be read.
 QByteArray readText(const QString& path);
 
+// A loopback port that refuses connections (free a moment ago).
+quint16 closedPort();
+
 // Bytes from a text of hexadecimal pairs separated by any white space.
 QByteArray fromHex(const char* text);
+
+// A control of a window by its object name (the names the language files use);
+// ends the test run when there is none, so a renamed control never reads as a
+// passing check on a null pointer.
+template <class T> T* child(const QObject& window, const char* name)
+{
+    T* found = window.findChild<T*>(QLatin1String(name));
+    if (!found)
+        qFatal("no control named %s", name);
+    return found;
+}
 
 } // namespace TestSupport

@@ -25,14 +25,7 @@
 
 namespace {
 
-// A control of the window by its name (the names the language files use).
-template <class T> T* child(const QObject& window, const char* name)
-{
-    T* found = window.findChild<T*>(QLatin1String(name));
-    if (!found)
-        qFatal("no control named %s", name);
-    return found;
-}
+using TestSupport::child;
 
 QString statsText()
 {

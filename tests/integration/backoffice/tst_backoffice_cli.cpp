@@ -1,10 +1,10 @@
+#include "CliRunner.h"
 #include "KelmorTestFileStructure.h"
 #include "StubServer.h"
 #include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTest>
 
 // brevion-cli's back-office commands against the stub, sharing the data folder
@@ -16,28 +16,15 @@ class TestBackOfficeCli : public QObject
     TStubServer FStub;
     QString FInstallation;
 
-    struct TRun
-    {
-        int code = -1;
-        QString out;
-        QString err;
-    };
+    using TRun = TestSupport::TCliRun;
 
     TRun cli(const QStringList& args, const QByteArray& input = QByteArray(), bool offline = false)
     {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("BREVION_INSTALLATION_FILE"), FInstallation);
-        env.insert(QStringLiteral("BREVION_OFFLINE"), offline ? QStringLiteral("1") : QStringLiteral("0"));
-        p.setProcessEnvironment(env);
-        p.start(TestSupport::binaryPath(QStringLiteral("bin/brevion-cli")), args);
-        if (!p.waitForStarted(20000))
-            return {};
-        p.write(input);
-        p.closeWriteChannel();
-        p.waitForFinished(120000);
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+        TestSupport::TCliOptions options;
+        options.env.insert(QStringLiteral("BREVION_INSTALLATION_FILE"), FInstallation);
+        options.env.insert(QStringLiteral("BREVION_OFFLINE"), offline ? QStringLiteral("1") : QStringLiteral("0"));
+        options.input = input;
+        return TestSupport::runCli(args, options);
     }
 
     QStringList reportArgs(const QString& dir)
@@ -90,13 +77,13 @@ private slots:
 
     void badArguments()
     {
-        QCOMPARE(cli({QStringLiteral("login")}).code, 2);
+        QCOMPARE(cli({QStringLiteral("login")}).exitCode, 2);
         QCOMPARE(cli({QStringLiteral("login"), QStringLiteral("--user"), QStringLiteral("demo"),
                       QStringLiteral("--endpoint"), QStringLiteral("ftp://x")})
-                     .code,
+                     .exitCode,
                  2);
-        QCOMPARE(cli({QStringLiteral("report"), QStringLiteral("--history")}).code, 2);
-        QCOMPARE(cli({QStringLiteral("send-pass"), QStringLiteral("--what")}).code, 2);
+        QCOMPARE(cli({QStringLiteral("report"), QStringLiteral("--history")}).exitCode, 2);
+        QCOMPARE(cli({QStringLiteral("send-pass"), QStringLiteral("--what")}).exitCode, 2);
     }
 
     void login()
@@ -104,20 +91,20 @@ private slots:
         const TRun refused = cli({QStringLiteral("login"), QStringLiteral("--user"), QStringLiteral("demo"),
                                   QStringLiteral("--password-stdin")},
                                  "wrong\n");
-        QCOMPARE(refused.code, 1);
+        QCOMPARE(refused.exitCode, 1);
         QVERIFY2(refused.err.contains(QLatin1String("Identifiant ou mot de passe incorrect")), qPrintable(refused.err));
 
         const TRun ok = cli({QStringLiteral("login"), QStringLiteral("--user"), QStringLiteral("demo"),
                              QStringLiteral("--password-stdin")},
                             "brevion-demo\n");
-        QCOMPARE(ok.code, 0);
+        QCOMPARE(ok.exitCode, 0);
         QVERIFY2(ok.out.contains(QLatin1String("logged in: demo (online, id 42)")), qPrintable(ok.out));
         QVERIFY(ok.out.contains(QLatin1String("authorised pumps: 12345")));
 
         const TRun offline = cli({QStringLiteral("login"), QStringLiteral("--user"), QStringLiteral("demo"),
                                   QStringLiteral("--password-stdin")},
                                  "brevion-demo\n", true);
-        QCOMPARE(offline.code, 0);
+        QCOMPARE(offline.exitCode, 0);
         QVERIFY(offline.out.contains(QLatin1String("(offline, id 42)")));
 
         // The command-line tool writes the program's statistics file.
@@ -132,19 +119,19 @@ private slots:
         const QString inputs = TestSupport::dataDir() + QStringLiteral("/inputs");
         writeInputs(inputs);
         const TRun produced = cli(reportArgs(inputs));
-        QCOMPARE(produced.code, 0);
+        QCOMPARE(produced.exitCode, 0);
         QVERIFY2(produced.out.startsWith(FStub.base() + QStringLiteral("/reports/")),
                  qPrintable(produced.out + produced.err));
 
         const TRun queued = cli(reportArgs(inputs), QByteArray(), true);
-        QCOMPARE(queued.code, 1);
+        QCOMPARE(queued.exitCode, 1);
         QVERIFY(queued.out.startsWith(QLatin1String("queued: ")));
         const QString queuedFile = queued.out.mid(8).trimmed();
         QVERIFY(QFileInfo::exists(queuedFile));
 
-        QCOMPARE(cli({QStringLiteral("send-pass")}, QByteArray(), true).code, 3); // no network
+        QCOMPARE(cli({QStringLiteral("send-pass")}, QByteArray(), true).exitCode, 3); // no network
         const TRun pass = cli({QStringLiteral("send-pass")});
-        QCOMPARE(pass.code, 0);
+        QCOMPARE(pass.exitCode, 0);
         QVERIFY2(pass.out.contains(QLatin1String("reports sent: 1")), qPrintable(pass.out + pass.err));
         QVERIFY(!QFileInfo::exists(queuedFile));
         QVERIFY(FStub.get(QStringLiteral("/stub/stats")).contains(";REPORT GENERATION;"));

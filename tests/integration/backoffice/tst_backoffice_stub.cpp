@@ -215,7 +215,7 @@ private slots:
                                     QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
                                     QStringLiteral("subjectAltName=IP:127.0.0.1")}),
                  0);
-        const int port = TStubServer::closedPort();
+        const int port = TestSupport::closedPort();
         QProcess socat;
         socat.start(QStringLiteral("socat"),
                     {QStringLiteral("OPENSSL-LISTEN:%1,bind=127.0.0.1,reuseaddr,fork,verify=0,cert=%2,key=%3")

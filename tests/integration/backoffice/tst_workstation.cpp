@@ -1,3 +1,4 @@
+#include "CliRunner.h"
 #include "KelmorTestFileStructure.h"
 #include "SelfUpdate.h"
 #include "StubServer.h"
@@ -25,12 +26,7 @@ class TestWorkstation : public QObject
 
     TStubServer FStub;
 
-    struct TRun
-    {
-        int code = -1;
-        QString out;
-        QString err;
-    };
+    using TRun = TestSupport::TCliRun;
 
     // brevion-cli with `env` added to the test's environment. The event loop keeps
     // running meanwhile (the virtual pump lives in this process). `user`, when
@@ -38,29 +34,19 @@ class TestWorkstation : public QObject
     TRun cli(const QStringList& args, const QMap<QString, QString>& env, const QByteArray& input = QByteArray(),
              const QString& user = QString())
     {
-        QProcess p;
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        for (auto it = env.cbegin(); it != env.cend(); ++it)
-            e.insert(it.key(), it.value());
-        p.setProcessEnvironment(e);
-        const QString program = TestSupport::binaryPath(QStringLiteral("bin/brevion-cli"));
-        if (user.isEmpty())
-            p.start(program, args);
-        else
-            p.start(QStringLiteral("setpriv"),
-                    QStringList{QStringLiteral("--reuid=") + user, QStringLiteral("--regid=users"),
-                                QStringLiteral("--init-groups"), QStringLiteral("--reset-env"), QStringLiteral("env")} +
-                        envArgs(e) + QStringList{program} + args);
-        if (!p.waitForStarted(20000))
-            return {};
-        p.write(input);
-        p.closeWriteChannel();
-        if (!QTest::qWaitFor([&p] { return p.state() == QProcess::NotRunning; }, 120000)) {
-            p.kill();
-            p.waitForFinished(5000);
+        TestSupport::TCliOptions options;
+        options.env = env;
+        options.input = input;
+        if (!user.isEmpty()) {
+            QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+            for (auto it = env.cbegin(); it != env.cend(); ++it)
+                e.insert(it.key(), it.value());
+            options.launcher = QStringList{QStringLiteral("setpriv"),       QStringLiteral("--reuid=") + user,
+                                           QStringLiteral("--regid=users"), QStringLiteral("--init-groups"),
+                                           QStringLiteral("--reset-env"),   QStringLiteral("env")} +
+                               envArgs(e);
         }
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+        return TestSupport::runCli(args, options);
     }
 
     static QStringList envArgs(const QProcessEnvironment& e)
@@ -124,7 +110,7 @@ private slots:
                                             {"BREVION_INSTALLATION_FILE", installation},
                                             {"BREVION_OFFLINE", "0"}};
         const TRun online = cli({"login", "--user", "demo", "--password-stdin"}, env, "brevion-demo\n");
-        QVERIFY2(online.code == 0, qPrintable(loginOut(online)));
+        QVERIFY2(online.exitCode == 0, qPrintable(loginOut(online)));
         QVERIFY2(online.out.contains(QLatin1String("logged in: demo (online, id 42)")), qPrintable(online.out));
         QVERIFY2(online.out.contains(QLatin1String("authorised pumps: 12345")), qPrintable(online.out));
 
@@ -133,13 +119,13 @@ private slots:
         TVirtualPump pump(s);
         QVERIFY(pump.listen());
         const TRun select = cli({"select", "--simulate", QStringLiteral("127.0.0.1:%1").arg(pump.serverPort())}, env);
-        QVERIFY2(select.code == 0, qPrintable(loginOut(select)));
+        QVERIFY2(select.exitCode == 0, qPrintable(loginOut(select)));
         QVERIFY2(select.out.startsWith(QLatin1String("selected: KELMOR-12345 ")), qPrintable(select.out));
 
         QMap<QString, QString> offlineEnv = env;
         offlineEnv.insert(QStringLiteral("BREVION_OFFLINE"), QStringLiteral("1"));
         const TRun offline = cli({"login", "--user", "demo", "--password-stdin"}, offlineEnv, "brevion-demo\n");
-        QVERIFY2(offline.code == 0, qPrintable(loginOut(offline)));
+        QVERIFY2(offline.exitCode == 0, qPrintable(loginOut(offline)));
         QVERIFY(offline.out.contains(QLatin1String("logged in: demo (offline, id 42)")));
         QVERIFY(offline.out.contains(QLatin1String("authorised pumps: 12345")));
     }
@@ -156,7 +142,7 @@ private slots:
                               {"BREVION_INSTALLATION_FILE", installation},
                               {"BREVION_OFFLINE", "0"}},
                              "brevion-demo\n");
-        QCOMPARE(run.code, 3);
+        QCOMPARE(run.exitCode, 3);
         QVERIFY2(run.err.contains(QLatin1String("ProductionHost")) && run.err.contains(installation),
                  qPrintable(run.err));
     }
@@ -165,7 +151,7 @@ private slots:
     void versionSaysSelfUpdate()
     {
         const TRun run = cli({"--version"}, {});
-        QCOMPARE(run.code, 0);
+        QCOMPARE(run.exitCode, 0);
         QVERIFY2(run.out.contains(SelfUpdateEnabled()
                                       ? QLatin1String("self-update: on")
                                       : QLatin1String("self-update: off (built without a release key)")),
@@ -196,9 +182,9 @@ private slots:
         const TRun login = cli({"login", "--user", "demo", "--password-stdin"}, env, "brevion-demo\n");
         const TRun update = cli({"update-files", "--user", "demo", "--password-stdin"}, env, "brevion-demo\n");
         FStub.setSwitches("{}");
-        QCOMPARE(login.code, 3);
+        QCOMPARE(login.exitCode, 3);
         QVERIFY2(login.err.contains(cause), qPrintable(login.err));
-        QCOMPARE(update.code, 3);
+        QCOMPARE(update.exitCode, 3);
         QVERIFY2(update.err.contains(cause), qPrintable(update.err));
         // One line per message: nothing the server sent starts a line of its own.
         for (const QString& line : login.err.split(u'\n', Qt::SkipEmptyParts))
@@ -228,7 +214,7 @@ private slots:
                                   "--name", "EHPAD",     "--address",        "1 rue",  "--phone",
                                   "0400",   "--mail",    "a@b.invalid"};
         const TRun run = cli(args, env);
-        QCOMPARE(run.code, 2);
+        QCOMPARE(run.exitCode, 2);
         QVERIFY2(run.err.contains(QLatin1String("n'est pas un historique")), qPrintable(run.err));
         QVERIFY(QDir(data + QStringLiteral("/Kelmor/Data/Wait")).entryList(QDir::Files).isEmpty());
         QVERIFY(!QFileInfo::exists(data + QStringLiteral("/Kelmor/Data/History-KELMOR-12345-1-1.csv")));
@@ -245,8 +231,7 @@ private slots:
             QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
             QSKIP("useradd or setpriv missing");
         // The program must be reachable by the two accounts.
-        for (QFileInfo f(TestSupport::binaryPath(QStringLiteral("bin/brevion-cli"))); f.absoluteFilePath() != u'/';
-             f = QFileInfo(f.absolutePath()))
+        for (QFileInfo f(TestSupport::cliPath()); f.absoluteFilePath() != u'/'; f = QFileInfo(f.absolutePath()))
             if (!(f.permissions() & QFileDevice::ExeOther))
                 QSKIP("the build folder is not reachable by other accounts");
 
@@ -284,9 +269,9 @@ private slots:
                                             {"BREVION_OFFLINE", "0"}};
 
         const TRun first = cli({"login", "--user", "demo", "--password-stdin"}, env, "brevion-demo\n", users[0]);
-        QVERIFY2(first.code == 0, qPrintable(loginOut(first)));
+        QVERIFY2(first.exitCode == 0, qPrintable(loginOut(first)));
         const TRun second = cli({"login", "--user", "paul", "--password-stdin"}, env, "paul-pass\n", users[1]);
-        QVERIFY2(second.code == 0, qPrintable(loginOut(second)));
+        QVERIFY2(second.exitCode == 0, qPrintable(loginOut(second)));
         QVERIFY(second.out.contains(QLatin1String("logged in: paul (online, id 43)")));
 
         // The second account queues a report in the folder the first created.
@@ -306,7 +291,8 @@ private slots:
         const TRun queued = cli({"report", "--history", h.fileName(), "--test", t.fileName(), "--name", "EHPAD",
                                  "--address", "1 rue", "--phone", "0400", "--mail", "a@b.invalid"},
                                 offline, QByteArray(), users[1]);
-        QVERIFY2(queued.code == 1 && queued.out.startsWith(QLatin1String("queued: ")), qPrintable(loginOut(queued)));
+        QVERIFY2(queued.exitCode == 1 && queued.out.startsWith(QLatin1String("queued: ")),
+                 qPrintable(loginOut(queued)));
 
         // Every folder is group-writable and setgid; the settings file is not
         // world-readable.

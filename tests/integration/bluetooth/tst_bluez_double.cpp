@@ -7,7 +7,9 @@
 #include "BTRadio.h"
 #include "BlueZAgent.h"
 #include "BlueZDouble.h"
+#include "CliRunner.h"
 #include "Configuration.h"
+#include "DialogDriver.h"
 #include "IniDocument.h"
 #include "Installation.h"
 #include "Log.h"
@@ -20,12 +22,16 @@
 #include <QFile>
 #include <QListWidget>
 #include <QMessageBox>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <memory>
+
+using TestSupport::linesSince;
+using TestSupport::messageText;
+using TestSupport::runDialog;
+using TestSupport::TBoxCloser;
 
 namespace {
 
@@ -44,96 +50,6 @@ QString path(const QString& address)
 QString text(const QString& address)
 {
     return u'(' + address + u')';
-}
-
-// Closes every message box that appears, remembering its text.
-class TBoxCloser : public QObject
-{
-public:
-    QStringList texts;
-    TBoxCloser()
-    {
-        connect(&FTimer, &QTimer::timeout, this, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                texts << box->text();
-                box->accept();
-            }
-        });
-        FTimer.start(20);
-    }
-
-private:
-    QTimer FTimer;
-};
-
-QString messageText(const QString& key)
-{
-    TIniDocument ini;
-    ini.load(TestSupport::sourcePath(QStringLiteral("lang/fr/Configuration.ini")));
-    return ini.value(QStringLiteral("MESSAGE"), key);
-}
-
-QStringList linesSince(const QString& name, qint64 from)
-{
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    file.seek(from);
-    QStringList lines;
-    for (const QByteArray& line : file.readAll().split('\n'))
-        if (!line.trimmed().isEmpty())
-            lines << QString::fromLatin1(line).trimmed();
-    return lines;
-}
-
-// Shows the dialog modally; a guard ends a run that would never finish.
-int runDialog(TfrmConfig& dialog, const std::function<void()>& whileChoosing = {})
-{
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, &dialog, [&dialog] { dialog.done(-1); });
-    guard.start(60000);
-    if (whileChoosing) {
-        auto* poll = new QTimer(&dialog);
-        QObject::connect(poll, &QTimer::timeout, &dialog, [&dialog, poll, whileChoosing] {
-            if (dialog.lstDevices->isVisible()) {
-                poll->stop();
-                poll->deleteLater();
-                whileChoosing();
-            }
-        });
-        poll->start(20);
-    }
-    return dialog.exec();
-}
-
-struct TRun
-{
-    int exitCode = -1;
-    QStringList out;
-    QString err;
-};
-
-// brevion-cli on the real platform (no --simulate); this process keeps the
-// event loop turning meanwhile.
-TRun runCli(const QStringList& args)
-{
-    QProcess process;
-    process.setProgram(TestSupport::binaryPath(QStringLiteral("bin/brevion-cli")));
-    process.setArguments(args);
-    process.start();
-    TRun run;
-    if (!process.waitForStarted(30000))
-        return run;
-    if (!QTest::qWaitFor([&process] { return process.state() == QProcess::NotRunning; }, 120000)) {
-        process.kill();
-        process.waitForFinished(5000);
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
 }
 
 } // namespace
@@ -161,15 +77,7 @@ private slots:
     void cliSelect();
 
 private:
-    QStringList logMessages() const
-    {
-        QStringList messages;
-        for (const QString& line : linesSince(gLog->FileName(), FLogFrom)) {
-            const QString utf8 = QString::fromUtf8(line.toLatin1());
-            messages << utf8.mid(utf8.indexOf(u'\t') + 1);
-        }
-        return messages;
-    }
+    QStringList logMessages() const { return TestSupport::logMessagesSince(gLog->FileName(), FLogFrom); }
     QStringList stats() const
     {
         QStringList result;
@@ -500,13 +408,13 @@ void tst_BlueZDouble::cliSelect()
     }
     if (!discoveryError.isEmpty())
         FDouble.setDiscoveryError(QStringLiteral("hci0"), discoveryError);
-    const TRun run = runCli({QStringLiteral("select")});
+    const TestSupport::TCliRun run = TestSupport::runCli({QStringLiteral("select")});
     QCOMPARE(run.exitCode, exitCode);
     if (firstLine.isEmpty()) {
-        QCOMPARE(run.out, QStringList());
+        QCOMPARE(run.lines(), QStringList());
         QVERIFY2(run.err.contains(messageText(QStringLiteral("StrNoBT"))), qPrintable(run.err));
     } else {
-        QCOMPARE(run.out.value(0), firstLine);
+        QCOMPARE(run.lines().value(0), firstLine);
     }
     if (exitCode == 0) {
         QCOMPARE(FDouble.deviceProperty(path(kPump42), QStringLiteral("Paired")).toBool(), true);

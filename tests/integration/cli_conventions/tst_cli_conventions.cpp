@@ -1,9 +1,7 @@
+#include "CliRunner.h"
 #include "TestSupport.h"
 #include "VirtualPump.h"
 
-#include <QElapsedTimer>
-#include <QProcess>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -15,12 +13,7 @@ class TstCliConventions : public QObject
 {
     Q_OBJECT
 private:
-    struct Run
-    {
-        int exitCode = -1;
-        QString out;
-        QString err;
-    };
+    using Run = TestSupport::TCliRun;
 
     std::unique_ptr<TVirtualPump> FPump;
     QTemporaryDir FDir;
@@ -35,34 +28,14 @@ private:
     // input closed; the test's event loop keeps running for the in-process pump.
     static Run cli(const QStringList& args, const QStringList& env = {})
     {
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        TestSupport::TCliOptions options;
         for (const QString& pair : env)
-            environment.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
-        process.setProcessEnvironment(environment);
-        process.start(TestSupport::binaryPath(QStringLiteral("bin/brevion-cli")), args);
-        process.closeWriteChannel();
-        QElapsedTimer clock;
-        clock.start();
-        while (process.state() != QProcess::NotRunning && clock.elapsed() < 120000)
-            QTest::qWait(20);
-        Run run;
-        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        run.out = QString::fromUtf8(process.readAllStandardOutput());
-        run.err = QString::fromUtf8(process.readAllStandardError());
-        return run;
+            options.env.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
+        return TestSupport::runCli(args, options);
     }
 
     // A loopback port nobody listens on.
-    static QString closedPort()
-    {
-        QTcpServer probe;
-        if (!probe.listen(QHostAddress::LocalHost, 0))
-            return QString();
-        const quint16 port = probe.serverPort();
-        probe.close();
-        return QStringLiteral("tcp:127.0.0.1:%1").arg(port);
-    }
+    static QString closedPort() { return QStringLiteral("tcp:127.0.0.1:%1").arg(TestSupport::closedPort()); }
 
     QString device() const { return QStringLiteral("tcp:127.0.0.1:%1").arg(FPump->serverPort()); }
 

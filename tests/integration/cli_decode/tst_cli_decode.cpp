@@ -1,10 +1,10 @@
+#include "CliRunner.h"
 #include "TestSupport.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTest>
 
 namespace {
@@ -18,23 +18,15 @@ struct Run
 
 Run runDecode(const QStringList& args, const QByteArray& input = QByteArray())
 {
-    QProcess process;
-    process.setProgram(TestSupport::binaryPath(QStringLiteral("bin/brevion-cli")));
-    process.setArguments(QStringList{QStringLiteral("decode")} + args);
-    process.start();
+    TestSupport::TCliOptions options;
+    options.input = input;
+    const TestSupport::TCliRun cli = TestSupport::runCli(QStringList{QStringLiteral("decode")} + args, options);
     Run run;
-    if (!process.waitForStarted(60000))
-        return run;
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(120000))
-        return run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    const QByteArray out = process.readAllStandardOutput();
-    run.lines = out.split('\n');
+    run.exitCode = cli.exitCode;
+    run.lines = cli.rawOut.split('\n');
     if (!run.lines.isEmpty() && run.lines.last().isEmpty())
         run.lines.removeLast();
-    run.err = process.readAllStandardError();
+    run.err = cli.rawErr;
     return run;
 }
 

@@ -1,11 +1,10 @@
+#include "CliRunner.h"
 #include "Clock.h"
 #include "KelmorOrders.h"
 #include "TestSupport.h"
 #include "VirtualPump.h"
 
 #include <QDir>
-#include <QProcess>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -18,12 +17,7 @@ class TstCliConformity : public QObject
 {
     Q_OBJECT
 private:
-    struct Run
-    {
-        int exitCode = -1;
-        QString out;
-        QString err;
-    };
+    using Run = TestSupport::TCliRun;
 
     std::unique_ptr<TVirtualPump> pump;
 
@@ -42,17 +36,20 @@ private:
     // Runs the command while this process keeps serving the pump.
     static Run run(const QStringList& args)
     {
-        QProcess process;
-        process.start(TestSupport::binaryPath(QStringLiteral("bin/brevion-cli")), args);
-        Run result;
-        if (!process.waitForStarted(30000))
-            return result;
-        if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 300000))
-            process.kill();
-        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        result.out = QString::fromUtf8(process.readAllStandardOutput());
-        result.err = QString::fromUtf8(process.readAllStandardError());
-        return result;
+        TestSupport::TCliOptions options;
+        options.timeoutMs = 300000;
+        return TestSupport::runCli(args, options);
+    }
+
+    // `brevion-cli test` saving into `dir`, for cases that act while it runs.
+    static std::unique_ptr<TestSupport::TCliProcess> startTest(const QString& address, const QString& dir,
+                                                               int timeoutMs)
+    {
+        TestSupport::TCliOptions options;
+        options.timeoutMs = timeoutMs;
+        return std::make_unique<TestSupport::TCliProcess>(
+            QStringList{QStringLiteral("test"), QStringLiteral("--device"), address, QStringLiteral("--save-dir"), dir},
+            options);
     }
 
 private slots:
@@ -89,18 +86,14 @@ private slots:
         QVERIFY(pump->listen());
         const QString address = QStringLiteral("tcp:127.0.0.1:%1").arg(pump->serverPort());
         QTemporaryDir dir;
-        QProcess process;
-        process.start(
-            TestSupport::binaryPath(QStringLiteral("bin/brevion-cli")),
-            {QStringLiteral("test"), QStringLiteral("--device"), address, QStringLiteral("--save-dir"), dir.path()});
-        QVERIFY(process.waitForStarted(30000));
+        const auto process = startTest(address, dir.path(), 300000);
+        QVERIFY(process->started());
         // The technician's manipulation, once the tool listens and frames have flowed.
         QTRY_VERIFY_WITH_TIMEOUT(pump->hasClient(), 20000);
         QTest::qWait(TClock::realInterval(3000));
         pump->enterTestMode();
-        QVERIFY(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 300000));
-        const QString err = QString::fromUtf8(process.readAllStandardError());
-        QVERIFY2(process.exitCode() == 0, qPrintable(err));
+        const Run r = process->finish();
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         const QStringList files = QDir(dir.path()).entryList({QStringLiteral("Test-*.csv")}, QDir::Files);
         QCOMPARE(files.size(), 1);
         QVERIFY2(files.first().startsWith(QStringLiteral("Test-KELMOR-77-")), qPrintable(files.first()));
@@ -121,19 +114,15 @@ private slots:
         QFETCH(int, signal);
         const QString address = startPump();
         QTemporaryDir dir;
-        QProcess process;
-        process.start(
-            TestSupport::binaryPath(QStringLiteral("bin/brevion-cli")),
-            {QStringLiteral("test"), QStringLiteral("--device"), address, QStringLiteral("--save-dir"), dir.path()});
-        QVERIFY(process.waitForStarted(30000));
+        const auto process = startTest(address, dir.path(), 60000);
+        QVERIFY(process->started());
         // Wait until the compressor runs (the pump check), then interrupt.
         QTRY_VERIFY_WITH_TIMEOUT(pump->physics().pump(), 120000);
-        QCOMPARE(::kill(pid_t(process.processId()), signal), 0);
-        QVERIFY(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 60000));
-        const QString err = QString::fromUtf8(process.readAllStandardError());
-        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-        QVERIFY2(process.exitCode() == 130, qPrintable(err));
-        QVERIFY2(err.contains(QStringLiteral("interrupted")), qPrintable(err));
+        QCOMPARE(::kill(pid_t(process->processId()), signal), 0);
+        // Ended in time, by itself (not by the signal), with 130.
+        const Run r = process->finish();
+        QVERIFY2(r.exitCode == 130, qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("interrupted")), qPrintable(r.err));
         QVERIFY(!pump->physics().pump());
         QVERIFY(!pump->physics().distributor());
         QVERIFY(!pump->inTestMode());
@@ -195,10 +184,8 @@ private slots:
     void noConnection()
     {
         // A port that was free a moment ago: nobody listens there.
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-        const quint16 port = probe.serverPort();
-        probe.close();
+        const quint16 port = TestSupport::closedPort();
+        QVERIFY(port != 0);
         const Run r =
             run({QStringLiteral("test"), QStringLiteral("--device"), QStringLiteral("tcp:127.0.0.1:%1").arg(port)});
         QCOMPARE(r.exitCode, 3);

@@ -1,4 +1,5 @@
 #include "BTSimulated.h"
+#include "CliRunner.h"
 #include "Installation.h"
 #include "Paths.h"
 #include "Settings.h"
@@ -11,34 +12,6 @@
 #include <QTest>
 
 namespace {
-
-struct TRun
-{
-    int exitCode = -1;
-    QStringList out;
-    QString err;
-};
-
-// Runs brevion-cli while this process keeps serving the virtual pumps.
-TRun runCli(const QStringList& args)
-{
-    QProcess process;
-    process.setProgram(TestSupport::binaryPath(QStringLiteral("bin/brevion-cli")));
-    process.setArguments(args);
-    process.start();
-    TRun run;
-    if (!process.waitForStarted(30000))
-        return run;
-    if (!QTest::qWaitFor([&process] { return process.state() == QProcess::NotRunning; }, 120000)) {
-        process.kill();
-        process.waitForFinished(5000);
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
 
 QString simulate(const QList<TVirtualPump*>& pumps)
 {
@@ -92,25 +65,26 @@ void tst_CliDiscovery::initTestCase()
 
 void tst_CliDiscovery::devices()
 {
-    const TRun run =
-        runCli({QStringLiteral("devices"), QStringLiteral("--simulate"), simulate({FPump42.get(), FPump57.get()})});
+    const TestSupport::TCliRun run = TestSupport::runCli(
+        {QStringLiteral("devices"), QStringLiteral("--simulate"), simulate({FPump42.get(), FPump57.get()})});
     QCOMPARE(run.exitCode, 0);
     TSimulatedBTPlatform platform({{"127.0.0.1", FPump42->serverPort()}, {"127.0.0.1", FPump57->serverPort()}}, {});
-    QVERIFY2(run.out.contains(
+    QVERIFY2(run.lines().contains(
                  QStringLiteral("radio 0: Simulated radio (02:00:00:00:00:01) stack=Inconnu visible=yes (active)")),
-             qPrintable(run.out.join(u'\n')));
-    QVERIFY(run.out.contains(QStringLiteral("devices: 2")));
-    QVERIFY(run.out.contains(QStringLiteral("device 0: KELMOR-42 %1 paired=no").arg(platform.DeviceAddress(0))));
-    QVERIFY(run.out.contains(QStringLiteral("device 1: KELMOR-57 %1 paired=no").arg(platform.DeviceAddress(1))));
+             qPrintable(run.lines().join(u'\n')));
+    QVERIFY(run.lines().contains(QStringLiteral("devices: 2")));
+    QVERIFY(run.lines().contains(QStringLiteral("device 0: KELMOR-42 %1 paired=no").arg(platform.DeviceAddress(0))));
+    QVERIFY(run.lines().contains(QStringLiteral("device 1: KELMOR-57 %1 paired=no").arg(platform.DeviceAddress(1))));
 }
 
 void tst_CliDiscovery::selectOne()
 {
-    const TRun run = runCli({QStringLiteral("select"), QStringLiteral("--simulate"), simulate({FPump57.get()})});
+    const TestSupport::TCliRun run =
+        TestSupport::runCli({QStringLiteral("select"), QStringLiteral("--simulate"), simulate({FPump57.get()})});
     QCOMPARE(run.exitCode, 0);
     TSimulatedBTPlatform platform({{"127.0.0.1", FPump57->serverPort()}}, {});
     QCOMPARE(
-        run.out,
+        run.lines(),
         QStringList{QStringLiteral("selected: KELMOR-57 %1 radio=Simulated radio").arg(platform.DeviceAddress(0))});
     // Stored in the settings file, as the dialog does.
     const TKelmorSettings stored(GetSettingsFileName());
@@ -121,14 +95,14 @@ void tst_CliDiscovery::selectOne()
 void tst_CliDiscovery::selectSeveral()
 {
     const QString both = simulate({FPump42.get(), FPump57.get()});
-    TRun run = runCli({QStringLiteral("select"), QStringLiteral("--simulate"), both});
+    TestSupport::TCliRun run = TestSupport::runCli({QStringLiteral("select"), QStringLiteral("--simulate"), both});
     QCOMPARE(run.exitCode, 1);
-    QCOMPARE(run.out, QStringList{QStringLiteral("several: KELMOR-42, KELMOR-57")});
+    QCOMPARE(run.lines(), QStringList{QStringLiteral("several: KELMOR-42, KELMOR-57")});
 
-    run = runCli({QStringLiteral("select"), QStringLiteral("--simulate"), both, QStringLiteral("--choose"),
-                  QStringLiteral("kelmor-42")});
+    run = TestSupport::runCli({QStringLiteral("select"), QStringLiteral("--simulate"), both, QStringLiteral("--choose"),
+                               QStringLiteral("kelmor-42")});
     QCOMPARE(run.exitCode, 0);
-    QVERIFY(run.out.value(0).startsWith(QStringLiteral("selected: KELMOR-42 ")));
+    QVERIFY(run.lines().value(0).startsWith(QStringLiteral("selected: KELMOR-42 ")));
     QCOMPARE(TKelmorSettings(GetSettingsFileName()).getDefaultName(), QStringLiteral("KELMOR-42"));
 }
 
@@ -144,7 +118,7 @@ void tst_CliDiscovery::badArguments_data()
 void tst_CliDiscovery::badArguments()
 {
     QFETCH(QStringList, args);
-    const TRun run = runCli(args);
+    const TestSupport::TCliRun run = TestSupport::runCli(args);
     QCOMPARE(run.exitCode, 2);
     QVERIFY(!run.err.isEmpty());
 }

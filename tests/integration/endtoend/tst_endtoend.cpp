@@ -6,6 +6,7 @@
 #include "BTPlatform.h"
 #include "BackOfficeConfig.h"
 #include "Configuration.h"
+#include "DialogDriver.h"
 #include "HttpTransport.h"
 #include "ImageButton.h"
 #include "Installation.h"
@@ -44,37 +45,10 @@
 
 namespace {
 
-// A control of the window by its name (the names the language files use).
-template <class T> T* child(const QObject& window, const char* name)
-{
-    T* found = window.findChild<T*>(QLatin1String(name));
-    if (!found)
-        qFatal("no control named %s", name);
-    return found;
-}
+using TestSupport::child;
 
 using TestSupport::readText;
 using TestSupport::writeText;
-
-// Closes every message box that would block a modal loop, and keeps its text.
-class TBoxWatcher : public QObject
-{
-public:
-    QStringList texts;
-    TBoxWatcher()
-    {
-        connect(&FTimer, &QTimer::timeout, this, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                texts << box->text();
-                box->accept();
-            }
-        });
-        FTimer.start(50);
-    }
-
-private:
-    QTimer FTimer;
-};
 
 // The main window and its device dialog, as the program builds them.
 struct TProgramWindows
@@ -268,7 +242,7 @@ private slots:
     // and the address opens in the browser.
     void visitWithBackOffice()
     {
-        TBoxWatcher boxes;
+        TestSupport::TBoxCloser boxes(50);
         QVERIFY(logIn());
         QCOMPARE(KelmorSettings->UserID(), 42);
         QCOMPARE(KelmorSettings->getTechnicianAuthorizedDevices(QStringLiteral("demo")), QStringLiteral("12345"));
@@ -321,7 +295,7 @@ private slots:
     {
         const QString program = TestSupport::binaryPath(QStringLiteral("bin/brevion-connect"));
         QVERIFY2(QFileInfo::exists(program), qPrintable(program));
-        TBoxWatcher boxes;
+        TestSupport::TBoxCloser boxes(50);
         FStub.stop();
         QVERIFY(logIn());
 

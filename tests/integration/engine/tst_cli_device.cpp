@@ -1,3 +1,4 @@
+#include "CliRunner.h"
 #include "Clock.h"
 #include "KelmorHistory.h"
 #include "ParamFile.h"
@@ -5,9 +6,7 @@
 #include "VirtualPump.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QMap>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -22,44 +21,14 @@ class TstCliDevice : public QObject
 {
     Q_OBJECT
 private:
-    struct Run
-    {
-        int exitCode = -1;
-        QString out;
-        QString err;
-    };
+    using Run = TestSupport::TCliRun;
 
     std::unique_ptr<TVirtualPump> pump;
     QTemporaryDir dir;
 
     QString device() const { return QStringLiteral("tcp:127.0.0.1:%1").arg(pump->serverPort()); }
 
-    static std::unique_ptr<QProcess> launch(const QStringList& args)
-    {
-        auto process = std::make_unique<QProcess>();
-        process->start(TestSupport::binaryPath(QStringLiteral("bin/brevion-cli")), args);
-        return process;
-    }
-
-    static Run finish(QProcess& process)
-    {
-        Run run;
-        // Waiting in slices keeps the pump's events running.
-        QElapsedTimer clock;
-        clock.start();
-        while (process.state() != QProcess::NotRunning && clock.elapsed() < 120000)
-            QTest::qWait(20);
-        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        run.out = QString::fromUtf8(process.readAllStandardOutput());
-        run.err = QString::fromUtf8(process.readAllStandardError());
-        return run;
-    }
-
-    Run cli(const QStringList& args)
-    {
-        auto process = launch(args);
-        return finish(*process);
-    }
+    static Run cli(const QStringList& args) { return TestSupport::runCli(args); }
 
     QString writeFile(const QString& name, const QByteArray& content)
     {
@@ -139,11 +108,11 @@ private slots:
     // and the records go on.
     void monitorFindsThePumpAgain()
     {
-        auto process = launch({"monitor", "--device", device(), "--seconds", "40"});
+        TestSupport::TCliProcess process({"monitor", "--device", device(), "--seconds", "40"});
         QTRY_VERIFY_WITH_TIMEOUT(pump->hasClient(), 20000);
         QTest::qWait(TClock::realInterval(3000)); // a few records first (stdout is not line-buffered here)
         pump->disconnectClient();
-        const Run run = finish(*process);
+        const Run run = process.finish();
         QCOMPARE(run.exitCode, 0);
         QVERIFY2(run.err.contains(QStringLiteral("monitor: link lost")), qPrintable(run.err));
         QVERIFY2(run.err.contains(QStringLiteral("monitor: link back")), qPrintable(run.err));
@@ -156,10 +125,10 @@ private slots:
     void history()
     {
         const QString out = dir.filePath(QStringLiteral("history.csv"));
-        auto process = launch({"history", "--device", device(), "--out", out, "--timeout", "120"});
+        TestSupport::TCliProcess process({"history", "--device", device(), "--out", out, "--timeout", "120"});
         QTRY_VERIFY_WITH_TIMEOUT(pump->hasClient(), 20000);
         pump->uploadHistory();
-        const Run run = finish(*process);
+        const Run run = process.finish();
         QCOMPARE(run.exitCode, 0);
         QVERIFY(QFileInfo(out).size() > 0);
         QVERIFY(run.err.contains(QStringLiteral("100%")));
@@ -447,10 +416,10 @@ private slots:
         QFile blocker(dir.filePath(QStringLiteral("no-such-folder")));
         QVERIFY(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
         blocker.close();
-        auto process = launch({"history", "--device", device(), "--out", out, "--timeout", "120"});
+        TestSupport::TCliProcess process({"history", "--device", device(), "--out", out, "--timeout", "120"});
         QTRY_VERIFY_WITH_TIMEOUT(pump->hasClient(), 20000);
         pump->uploadHistory();
-        const Run run = finish(*process);
+        const Run run = process.finish();
         QCOMPARE(run.exitCode, 2);
         const QRegularExpression kept(QStringLiteral("kept in (\\S+History-\\S*\\.csv)"));
         const auto match = kept.match(run.err);

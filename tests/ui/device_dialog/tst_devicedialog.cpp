@@ -1,5 +1,6 @@
 #include "BTSimulated.h"
 #include "Configuration.h"
+#include "DialogDriver.h"
 #include "ExListBox.h"
 #include "IniDocument.h"
 #include "Installation.h"
@@ -21,6 +22,11 @@
 #include <QTimer>
 
 #include <memory>
+
+using TestSupport::linesSince;
+using TestSupport::messageText;
+using TestSupport::runDialog;
+using TestSupport::TBoxCloser;
 
 namespace {
 
@@ -50,71 +56,9 @@ public:
     QString Description() const override { return QStringLiteral("silent"); }
 };
 
-// Closes every message box that appears, remembering its text.
-class TBoxCloser : public QObject
-{
-public:
-    QStringList texts;
-    TBoxCloser()
-    {
-        connect(&FTimer, &QTimer::timeout, this, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                texts << box->text();
-                box->accept();
-            }
-        });
-        FTimer.start(20);
-    }
-
-private:
-    QTimer FTimer;
-};
-
-QString messageText(const QString& key)
-{
-    TIniDocument ini;
-    ini.load(TestSupport::sourcePath(QStringLiteral("lang/fr/Configuration.ini")));
-    return ini.value(QStringLiteral("MESSAGE"), key);
-}
-
 qint64 fileSize(const QString& name)
 {
     return QFile(name).size();
-}
-
-QStringList linesSince(const QString& name, qint64 from)
-{
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    file.seek(from);
-    QStringList lines;
-    for (const QByteArray& line : file.readAll().split('\n'))
-        if (!line.trimmed().isEmpty())
-            lines << QString::fromLatin1(line).trimmed();
-    return lines;
-}
-
-// Shows the dialog modally; a guard ends a run that would never finish.
-int runDialog(TfrmConfig& dialog, const std::function<void()>& whileChoosing = {})
-{
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, &dialog, [&dialog] { dialog.done(-1); });
-    guard.start(60000);
-    if (whileChoosing) {
-        // Acts once the choice list is shown.
-        auto* poll = new QTimer(&dialog);
-        QObject::connect(poll, &QTimer::timeout, &dialog, [&dialog, poll, whileChoosing] {
-            if (dialog.lstDevices->isVisible()) {
-                poll->stop();
-                poll->deleteLater();
-                whileChoosing();
-            }
-        });
-        poll->start(20);
-    }
-    return dialog.exec();
 }
 
 } // namespace
@@ -139,15 +83,7 @@ private slots:
 
 private:
     // Messages of the general log since init().
-    QStringList logMessages() const
-    {
-        QStringList messages;
-        for (const QString& line : linesSince(gLog->FileName(), FLogFrom)) {
-            const QString utf8 = QString::fromUtf8(line.toLatin1());
-            messages << utf8.mid(utf8.indexOf(u'\t') + 1);
-        }
-        return messages;
-    }
+    QStringList logMessages() const { return TestSupport::logMessagesSince(gLog->FileName(), FLogFrom); }
     // "action;detail" of the statistics since init(), with the identifier checked.
     QStringList stats() const
     {

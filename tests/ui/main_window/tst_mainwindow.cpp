@@ -55,14 +55,7 @@ Q_DECLARE_METATYPE(QList<TDeviceSearchOutcome>)
 
 namespace {
 
-// A control of the window by its name (the names the language files use).
-template <class T> T* child(const QObject& window, const char* name)
-{
-    T* found = window.findChild<T*>(QLatin1String(name));
-    if (!found)
-        qFatal("no control named %s", name);
-    return found;
-}
+using TestSupport::child;
 
 TMonitorTrame frame(int pompe, int dist, int alarm = 0, int mode = 1, int mattressType = 2, int timer = 300)
 {

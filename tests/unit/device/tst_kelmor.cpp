@@ -1,8 +1,10 @@
 #include "KelmorClass.h"
 #include "KelmorFrames.h"
 #include "KelmorRecorder.h"
+#include "Log.h"
 #include "TestSupport.h"
 
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTest>
@@ -442,9 +444,12 @@ private slots:
         }
     }
 
-    // A failing callback ends the evaluation; its frame stays and is decoded again.
+    // A failing callback ends the evaluation, which the log says; its frame stays
+    // and is decoded again.
     void failingCallbackKeepsTheFrame()
     {
+        CreateLogs();
+        const qint64 logged = QFileInfo(gLog->FileName()).size();
         TKelmor kelmor;
         int calls = 0;
         kelmor.OnMonitorTrameReceived = [&](const TMonitorTrame&) {
@@ -456,6 +461,8 @@ private slots:
         kelmor.EvalTrame();
         QCOMPARE(calls, 1);
         QCOMPARE(kelmor.PendingSize(), size_t(2 * monitor.size()));
+        QVERIFY(QString::fromUtf8(TestSupport::readText(gLog->FileName()).mid(logged))
+                    .contains(QStringLiteral("\tTrame non traitée : window gone\r\n")));
         kelmor.EvalTrame();
         QCOMPARE(calls, 3);
         QCOMPARE(kelmor.PendingSize(), size_t(0));

@@ -4,11 +4,11 @@
 #include "BTSimulated.h"
 #include "BlueZAgent.h"
 #include "FakeBTPlatform.h"
+#include "TestSupport.h"
 #include "VirtualPump.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTest>
 
 namespace {
@@ -30,13 +30,7 @@ struct TRecorder
     }
 };
 
-// A port on 127.0.0.1 that refuses connections.
-quint16 closedPort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
-}
+using TestSupport::closedPort;
 
 } // namespace
 

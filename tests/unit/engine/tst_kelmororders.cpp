@@ -1,4 +1,5 @@
 #include "EngineLog.h"
+#include "FakeLink.h"
 #include "KelmorOrders.h"
 #include "KelmorTest.h"
 #include "PumpLink.h"
@@ -8,24 +9,6 @@
 #include <QTest>
 
 using TestSupport::fromHex;
-
-namespace {
-
-// A transport that keeps what is written.
-class TRecorder : public TLinkTransport
-{
-public:
-    QList<QByteArray> writes;
-    void open() override { emit opened(); }
-    void close() override {}
-    bool writeBytes(const QByteArray& bytes) override
-    {
-        writes.append(bytes);
-        return true;
-    }
-};
-
-} // namespace
 
 class TstKelmorOrders : public QObject
 {
@@ -63,7 +46,7 @@ private slots:
         QFETCH(int, order);
         QFETCH(QByteArray, frame);
         TPumpLink link;
-        auto* recorder = new TRecorder;
+        auto* recorder = new TFakeLink;
         link.connectWith(recorder);
         QTRY_VERIFY(link.isConnected());
         TKelmorTest engine;
@@ -145,7 +128,7 @@ private slots:
     void writeCommandLeavesCallerArray()
     {
         TPumpLink link;
-        auto* recorder = new TRecorder;
+        auto* recorder = new TFakeLink;
         link.connectWith(recorder);
         QTRY_VERIFY(link.isConnected());
         TKelmorTest engine;

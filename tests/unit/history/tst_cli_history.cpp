@@ -1,34 +1,17 @@
 // The history commands of brevion-cli, run as a technician would.
+#include "CliRunner.h"
 #include "KelmorFrames.h"
 #include "KelmorHistory.h"
 #include "TestSupport.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Run runCli(const QStringList& args)
-{
-    QProcess process;
-    process.start(TestSupport::binaryPath(QStringLiteral("bin/brevion-cli")), args);
-    Run run;
-    if (!process.waitForStarted(60000) || !process.waitForFinished(120000))
-        return run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
+using Run = TestSupport::TCliRun;
+using TestSupport::runCli;
 
 QByteArray upload(const QList<uint16_t>& counters, int events, uint8_t firstValue)
 {

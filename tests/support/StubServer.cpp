@@ -9,7 +9,6 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 
@@ -24,15 +23,6 @@ TStubServer::~TStubServer()
     stop();
 }
 
-int TStubServer::closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const int port = probe.serverPort();
-    probe.close();
-    return port;
-}
-
 QString TStubServer::installAsBackOffice(const QByteArray& extra) const
 {
     const QString installation = TestSupport::dataDir() + QStringLiteral("/installation.ini");
@@ -40,7 +30,7 @@ QString TStubServer::installAsBackOffice(const QByteArray& extra) const
                                                         "DevelopmentHost=http://127.0.0.1:%2\r\n"
                                                         "[Security]\r\nScrambleKey=QWERTY\r\n")
                                                  .arg(FPort)
-                                                 .arg(closedPort())
+                                                 .arg(TestSupport::closedPort())
                                                  .toUtf8() +
                                              extra);
     qputenv("BREVION_INSTALLATION_FILE", installation.toUtf8());
@@ -61,7 +51,7 @@ bool TStubServer::start(QString* error)
     FProcess.setChildProcessModifier([] { ::setsid(); });
     // A port just seen free may be taken by someone else before php binds it: retry.
     for (int attempt = 0; attempt < 5; ++attempt) {
-        FPort = closedPort();
+        FPort = TestSupport::closedPort();
         FProcess.start(QStringLiteral("php"),
                        {QStringLiteral("-S"), QStringLiteral("127.0.0.1:%1").arg(FPort), QStringLiteral("-t"),
                         stub + QStringLiteral("/www"), stub + QStringLiteral("/router.php")});

@@ -31,8 +31,6 @@ public:
     // at it (child processes too), reloads it and configures the production
     // address. Call again after a restart (the port changes). Answers the path.
     QString installAsBackOffice(const QByteArray& extra = {}) const;
-    // A port on which nothing listens.
-    static int closedPort();
 
 private:
     QTemporaryDir FState;
