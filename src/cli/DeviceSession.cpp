@@ -111,8 +111,9 @@ void TDeviceSession::logChange(const QString& what, const QString& verdict)
             CreateKelmorSettings();
         if (KelmorSettings != nullptr)
             operatorName = KelmorSettings->getLastTechnician().trimmed();
-    } catch (...) {
+    } catch (const std::exception& error) {
         // An unreadable settings store must not hide the change: the system user stands in.
+        gLog->LogD(QStringLiteral("Réglages illisibles : ") + QString::fromLocal8Bit(error.what()));
     }
     if (operatorName.isEmpty())
         operatorName = qEnvironmentVariable("USER", qEnvironmentVariable("USERNAME"));

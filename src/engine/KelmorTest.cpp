@@ -323,8 +323,9 @@ void TKelmorTest::StopThread()
             worker->requestStop();
             WaitOrderThread();
         }
-    } catch (...) {
+    } catch (const std::exception& error) {
         // Stopping is best effort: the caller goes on whatever happens.
+        EngineLog::trame(QStringLiteral("Arrêt de l'ordre en cours : ") + QString::fromLocal8Bit(error.what()));
     }
 }
 

@@ -108,10 +108,11 @@ void TTestSequence::StopTest()
         e->StartPumpOff();
         e->WaitOrderThread();
         e->SendOrder(TOrder::Reboot);
-    } catch (...) {
+    } catch (const std::exception& error) {
+        log(QStringLiteral("Arrêt du compresseur impossible : ") + QString::fromLocal8Bit(error.what()));
         try {
             e->SendOrder(TOrder::Reboot);
-        } catch (...) {
+        } catch (const std::exception&) {
             // The pump is out of reach: the window goes on; the pump leaves test
             // mode by itself once it is restarted.
             log(QStringLiteral("Impossible d'envoyer l'ordre Reboot"));
@@ -137,7 +138,7 @@ void TTestSequence::Interrupt()
             e->StartDistributorOff();
             e->WaitOrderThread();
             e->SendOrder(TOrder::Reboot);
-        } catch (...) {
+        } catch (const std::exception&) {
             log(QStringLiteral("Impossible d'envoyer l'ordre Reboot"));
         }
     }
