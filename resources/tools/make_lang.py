@@ -427,7 +427,8 @@ MISC_MESSAGES = (
 
 # ---------------------------------------------------------------- brevion-cli
 # The command-line tool's own texts ("%N" its arguments, "{N:one|other}" the
-# singular or plural by the N-th argument, "\n" a line end).
+# singular or plural by the N-th argument, "\n" a line end, "\t" a tab; spaces at
+# either end are kept).
 CLI_GENERAL = [
     ("Prefix", t("%1 : %2", "%1: %2", "%1: %2", "%1: %2")),
     ("UsageSuffix", t(" ; usage : brevion-cli %1", "; usage: brevion-cli %1", "; Aufruf: brevion-cli %1",
@@ -685,10 +686,6 @@ CLI_DEVICE = [
         "(systemctl status bluetooth) und dass ein Adapter vorhanden ist (bluetoothctl list)",
         "; compruebe que la bomba está encendida y al alcance, que el servicio bluetooth está en marcha "
         "(systemctl status bluetooth) y que hay un adaptador (bluetoothctl list)")),
-    ("DeviceOption", t("  --device ADRESSE  le compresseur (brevion-cli --help donne les formes d'adresse)",
-                       "  --device ADDRESS  the pump (brevion-cli --help lists the address forms)",
-                       "  --device ADRESSE  die Pumpe (brevion-cli --help nennt die Adressformen)",
-                       "  --device DIRECCIÓN  la bomba (brevion-cli --help indica las formas de dirección)")),
     ("BluetoothHint", t(
         "vérifiez qu'un adaptateur est présent et allumé (bluetoothctl list, rfkill list) et que le service "
         "bluetooth tourne (systemctl status bluetooth)",
@@ -1831,6 +1828,12 @@ def main():
                         continue
                     if not value or "\n" in value:
                         raise SystemExit(f"{code}/{name} {key}: bad text")
+                    if name == "cli.ini":
+                        # Lines are read trimmed: spaces at either end are written "\s".
+                        core = value.strip(" ")
+                        lead = len(value) - len(value.lstrip(" "))
+                        trail = len(value) - len(value.rstrip(" "))
+                        value = "\\s" * lead + core + "\\s" * trail
                     lines.append(f"{key}={value}")
             (folder / name).write_bytes(("\r\n".join(lines) + "\r\n").encode("utf-8"))
     (ROOT / "lang" / "keys.txt").write_text("\n".join(key_lines) + "\n", encoding="utf-8")

@@ -140,8 +140,8 @@ QString format(const QString& pattern, const QStringList& args, const QString& l
         if (c == u'%' && next >= u'1' && next <= u'9') {
             out += argument(next);
             ++i;
-        } else if (c == u'\\' && (next == u'n' || next == u't')) {
-            out += next == u'n' ? u'\n' : u'\t';
+        } else if (c == u'\\' && (next == u'n' || next == u't' || next == u's')) {
+            out += next == u'n' ? u'\n' : next == u't' ? u'\t' : u' ';
             ++i;
         } else if (c == u'{' && next >= u'1' && next <= u'9' && i + 2 < pattern.size() && pattern[i + 2] == u':') {
             const qsizetype end = pattern.indexOf(u'}', i);

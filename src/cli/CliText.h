@@ -13,7 +13,8 @@
 // The core keeps writing its own texts to the logs; only what the tool shows is
 // translated. In every text "%N" is the N-th argument and "{N:one|other}" picks
 // the singular or the plural by the number in the N-th argument, by the rule of
-// the language (French: 0 and 1 are singular). "\n" stands for a line end and "\t" for a tab.
+// the language (French: 0 and 1 are singular). "\n" stands for a line end, "\t" for a tab and "\s" for a space (the
+// file's lines are read trimmed).
 namespace CliText {
 
 // Loads DIR/CODE/cli.ini for the language CODE ("fr", "gb", "de" or "es"),

@@ -30,7 +30,9 @@ class TestBackOfficeCli : public QObject
         env.insert(QStringLiteral("BREVION_INSTALLATION_FILE"), FInstallation);
         env.insert(QStringLiteral("BREVION_OFFLINE"), offline ? QStringLiteral("1") : QStringLiteral("0"));
         p.setProcessEnvironment(env);
-        p.start(TestSupport::binaryPath(QStringLiteral("bin/brevion-cli")), args);
+        // The English messages asserted, whatever the machine's language.
+        p.start(TestSupport::binaryPath(QStringLiteral("bin/brevion-cli")),
+                QStringList{QStringLiteral("--lang"), QStringLiteral("gb")} + args);
         if (!p.waitForStarted(20000))
             return {};
         p.write(input);
@@ -105,7 +107,7 @@ private slots:
                                   QStringLiteral("--password-stdin")},
                                  "wrong\n");
         QCOMPARE(refused.code, 1);
-        QVERIFY2(refused.err.contains(QLatin1String("Identifiant ou mot de passe incorrect")), qPrintable(refused.err));
+        QVERIFY2(refused.err.contains(QLatin1String("Incorrect login or password.")), qPrintable(refused.err));
 
         const TRun ok = cli({QStringLiteral("login"), QStringLiteral("--user"), QStringLiteral("demo"),
                              QStringLiteral("--password-stdin")},

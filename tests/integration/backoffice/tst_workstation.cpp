@@ -44,13 +44,15 @@ class TestWorkstation : public QObject
             e.insert(it.key(), it.value());
         p.setProcessEnvironment(e);
         const QString program = TestSupport::binaryPath(QStringLiteral("bin/brevion-cli"));
+        const QStringList english =
+            QStringList{QStringLiteral("--lang"), QStringLiteral("gb")} + args; // the English messages asserted
         if (user.isEmpty())
-            p.start(program, args);
+            p.start(program, english);
         else
             p.start(QStringLiteral("setpriv"),
                     QStringList{QStringLiteral("--reuid=") + user, QStringLiteral("--regid=users"),
                                 QStringLiteral("--init-groups"), QStringLiteral("--reset-env"), QStringLiteral("env")} +
-                        envArgs(e) + QStringList{program} + args);
+                        envArgs(e) + QStringList{program} + english);
         if (!p.waitForStarted(20000))
             return {};
         p.write(input);
@@ -178,7 +180,7 @@ private slots:
         QTest::addColumn<QByteArray>("switches");
         QTest::addColumn<QString>("cause");
         QTest::newRow("redirect") << QByteArray("{\"httpError\":302}") << "HTTP 302";
-        QTest::newRow("cut short") << QByteArray("{\"cutShort\":true}") << "Réponse interrompue (HTTP 200";
+        QTest::newRow("cut short") << QByteArray("{\"cutShort\":true}") << "Answer cut short (HTTP 200";
         QTest::newRow("fault") << QByteArray("{\"fault\":\"base en maintenance\\r\\n12:00:00:000\\tforged\"}")
                                << "base en maintenance\\r\\n12:00:00:000\\tforged";
     }

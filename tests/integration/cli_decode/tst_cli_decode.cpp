@@ -143,7 +143,8 @@ private slots:
     {
         QFETCH(QStringList, args);
         QFETCH(QByteArray, input);
-        const Run run = runDecode(args, input);
+        // The English prefix asserted, whatever the machine's language.
+        const Run run = runDecode(QStringList{QStringLiteral("--lang"), QStringLiteral("gb")} + args, input);
         QCOMPARE(run.exitCode, 2);
         QVERIFY(run.lines.isEmpty());
         QCOMPARE(run.err.count('\n'), 1);

@@ -43,7 +43,9 @@ private:
     static Run run(const QStringList& args)
     {
         QProcess process;
-        process.start(TestSupport::binaryPath(QStringLiteral("bin/brevion-cli")), args);
+        // The English messages asserted, whatever the machine's language.
+        process.start(TestSupport::binaryPath(QStringLiteral("bin/brevion-cli")),
+                      QStringList{QStringLiteral("--lang"), QStringLiteral("gb")} + args);
         Run result;
         if (!process.waitForStarted(30000))
             return result;
@@ -90,9 +92,10 @@ private slots:
         const QString address = QStringLiteral("tcp:127.0.0.1:%1").arg(pump->serverPort());
         QTemporaryDir dir;
         QProcess process;
-        process.start(
-            TestSupport::binaryPath(QStringLiteral("bin/brevion-cli")),
-            {QStringLiteral("test"), QStringLiteral("--device"), address, QStringLiteral("--save-dir"), dir.path()});
+        // The English messages asserted, whatever the machine's language.
+        process.start(TestSupport::binaryPath(QStringLiteral("bin/brevion-cli")),
+                      {QStringLiteral("--lang"), QStringLiteral("gb"), QStringLiteral("test"),
+                       QStringLiteral("--device"), address, QStringLiteral("--save-dir"), dir.path()});
         QVERIFY(process.waitForStarted(30000));
         // The technician's manipulation, once the tool listens and frames have flowed.
         QTRY_VERIFY_WITH_TIMEOUT(pump->hasClient(), 20000);
@@ -122,9 +125,10 @@ private slots:
         const QString address = startPump();
         QTemporaryDir dir;
         QProcess process;
-        process.start(
-            TestSupport::binaryPath(QStringLiteral("bin/brevion-cli")),
-            {QStringLiteral("test"), QStringLiteral("--device"), address, QStringLiteral("--save-dir"), dir.path()});
+        // The English messages asserted, whatever the machine's language.
+        process.start(TestSupport::binaryPath(QStringLiteral("bin/brevion-cli")),
+                      {QStringLiteral("--lang"), QStringLiteral("gb"), QStringLiteral("test"),
+                       QStringLiteral("--device"), address, QStringLiteral("--save-dir"), dir.path()});
         QVERIFY(process.waitForStarted(30000));
         // Wait until the compressor runs (the pump check), then interrupt.
         QTRY_VERIFY_WITH_TIMEOUT(pump->physics().pump(), 120000);
@@ -167,7 +171,7 @@ private slots:
         const Run r = run(
             {QStringLiteral("test"), QStringLiteral("--device"), address, QStringLiteral("--save-dir"), dir.path()});
         QCOMPARE(r.exitCode, 1);
-        QVERIFY(r.err.contains(QStringLiteral("Le mode test n'a pas été détecté")));
+        QVERIFY(r.err.contains(QStringLiteral("Test mode was not detected")));
         QVERIFY(QDir(dir.path()).entryList({QStringLiteral("Test-*.csv")}, QDir::Files).isEmpty());
     }
 

@@ -24,7 +24,8 @@ TRun runCli(const QStringList& args)
 {
     QProcess process;
     process.setProgram(TestSupport::binaryPath(QStringLiteral("bin/brevion-cli")));
-    process.setArguments(args);
+    process.setArguments(QStringList{QStringLiteral("--lang"), QStringLiteral("gb")} +
+                         args); // the English messages asserted
     process.start();
     TRun run;
     if (!process.waitForStarted(30000))

@@ -37,7 +37,8 @@ private:
     static std::unique_ptr<QProcess> launch(const QStringList& args)
     {
         auto process = std::make_unique<QProcess>();
-        process->start(TestSupport::binaryPath(QStringLiteral("bin/brevion-cli")), args);
+        process->start(TestSupport::binaryPath(QStringLiteral("bin/brevion-cli")),
+                       QStringList{QStringLiteral("--lang"), QStringLiteral("gb")} + args);
         return process;
     }
 
@@ -269,8 +270,8 @@ private slots:
         QByteArray badValue = good;
         badValue.replace("M3;3;0", "M3;3;x");
         QTest::newRow("bad value") << badValue + "M54;54;0\r\n"
-                                   << "line 5: Le fichier n'est pas valide. (Paramètre)";
-        QTest::newRow("too few") << good << "line 55 (end of file): Le fichier n'est pas valide. (54 paramètres";
+                                   << "line 5: The file is not valid. (Parameter)";
+        QTest::newRow("too few") << good << "line 55 (end of file): The file is not valid. (54 parameters";
         QTest::newRow("checksum") << good + "M54;54;77\r\n"
                                   << "line 56: Le fichier n'est pas valide. (CRC)";
     }

@@ -20,7 +20,9 @@ struct Run
 Run runCli(const QStringList& args)
 {
     QProcess process;
-    process.start(TestSupport::binaryPath(QStringLiteral("bin/brevion-cli")), args);
+    // The English messages asserted, whatever the machine's language.
+    process.start(TestSupport::binaryPath(QStringLiteral("bin/brevion-cli")),
+                  QStringList{QStringLiteral("--lang"), QStringLiteral("gb")} + args);
     Run run;
     if (!process.waitForStarted(60000) || !process.waitForFinished(120000))
         return run;
