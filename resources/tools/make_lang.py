@@ -590,6 +590,13 @@ CLI_GENERAL = [
                         "der Ordner von %1 existiert nicht", "la carpeta de %1 no existe")),
     ("IsAFolder", t("%1 est un dossier", "%1 is a folder", "%1 ist ein Ordner", "%1 es una carpeta")),
     ("Interrupted", t("interrompu (%1)", "interrupted (%1)", "abgebrochen (%1)", "interrumpido (%1)")),
+    ("WaitingBackOffice", t("attente du serveur", "waiting for the back office", "Warten auf den Server",
+                            "esperando al servidor")),
+    ("WaitingReport", t("envoi des fichiers et attente du rapport", "sending the files and waiting for the report",
+                        "Dateien werden gesendet, Warten auf den Bericht", "enviando los archivos y esperando el informe")),
+    ("WaitingSending", t("envoi en cours", "sending", "Senden läuft", "enviando")),
+    ("WaitingDownloads", t("téléchargement des fichiers de mise à jour", "downloading the update files",
+                           "Update-Dateien werden heruntergeladen", "descargando los archivos de actualización")),
 ]
 
 CLI_DECODE = [
@@ -1562,6 +1569,7 @@ CLI_CORE = [
     ("Mot de passe non enregistré : mémoire insuffisante", t(
         "Mot de passe non enregistré : mémoire insuffisante", "Password not saved: not enough memory",
         "Passwort nicht gespeichert: zu wenig Speicher", "Contraseña no guardada: memoria insuficiente")),
+    ("%1 octets", t("%1 {1:octet|octets}", "%1 {1:byte|bytes}", "%1 {1:Byte|Bytes}", "%1 {1:byte|bytes}")),
     # parameter files
     ("Le fichier n'existe pas.", t("Le fichier n'existe pas.", "The file does not exist.",
                                    "Die Datei existiert nicht.", "El archivo no existe.")),

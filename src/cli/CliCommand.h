@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <functional>
 
@@ -81,6 +82,21 @@ private:
     int FLastPercent = -1;
     bool FOpenLine = false;
     bool FTerminal = false;
+};
+
+// For a call that blocks in a nested event loop (a back-office call): while it
+// lives, says on stderr that `label` is still waiting for `text`, once the wait
+// has lasted two seconds, then at most every few seconds (TProgress::waiting).
+class TWaitNotice
+{
+public:
+    TWaitNotice(const QString& label, const QString& text);
+
+private:
+    TProgress FProgress;
+    QString FText;
+    QElapsedTimer FClock;
+    QTimer FTimer;
 };
 
 } // namespace CliCommand

@@ -25,9 +25,15 @@ int login(const QStringList& args)
     QString lastKey;
     service.OnMessage = [&lastKey](TLoginService::TMessageKind, const QString& key, const QString& text) {
         lastKey = key;
-        CliCommand::err(T("Prefix", "login", QString(text).replace(u'\n', QLatin1String(" — "))));
+        // A message and its cause come as lines: one line here, each part in the run's language.
+        QStringList parts = text.split(u'\n');
+        for (QString& part : parts)
+            part = CliText::core(part);
+        CliCommand::err(T("Prefix", "login", parts.join(QLatin1String(" — "))));
     };
     try {
+        // The online login also fetches the update files: it can take a while.
+        const CliCommand::TWaitNotice notice(QStringLiteral("login"), T("WaitingBackOffice"));
         if (service.Login(user, password, false) != TLoginService::TOutcome::LoggedIn) {
             // Unreachable and unknown here is not a refusal of the credentials.
             if (lastKey == QLatin1String("StrNoInternet"))

@@ -101,7 +101,11 @@ int report(const QStringList& args)
     r.HistoricId = -1;
     r.TestId = -1;
     try {
-        const bool produced = r.GenerateReport();
+        bool produced = false;
+        {
+            const CliCommand::TWaitNotice notice(QStringLiteral("report"), T("WaitingReport"));
+            produced = r.GenerateReport();
+        }
         KelmorSettings->UpdateFile(); // the customer becomes the last one, as in the program
         if (produced) {
             AddStat(KelmorSettings->getTechnicianId(last), QStringLiteral("REPORT GENERATION"), QString());

@@ -36,6 +36,7 @@ int sendPass(const QStringList& args)
     try {
         if (!last.isEmpty())
             KelmorSettings->setLastTechnician(last);
+        const CliCommand::TWaitNotice notice(QStringLiteral("send-pass"), T("WaitingSending"));
         all = pass.Run();
     } catch (const Soap::TSoapError& e) {
         CliCommand::err(T("Prefix", "send-pass", CliText::core(e.message())));

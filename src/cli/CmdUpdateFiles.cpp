@@ -26,10 +26,17 @@ int updateFiles(const QStringList& args)
 
     TLoginService service;
     service.OnMessage = [](TLoginService::TMessageKind, const QString&, const QString& text) {
-        CliCommand::err(T("Prefix", "update-files", text));
+        QStringList parts = text.split(u'\n');
+        for (QString& part : parts)
+            part = CliText::core(part);
+        CliCommand::err(T("Prefix", "update-files", parts.join(QLatin1String(" — "))));
     };
     qint32 id = 0;
-    const int logged = service.WS_GetAllUserAvailableDevice(user, password, id);
+    int logged = 0;
+    {
+        const CliCommand::TWaitNotice notice(QStringLiteral("update-files"), T("WaitingBackOffice"));
+        logged = service.WS_GetAllUserAvailableDevice(user, password, id);
+    }
     if (logged != 0)
         return logged == -1
                    ? CliCommand::fail(CliCommand::ExitRefused, QStringLiteral("update-files"), T("UpdateFilesRefused"))
@@ -40,6 +47,7 @@ int updateFiles(const QStringList& args)
     bool done = false;
     int failure = CliCommand::ExitRefused;
     try {
+        const CliCommand::TWaitNotice notice(QStringLiteral("update-files"), T("WaitingDownloads"));
         done = updater.Run(user, password, id);
     } catch (const Soap::TSoapError& e) {
         CliCommand::err(T("Prefix", "update-files", CliText::core(e.message())));

@@ -43,19 +43,25 @@ const QStringList& languages()
     return codes;
 }
 
-// The language of the system locale among those the tool speaks; French otherwise.
+// The first language of the user's message languages (LANGUAGE, LC_ALL,
+// LC_MESSAGES, LANG on Unix) that the tool speaks; French otherwise.
 QString systemLanguage()
 {
-    switch (QLocale::system().language()) {
-    case QLocale::English:
-        return QStringLiteral("gb");
-    case QLocale::German:
-        return QStringLiteral("de");
-    case QLocale::Spanish:
-        return QStringLiteral("es");
-    default:
-        return QStringLiteral("fr");
+    for (const QString& name : QLocale::system().uiLanguages()) {
+        switch (QLocale(name).language()) {
+        case QLocale::English:
+            return QStringLiteral("gb");
+        case QLocale::German:
+            return QStringLiteral("de");
+        case QLocale::Spanish:
+            return QStringLiteral("es");
+        case QLocale::French:
+            return QStringLiteral("fr");
+        default:
+            break;
+        }
     }
+    return QStringLiteral("fr");
 }
 
 void write(FILE* stream, const QString& text)
@@ -190,6 +196,16 @@ void TProgress::finish()
     if (FOpenLine)
         write(stderr, QStringLiteral("\n"));
     FOpenLine = false;
+}
+
+TWaitNotice::TWaitNotice(const QString& label, const QString& text) : FProgress(label), FText(text)
+{
+    FClock.start();
+    QObject::connect(&FTimer, &QTimer::timeout, &FTimer, [this] {
+        if (FClock.elapsed() >= 2000)
+            FProgress.waiting(FText);
+    });
+    FTimer.start(500);
 }
 
 } // namespace CliCommand

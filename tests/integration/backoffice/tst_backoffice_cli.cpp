@@ -107,7 +107,7 @@ private slots:
                                   QStringLiteral("--password-stdin")},
                                  "wrong\n");
         QCOMPARE(refused.code, 1);
-        QVERIFY2(refused.err.contains(QLatin1String("Incorrect login or password.")), qPrintable(refused.err));
+        QVERIFY2(refused.err.contains(QLatin1String("Identifiant ou mot de passe incorrect")), qPrintable(refused.err));
 
         const TRun ok = cli({QStringLiteral("login"), QStringLiteral("--user"), QStringLiteral("demo"),
                              QStringLiteral("--password-stdin")},

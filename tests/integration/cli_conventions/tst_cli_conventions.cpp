@@ -268,34 +268,38 @@ private slots:
         QCOMPARE(run.err, message);
     }
 
-    // Without --lang the system locale's language, French when it is none of the four.
+    // Without --lang the message language of the system, French when it is none of the four.
     void languageFromTheSystem_data()
     {
-        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QStringList>("env");
         QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("overview");
-        QTest::newRow("C") << "C"
-                           << "counter : un compteur"
+        const auto locale = [](const QString& name) {
+            return QStringList{"LANGUAGE=", "LC_ALL=" + name, "LC_MESSAGES=", "LANG=" + name};
+        };
+        QTest::newRow("C") << locale("C") << "counter : un compteur"
                            << "Brevion Connect sans fenêtre";
-        QTest::newRow("German") << "de_DE.UTF-8"
-                                << "counter: ein Zähler"
+        QTest::newRow("German") << locale("de_DE.UTF-8") << "counter: ein Zähler"
                                 << "Brevion Connect ohne Fenster";
-        QTest::newRow("Spanish") << "es_ES.UTF-8"
-                                 << "counter: se necesitan"
+        QTest::newRow("Spanish") << locale("es_ES.UTF-8") << "counter: se necesitan"
                                  << "Brevion Connect sin ventana";
-        QTest::newRow("English") << "en_GB.UTF-8"
-                                 << "counter: a counter"
+        QTest::newRow("English") << locale("en_GB.UTF-8") << "counter: a counter"
                                  << "the headless side of Brevion Connect";
-        QTest::newRow("Italian") << "it_IT.UTF-8"
-                                 << "counter : un compteur"
+        QTest::newRow("Italian") << locale("it_IT.UTF-8") << "counter : un compteur"
                                  << "Brevion Connect sans fenêtre";
+        QTest::newRow("messages in German")
+            << QStringList{"LANGUAGE=", "LC_ALL=", "LC_MESSAGES=de_DE.UTF-8", "LANG=fr_FR.UTF-8"}
+            << "counter: ein Zähler"
+            << "Brevion Connect ohne Fenster";
+        QTest::newRow("Italian, then Spanish")
+            << QStringList{"LANGUAGE=it:es", "LC_ALL=", "LC_MESSAGES=", "LANG=it_IT.UTF-8"} << "counter: se necesitan"
+            << "Brevion Connect sin ventana";
     }
     void languageFromTheSystem()
     {
-        QFETCH(QString, locale);
+        QFETCH(QStringList, env);
         QFETCH(QString, start);
         QFETCH(QString, overview);
-        const QStringList env{"LC_ALL=" + locale, "LANG=" + locale};
         const Run run = cli({"counter", "--device", closedPort()}, env, false);
         QCOMPARE(run.exitCode, 2);
         QVERIFY2(run.err.startsWith(start), qPrintable(run.err));
