@@ -66,10 +66,10 @@ private:
     QTimer FTimer;
 };
 
-QString messageText(const QString& key)
+QString messageText(const QString& key, const QString& language = QStringLiteral("fr"))
 {
     TIniDocument ini;
-    ini.load(TestSupport::sourcePath(QStringLiteral("lang/fr/Configuration.ini")));
+    ini.load(TestSupport::sourcePath(QStringLiteral("lang/%1/Configuration.ini").arg(language)));
     return ini.value(QStringLiteral("MESSAGE"), key);
 }
 
@@ -505,7 +505,7 @@ void tst_BlueZDouble::cliSelect()
     QCOMPARE(run.exitCode, exitCode);
     if (firstLine.isEmpty()) {
         QCOMPARE(run.out, QStringList());
-        QVERIFY2(run.err.contains(messageText(QStringLiteral("StrNoBT"))), qPrintable(run.err));
+        QVERIFY2(run.err.contains(messageText(QStringLiteral("StrNoBT"), QStringLiteral("gb"))), qPrintable(run.err));
     } else {
         QCOMPARE(run.out.value(0), firstLine);
     }
