@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # The main job, from a fresh Debian 12 machine: packages, build, then the tool
-# against a virtual pump and the stub back office on 127.0.0.1, with a demo data
-# folder and installation file of its own (your settings are never touched).
+# against two virtual pumps and the stub back office on 127.0.0.1, with a demo
+# data folder and installation file of its own (your settings are never touched).
 #
 # With a display: brevion-connect opens; log in with the demo technician shown
-# below, watch the pump found, paired and monitored, and type commands for the
-# virtual pump here (upload-history, test-mode, status, disconnect, quit).
+# below, pick KELMOR-12345 among the two pumps found, watch it paired and
+# monitored, and type commands for the virtual pump here (upload-history,
+# test-mode, status, disconnect, quit).
 # Without a display (or with BREVION_DEMO_HEADLESS=1): the same runs under Xvfb
-# and walks by itself through login, device search, monitoring, a history
-# upload, a conformity test and an intervention report, writing screenshots to
-# a folder it prints.
+# and walks by itself through login, device search, monitoring, the pump lost
+# and found again, a history upload, a conformity test and an intervention
+# report, writing screenshots to a folder it prints.
 #
 # BREVION_DEMO_LANG=gb (or de, es; fr by default) starts the tool in that
 # language; the screenshots of a language other than French end in "-<code>".
@@ -33,7 +34,9 @@ pids=()
 cleanup() {
     set +e
     [ -n "${pump_fd:-}" ] && exec 7>&-
+    [ -n "${pump2_fd:-}" ] && exec 8>&-
     [ -n "${pump_pid:-}" ] && kill -CONT "$pump_pid" 2>/dev/null
+    [ -n "${pump2_pid:-}" ] && kill -CONT "$pump2_pid" 2>/dev/null
     for pid in "${pids[@]}"; do
         kill "$pid" 2>/dev/null
     done
@@ -46,8 +49,10 @@ free_port() {
     php -r '$s=stream_socket_server("tcp://127.0.0.1:0"); $n=stream_socket_get_name($s,false); echo substr($n, strrpos($n, ":")+1);'
 }
 
-# The stub back office (technicians from backoffice-stub/seed.json).
-stub_url=$(BREVION_STUB_STATE="$demo/stub" backoffice-stub/run.sh start)
+# The stub back office: the technicians of backoffice-stub/seed.json, the demo
+# technician authorised for both virtual pumps.
+stub_url=$(BREVION_STUB_STATE="$demo/stub" BREVION_STUB_SEED="$root/backoffice-stub/demo-seed.json" \
+    backoffice-stub/run.sh start)
 stub_port=${stub_url##*:}
 
 # With a display the technician drives the demo; without one it walks itself
@@ -60,17 +65,30 @@ time_scale=10
 pump_scale=()
 [ -z "$headless" ] || pump_scale=(--time-scale "$time_scale")
 
-# The virtual pump, KELMOR-12345 (the pump the demo technician may service),
+# The virtual pump, KELMOR-12345 (the pump the demo technician services),
 # reading its operator commands from a pipe.
 pump_port=$(free_port)
 mkfifo "$demo/pump.in"
-"$bin/brevion-pump-sim" --listen "127.0.0.1:$pump_port" --serial 12345 "${pump_scale[@]}" \
-    <"$demo/pump.in" >"$demo/pump.log" 2>&1 &
-pump_pid=$!
-pids+=("$pump_pid")
+start_pump() { # (again after pump_off: the same pump, on the same port)
+    "$bin/brevion-pump-sim" --listen "127.0.0.1:$pump_port" --serial 12345 "${pump_scale[@]}" \
+        <"$demo/pump.in" >>"$demo/pump.log" 2>&1 &
+    pump_pid=$!
+    pids+=("$pump_pid")
+}
+start_pump
 exec 7>"$demo/pump.in"
 pump_fd=7
 pump() { echo "$1" >&7; }
+# A second pump in reach, KELMOR-20001, also authorised: the device dialog
+# lists both and the technician picks one. Its commands: "20001 <command>".
+pump2_port=$(free_port)
+mkfifo "$demo/pump2.in"
+"$bin/brevion-pump-sim" --listen "127.0.0.1:$pump2_port" --serial 20001 "${pump_scale[@]}" \
+    <"$demo/pump2.in" >"$demo/pump2.log" 2>&1 &
+pump2_pid=$!
+pids+=("$pump2_pid")
+exec 8>"$demo/pump2.in"
+pump2_fd=8
 
 cat >"$demo/installation.ini" <<EOF
 [BackOffice]
@@ -96,11 +114,11 @@ mkdir -p "$demo/data/Kelmor"
 printf '[GENERAL]\r\nLANGUAGE=%s\r\n' "$lang_index" >"$demo/data/Kelmor/brevion-connect.ini"
 export BREVION_INSTALLATION_FILE="$demo/installation.ini"
 export QT_LOGGING_RULES="qt.bluetooth*=false"
-app=("$bin/brevion-connect" --simulate "127.0.0.1:$pump_port")
+app=("$bin/brevion-connect" --simulate "127.0.0.1:$pump_port,127.0.0.1:$pump2_port")
 
 echo
 echo "Back office (stub): $stub_url"
-echo "Virtual pump:       KELMOR-12345 on 127.0.0.1:$pump_port"
+echo "Virtual pumps:      KELMOR-12345 on 127.0.0.1:$pump_port, KELMOR-20001 on 127.0.0.1:$pump2_port"
 echo "Data folder:        $demo/data"
 echo "Log in as:          demo / brevion-demo"
 echo
@@ -109,10 +127,16 @@ if [ -z "$headless" ]; then
     "${app[@]}" &
     app_pid=$!
     pids+=("$app_pid")
+    echo "Pick KELMOR-12345 in the device list (double-click)."
     echo "Commands for the virtual pump: upload-history, test-mode, status, disconnect, quit"
+    echo "(for KELMOR-20001: 20001 <command>)"
     while kill -0 "$app_pid" 2>/dev/null; do
         if read -r -t 1 line; then
-            [ -n "$line" ] && pump "$line"
+            case "$line" in
+            "") ;;
+            "20001 "*) echo "${line#20001 }" >&8 ;;
+            *) pump "$line" ;;
+            esac
             [ "$line" = quit ] && break
         fi
     done
@@ -188,19 +212,29 @@ click() { # clicks at $1,$2 in the main window
 
 echo "Walk-through (screenshots):"
 
-# 1. The device search. The virtual pump is found the moment it answers, far
-# too fast to see, while a radio search takes seconds: the pump is held still
-# (SIGSTOP) so the search waits for its first frame, the dialog is taken, and the
-# pump goes on. The search gives a pump 5 s, so this first start runs in real time.
-kill -STOP "$pump_pid"
+pick_pump() { # both authorised pumps answer: KELMOR-12345 (the list's first row, as
+    # in the --simulate list) is double-clicked; screenshot $1 of the list first
+    local config
+    config=$(window "(Con|Kon)figura")
+    await_log "plusieurs périphériques autorisés" 30 || true
+    [ -z "${1:-}" ] || shot "$1" 0.5
+    xdotool mousemove --window "$config" 312 191 click --repeat 2 --delay 100 1
+}
+
+# 1. The device search. A virtual pump is found the moment it answers, while a
+# radio search takes seconds: both pumps are held still (SIGSTOP) until the
+# dialog is up. The search gives a pump 5 s, so this first start runs in real
+# time.
+kill -STOP "$pump_pid" "$pump2_pid"
 BREVION_TIME_SCALE=1 "${app[@]}" >"$demo/app-search.log" 2>&1 &
 app_pid=$!
 pids+=("$app_pid")
 login 01-login
 main=$(main_window)
 window "(Con|Kon)figura" >/dev/null
-shot 02-device-search 0.7
-kill -CONT "$pump_pid"
+log_mark
+kill -CONT "$pump_pid" "$pump2_pid"
+pick_pump 02-device-search
 await_log "Périphérique appairé avec succes" 30 || true
 sleep 1
 kill "$app_pid" 2>/dev/null || true
@@ -219,12 +253,30 @@ app_pid=$!
 pids+=("$app_pid")
 login
 main=$(main_window)
+pick_pump
 # The search's probe, then the window's own connection.
 for _ in $(seq 60); do
     [ "$(grep -c "client connected" "$demo/pump.log")" -ge $((clients + 2)) ] && break
     sleep 0.5
 done
 shot 03-monitoring 3
+
+# The pump drops and comes back. "disconnect" on the pump's console cuts the
+# link: the tool finds the pump again at its first attempt, too fast for a
+# picture. Then the pump is switched off: the values go grey, the countdown
+# stops and the status line counts the attempts, each pause longer than the
+# last; switched on again, the pump is found at the next attempt and
+# monitoring goes on by itself.
+log_mark
+pump disconnect
+await_log "Compresseur retrouvé" 30 || true
+log_mark
+pump quit
+wait "$pump_pid" 2>/dev/null || true
+shot 03a-monitoring-lost 2
+start_pump
+await_log "Compresseur retrouvé" 60 || true
+shot 03b-monitoring-back 2
 
 # The history section, then an upload started on the pump.
 click 670 188

@@ -536,18 +536,28 @@ QString TMainWindow::StatusTextNow(const TStatusText& status)
 {
     if (status.key.isEmpty())
         return status.shown;
-    QString text = Message(status.key, status.french);
-    for (const QString& arg : status.args)
-        text = text.arg(arg);
-    return text;
+    const QString text = Message(status.key, status.french);
+    // %1, %2 ... in one pass: a value holding "%2" is never taken for a place.
+    QString filled;
+    filled.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const int n = i + 1 < text.size() && text.at(i) == u'%' ? text.at(i + 1).digitValue() : -1;
+        if (n >= 1 && n <= status.args.size()) {
+            filled += status.args.at(n - 1);
+            ++i;
+        } else {
+            filled += text.at(i);
+        }
+    }
+    return filled;
 }
 
 void TMainWindow::RetranslateStatus()
 {
     const TStatusText link = FStatusLinkText;
     const TStatusText activity = FStatusActivityText;
-    SetStatusLink(StatusTextNow(link), FStatusLink->property("connected").toBool());
-    SetStatusActivity(StatusTextNow(activity));
+    SetStatusLink(link, FStatusLink->property("connected").toBool());
+    SetStatusActivity(activity);
 }
 
 QString TMainWindow::ExportFolderSection()
@@ -597,6 +607,18 @@ void TMainWindow::SetStatusActivity(const QString& text)
 {
     FStatusActivity->setText(text);
     FStatusActivityText = StatusTextOf(text);
+}
+
+void TMainWindow::SetStatusLink(const TStatusText& status, bool connected)
+{
+    SetStatusLink(StatusTextNow(status), connected);
+    FStatusLinkText = status;
+}
+
+void TMainWindow::SetStatusActivity(const TStatusText& status)
+{
+    SetStatusActivity(StatusTextNow(status));
+    FStatusActivityText = status;
 }
 
 // ------------------------------------------------------------------ sections

@@ -183,6 +183,15 @@ private:
     TStatusText StatusTextOf(const QString& text) const;
     QString StatusTextNow(const TStatusText& status);
     void RetranslateStatus();
+    // A status text by its key, its French text and the values put in: a
+    // change of language writes it again from the key. (Texts given whole are
+    // traced back to their key by the recent messages.)
+    static TStatusText Status(const QString& key, const QString& french, const QStringList& args = {})
+    {
+        return {key, french, args, QString()};
+    }
+    void SetStatusLink(const TStatusText& status, bool connected);
+    void SetStatusActivity(const TStatusText& status);
     // The last export folder: one per technician in the settings store.
     static QString ExportFolderSection();
     QString ReadExportFolder() const;

@@ -41,24 +41,24 @@ void TMainWindow::BindPumpLink()
     TPumpLink* link = FConnection->BTClient();
     connect(FConnection, &TPumpSession::connected, this, [this]() {
         FMonitoringPage->setLive(true);
-        SetStatusLink(Message(QStringLiteral("StrStatusConnected"), QStringLiteral("Compresseur %1 connecté"))
-                          .arg(FConnectedName),
-                      true);
+        SetStatusLink(
+            Status(QStringLiteral("StrStatusConnected"), QStringLiteral("Compresseur %1 connecté"), {FConnectedName}),
+            true);
         SetStatusActivity(
-            Message(QStringLiteral("StrStatusWaitingData"), QStringLiteral("En attente des données du compresseur")));
+            Status(QStringLiteral("StrStatusWaitingData"), QStringLiteral("En attente des données du compresseur")));
     });
     connect(link, &TPumpLink::errorOccurred, this, [this](const QString& message) {
         if (gLog)
             gLog->LogD(QStringLiteral("Connexion impossible : ") + message);
         if (FConnection->Lost())
             return; // the next attempt is on the status line already
-        SetStatusLink(Message(QStringLiteral("StrStatusDisconnected"), QStringLiteral("Compresseur non connecté")),
+        SetStatusLink(Status(QStringLiteral("StrStatusDisconnected"), QStringLiteral("Compresseur non connecté")),
                       false);
     });
     connect(link, &TPumpLink::disconnected, this, [this]() {
         if (FConnection->Lost())
             return; // the reconnection attempts tell their own story
-        SetStatusLink(Message(QStringLiteral("StrStatusDisconnected"), QStringLiteral("Compresseur non connecté")),
+        SetStatusLink(Status(QStringLiteral("StrStatusDisconnected"), QStringLiteral("Compresseur non connecté")),
                       false);
     });
     connect(FConnection, &TPumpSession::lost, this, &TMainWindow::PumpLost);
@@ -76,16 +76,14 @@ void TMainWindow::PumpLost()
     FCountdownTimer->stop();
     FLastMonitorTimerValue = -1;
     SetStatusActivity(
-        Message(QStringLiteral("StrStatusLinkLost"), QStringLiteral("Liaison perdue avec le compresseur")));
+        Status(QStringLiteral("StrStatusLinkLost"), QStringLiteral("Liaison perdue avec le compresseur")));
 }
 
 void TMainWindow::PumpReconnecting(int attempt, qint64 delayMs)
 {
-    SetStatusLink(Message(QStringLiteral("StrStatusReconnecting"),
-                          QStringLiteral("Compresseur %1 perdu : tentative de reconnexion %2 dans %3 s"))
-                      .arg(FConnectedName)
-                      .arg(attempt)
-                      .arg(delayMs / 1000),
+    SetStatusLink(Status(QStringLiteral("StrStatusReconnecting"),
+                         QStringLiteral("Compresseur %1 perdu : tentative de reconnexion %2 dans %3 s"),
+                         {FConnectedName, QString::number(attempt), QString::number(delayMs / 1000)}),
                   false);
 }
 
@@ -97,11 +95,11 @@ void TMainWindow::InitKelmor()
 void TMainWindow::ConnectToBT()
 {
     FConnectedName = KelmorSettings ? KelmorSettings->getDefaultName() : QString();
-    SetStatusLink(Message(QStringLiteral("StrStatusConnecting"), QStringLiteral("Connexion au compresseur %1..."))
-                      .arg(FConnectedName),
+    SetStatusLink(Status(QStringLiteral("StrStatusConnecting"), QStringLiteral("Connexion au compresseur %1..."),
+                         {FConnectedName}),
                   false);
     if (!FConnection->ConnectToBT(FDeviceDialog ? FDeviceDialog->Radio() : nullptr))
-        SetStatusLink(Message(QStringLiteral("StrStatusDisconnected"), QStringLiteral("Compresseur non connecté")),
+        SetStatusLink(Status(QStringLiteral("StrStatusDisconnected"), QStringLiteral("Compresseur non connecté")),
                       false);
 }
 
@@ -158,7 +156,7 @@ void TMainWindow::OnMonitorTrameReceived(const TMonitorTrame& iTrame)
     }
 
     if (!FHistoryPage->Downloading())
-        SetStatusActivity(Message(QStringLiteral("StrStatusMonitoring"), QStringLiteral("Surveillance en direct")));
+        SetStatusActivity(Status(QStringLiteral("StrStatusMonitoring"), QStringLiteral("Surveillance en direct")));
 }
 
 void TMainWindow::CountdownTick()
@@ -180,8 +178,8 @@ void TMainWindow::CountdownTick()
     FLastMonitorTimerValue = -1;
     FMonitoringPage->Trend()->clear();
     if (!FHistoryPage->Downloading())
-        SetStatusActivity(Message(QStringLiteral("StrStatusMonitoringEnded"),
-                                  QStringLiteral("Surveillance terminée : relancez-la sur le compresseur")));
+        SetStatusActivity(Status(QStringLiteral("StrStatusMonitoringEnded"),
+                                 QStringLiteral("Surveillance terminée : relancez-la sur le compresseur")));
 }
 
 // ------------------------------------------------------------------ history
@@ -209,20 +207,18 @@ void TMainWindow::HistoryStarted(int total)
     FLastMonitorTimerValue = -1;
 
     FHistoryPage->BeginDownload(FDownload->Header());
-    SetStatusActivity(
-        Message(QStringLiteral("StrStatusHistoryDownload"), QStringLiteral("Téléchargement de l'historique : %1 / %2"))
-            .arg(0)
-            .arg(total));
+    SetStatusActivity(Status(QStringLiteral("StrStatusHistoryDownload"),
+                             QStringLiteral("Téléchargement de l'historique : %1 / %2"),
+                             {QString::number(0), QString::number(total)}));
     // An empty history completes at once: the download says so right after.
 }
 
 void TMainWindow::HistoryProgress(const THistoryTrame& event, int received, int total)
 {
     FHistoryPage->AddEvent(event, received);
-    SetStatusActivity(
-        Message(QStringLiteral("StrStatusHistoryDownload"), QStringLiteral("Téléchargement de l'historique : %1 / %2"))
-            .arg(received)
-            .arg(total));
+    SetStatusActivity(Status(QStringLiteral("StrStatusHistoryDownload"),
+                             QStringLiteral("Téléchargement de l'historique : %1 / %2"),
+                             {QString::number(received), QString::number(total)}));
 }
 
 void TMainWindow::HistoryFailed(const QString& reason)
@@ -251,8 +247,8 @@ void TMainWindow::CompleteHistoryDownload()
         ShowMonitorPage(FHistoryPage->ResultPage());
     }
     if (!fileName.isEmpty()) {
-        SetStatusActivity(Message(QStringLiteral("StrStatusHistorySaved"), QStringLiteral("Historique enregistré : %1"))
-                              .arg(QFileInfo(fileName).fileName()));
+        SetStatusActivity(Status(QStringLiteral("StrStatusHistorySaved"), QStringLiteral("Historique enregistré : %1"),
+                                 {QFileInfo(fileName).fileName()}));
         emit historySaved(fileName);
     }
 }

@@ -30,7 +30,7 @@ public:
     // Makes the next frame redraw the mode icons whatever its mode.
     void ForgetMode() { FMemory.lastMode = -1; }
     // Whether the values shown are live: while the pump is lost they are greyed.
-    void setLive(bool live) { setEnabled(live); }
+    void setLive(bool live);
     bool Live() const { return isEnabled(); }
     const TMonitoringMemory& Memory() const { return FMemory; }
 

@@ -38,6 +38,8 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -233,6 +235,58 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(w.CountdownTimer()->isActive(), 20000);
         QCOMPARE(w.ShownPage(), w.Page(TMainWindow::TPage::Monitoring));
         QVERIFY(FMessages.isEmpty());
+    }
+
+    // The status line is written again from its keys after a change of
+    // language, while the pump is away and once it is back; the values put in
+    // are kept as they are, even a name holding "%2".
+    void statusLineFollowsTheLanguageWhilePumpIsAway()
+    {
+        KelmorSettings->setLanguage(0);
+        const auto restore = qScopeGuard([] {
+            KelmorSettings->setLanguage(0);
+            KelmorSettings->setDefaultName(QStringLiteral("KELMOR-42"));
+        });
+        auto pump = std::make_unique<TVirtualPump>();
+        QVERIFY(pump->listen());
+        const quint16 port = pump->serverPort();
+        KelmorSettings->setDefaultDevice(QStringLiteral("KELMOR-4%2"), QStringLiteral("tcp:127.0.0.1:%1").arg(port));
+        TMainWindow w;
+        TFakeDialog dialog;
+        dialog.results = {TDeviceSearchOutcome::Found};
+        w.setDeviceDialog(&dialog);
+        w.OnMessage = [this](bool, const QString& text) { FMessages << text; };
+        w.show();
+        QLabel* link = child<QLabel>(w, "lblStatusLink");
+        QLabel* activity = child<QLabel>(w, "lblStatusActivity");
+        QTRY_COMPARE_WITH_TIMEOUT(activity->text(), QStringLiteral("Surveillance en direct"), 20000);
+        QCOMPARE(link->property("plainText").toString(), QStringLiteral("Compresseur KELMOR-4%2 connecté"));
+
+        // Switched off: the attempts fail, one after the other.
+        pump.reset();
+        const QRegularExpression french(
+            QStringLiteral(R"(^Compresseur KELMOR-4%2 perdu : tentative de reconnexion (\d+) dans (\d+) s$)"));
+        QTRY_VERIFY_WITH_TIMEOUT(french.match(link->property("plainText").toString()).hasMatch() &&
+                                     french.match(link->property("plainText").toString()).captured(1) != u"1",
+                                 20000);
+        const QRegularExpressionMatch shown = french.match(link->property("plainText").toString());
+        QTest::mouseClick(w.LanguageBar()->Flag(1), Qt::LeftButton);
+        QCOMPARE(link->property("plainText").toString(),
+                 QStringLiteral("Compressor KELMOR-4%2 lost: reconnection attempt ") + shown.captured(1) +
+                     QStringLiteral(" in ") + shown.captured(2) + QStringLiteral(" s"));
+        QCOMPARE(activity->text(), QStringLiteral("Link to the compressor lost"));
+        QVERIFY(!link->property("connected").toBool());
+
+        // Switched on again: found at the next attempt, told in English.
+        pump = std::make_unique<TVirtualPump>();
+        QVERIFY(pump->listen(QHostAddress::LocalHost, port));
+        QTRY_COMPARE_WITH_TIMEOUT(activity->text(), QStringLiteral("Live monitoring"), 60000);
+        QCOMPARE(link->property("plainText").toString(), QStringLiteral("Compressor KELMOR-4%2 connected"));
+        QTest::mouseClick(w.LanguageBar()->Flag(0), Qt::LeftButton);
+        QCOMPARE(link->property("plainText").toString(), QStringLiteral("Compresseur KELMOR-4%2 connecté"));
+        QCOMPARE(activity->text(), QStringLiteral("Surveillance en direct"));
+        QVERIFY2(FMessages.isEmpty(), qPrintable(FMessages.join(u'|')));
+        w.close();
     }
 
     // A history upload the link cuts ends as a failure: nothing saved, told.
