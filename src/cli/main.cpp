@@ -243,8 +243,9 @@ int main(int argc, char** argv)
         return CliCommand::ExitDone;
     }
     if (args.first() == QLatin1String("--version")) {
-        CliCommand::out(QStringLiteral("brevion-cli ") + QStringLiteral(BREVION_VERSION_STRING));
-        CliCommand::out(CliText::core(SelfUpdateStatusText()));
+        // One write: a reader that stops at the first line (grep -q) gets it whole.
+        CliCommand::out(QStringLiteral("brevion-cli %1\n%2")
+                            .arg(QLatin1String(BREVION_VERSION_STRING), CliText::core(SelfUpdateStatusText())));
         return CliCommand::ExitDone;
     }
     if (args.first() == QLatin1String("help")) {
