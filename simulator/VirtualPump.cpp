@@ -4,7 +4,9 @@
 #include "Crc8.h"
 #include "KelmorClass.h"
 #include "KelmorFrames.h"
+#include "OrderTable.h"
 #include "PtyServer.h"
+#include "TestLimits.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -16,36 +18,17 @@
 
 namespace {
 
-// Mattress parameter-set versions the conformity test accepts, by type, and
-// one it does not.
+// A mattress parameter-set version the conformity test accepts for a type: the
+// newest when it is accepted, else the first accepted; 1 (never accepted) for a
+// type the test does not know.
 int conformMattressVersion(int type)
 {
-    switch (type) {
-    case 1:
-        return 9;
-    case 2:
-        return 226;
-    case 3:
-        return 22;
-    case 4:
-        return 182;
-    case 6:
-        return 104;
-    case 7:
-        return 127;
-    case 8:
-        return 110;
-    case 9:
-        return 217;
-    case 10:
-        return 181;
-    case 12:
-        return 224;
-    case 13:
-        return 214;
-    default:
-        return 1;
-    }
+    const QString matType = QString::number(type);
+    const QStringList accepted = TestLimits::acceptedMatParamVersions(matType);
+    const QString newest = TestLimits::newestMatParamVersion(matType);
+    if (accepted.contains(newest))
+        return newest.toInt();
+    return accepted.isEmpty() ? 1 : accepted.first().toInt();
 }
 
 QByteArray bytes(std::initializer_list<int> values)
@@ -352,24 +335,39 @@ bool TVirtualPump::handleRequest(const QByteArray& frame)
     const int64_t t = now();
     FPhysics.advance(t);
     auto arg = [&](int i) { return i < n ? int(b[4 + i]) : 0; };
-    switch (command) {
-    case 0x80:
-        if (!FTestMode)
-            return false; // the pump answers only once put into test mode by hand
-        answer(0x00, QByteArrayLiteral("MD09_000"));
-        return true;
-    case 0x81: {
-        const int version = softwareVersion();
-        answer(0x01, bytes({'M', 'D', '0', '9', version, version >> 8}));
-        return true;
+    // The test orders answer as the order table says; the parameter transfers below.
+    if (const TOrderSpec* order = OrderTable::findRequest(frame)) {
+        switch (order->reply) {
+        case TPumpReply::TestModeName:
+            if (!FTestMode)
+                return false; // the pump answers only once put into test mode by hand
+            answer(order->answerHead[2], QByteArray(OrderTable::TestModeName));
+            return true;
+        case TPumpReply::SoftwareVersion: {
+            const int version = softwareVersion();
+            answer(order->answerHead[2], bytes({'M', 'D', '0', '9', version, version >> 8}));
+            return true;
+        }
+        case TPumpReply::Switch:
+            if (arg(0) == 0x01)
+                FPhysics.setPump(arg(1) == 0x01, t);
+            else if (arg(0) == 0x02)
+                FPhysics.setDistributor(arg(1) == 0x01, t);
+            answer(order->answerHead[2], bytes({arg(0), arg(1)}));
+            return true;
+        case TPumpReply::Reading:
+            return answerReading(order->answerHead[2], arg(0));
+        case TPumpReply::MattressParameter:
+            break; // a parameter read like any other
+        case TPumpReply::Restart:
+            if (arg(0) == 0x88)
+                reboot();
+            return false;
+        case TPumpReply::Nothing:
+            return false;
+        }
     }
-    case 0x8F:
-        if (arg(0) == 0x01)
-            FPhysics.setPump(arg(1) == 0x01, t);
-        else if (arg(0) == 0x02)
-            FPhysics.setDistributor(arg(1) == 0x01, t);
-        answer(0x0F, bytes({arg(0), arg(1)}));
-        return true;
+    switch (command) {
     case 0x90: {
         const int value = FCompressor.value(arg(0));
         answer(0x10, bytes({arg(0), 0, value, value >> 8}));
@@ -380,37 +378,6 @@ bool TVirtualPump::handleRequest(const QByteArray& frame)
             return false;
         answer(0x11, bytes({arg(0), 0}));
         return true;
-    case 0x92: {
-        int value = 0;
-        switch (arg(0)) {
-        case 0x03:
-            value = static_cast<int>(
-                std::lround((FSettings.faults.pressureReads.isEmpty() ? FPhysics.pressure()
-                                                                      : FSettings.faults.pressureReads.takeFirst()) *
-                            10.0));
-            break;
-        case 0x06:
-            answer(0x12, bytes({0x06, 0, faults.comErrors}));
-            return true;
-        case 0x0E:
-            value = FPhysics.distributorIndex();
-            if (faults.slowIndexMs > 0) {
-                answer(0x12, bytes({arg(0), value, value >> 8}), faults.slowIndexMs);
-                return true;
-            }
-            break;
-        case 0x10:
-            value = compressorVersion();
-            break;
-        case 0x11:
-            value = mattressVersion();
-            break;
-        default:
-            break;
-        }
-        answer(0x12, bytes({arg(0), value, value >> 8}));
-        return true;
-    }
     case 0x93: {
         const int value = FMattress.value(arg(0));
         answer(0x13, bytes({arg(0), 0, value, value >> 8}));
@@ -421,13 +388,42 @@ bool TVirtualPump::handleRequest(const QByteArray& frame)
             return false;
         answer(0x14, bytes({arg(0), 0}));
         return true;
-    case 0x96:
-        if (arg(0) == 0x88)
-            reboot();
-        return false;
     default:
         return false;
     }
+}
+
+bool TVirtualPump::answerReading(uint8_t answerCommand, int valueId)
+{
+    const Faults& faults = FSettings.faults;
+    int value = 0;
+    switch (valueId) {
+    case 0x03:
+        value = static_cast<int>(std::lround(
+            (faults.pressureReads.isEmpty() ? FPhysics.pressure() : FSettings.faults.pressureReads.takeFirst()) *
+            10.0));
+        break;
+    case 0x06:
+        answer(answerCommand, bytes({0x06, 0, faults.comErrors}));
+        return true;
+    case 0x0E:
+        value = FPhysics.distributorIndex();
+        if (faults.slowIndexMs > 0) {
+            answer(answerCommand, bytes({valueId, value, value >> 8}), faults.slowIndexMs);
+            return true;
+        }
+        break;
+    case 0x10:
+        value = compressorVersion();
+        break;
+    case 0x11:
+        value = mattressVersion();
+        break;
+    default:
+        break;
+    }
+    answer(answerCommand, bytes({valueId, value, value >> 8}));
+    return true;
 }
 
 bool TVirtualPump::writeParameter(QMap<int, int>& table, int stuckAddress, int address, int value)
@@ -498,12 +494,13 @@ void TVirtualPump::sendRaw(const QByteArray& data, int64_t delayMs)
 
 int TVirtualPump::softwareVersion() const
 {
-    return FSettings.faults.badSoftware ? 62 : 41387;
+    // 62 and 100 are versions the conformity test refuses.
+    return FSettings.faults.badSoftware ? 62 : TestLimits::newestSoftVersion().toInt();
 }
 
 int TVirtualPump::compressorVersion() const
 {
-    return FSettings.faults.badCompressorParams ? 100 : 168;
+    return FSettings.faults.badCompressorParams ? 100 : TestLimits::newestCompParamVersion().toInt();
 }
 
 int TVirtualPump::mattressVersion() const

@@ -140,6 +140,8 @@ private:
     // Type and value of the i-th event of the uploaded history.
     std::pair<uint8_t, uint8_t> historyEventAt(int i) const;
     bool handleRequest(const QByteArray& frame);
+    // The answer to a reading request for the value `valueId` (pressure, index, versions, link errors).
+    bool answerReading(uint8_t answerCommand, int valueId);
     void handleFirmwareFrame(const QByteArray& frame);
     // Stores a written value unless the cell is faulty; false when the link was
     // dropped instead (no answer then).

@@ -49,6 +49,19 @@ bool TKelmor::IsSerialOk(const QString& sSerial)
     return true;
 }
 
+std::optional<TMonitorTrame> TKelmor::FirstMonitorTrame(const QByteArray& stream)
+{
+    TKelmor decoder;
+    std::optional<TMonitorTrame> first;
+    decoder.OnMonitorTrameReceived = [&first](const TMonitorTrame& trame) {
+        if (!first)
+            first = trame;
+    };
+    decoder.PushData(stream);
+    decoder.EvalTrame();
+    return first;
+}
+
 void TKelmor::PushData(const uint8_t* Buffer, int Size)
 {
     if (Buffer == nullptr || Size <= 0)

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 // The receive side of the pump link: the frames the pump streams in normal mode
@@ -130,6 +131,11 @@ public:
 
     // Whether a stored device name may be used. Every text is accepted.
     static bool IsSerialOk(const QString& sSerial);
+
+    // The first whole monitoring frame of `stream`, the bytes a pump sent from the
+    // start of a connection: how a probe learns which pump answers without a
+    // stream of its own to feed. None while no whole monitoring frame is there.
+    static std::optional<TMonitorTrame> FirstMonitorTrame(const QByteArray& stream);
 
     // Appends Size bytes to the receive buffer. Decodes nothing. A negative or
     // zero Size appends nothing.

@@ -56,7 +56,7 @@ private:
     struct TProbe
     {
         QPointer<QTcpSocket> socket;
-        std::unique_ptr<TKelmor> decoder;
+        QByteArray received; // since the connection opened
         QTimer timer;
         bool connected = false;
         bool done = false;
@@ -67,7 +67,6 @@ private:
         const auto& endpoint = FPlatform.FEndpoints.at(index);
         auto p = std::make_shared<TProbe>();
         p->socket = new QTcpSocket(this);
-        p->decoder = std::make_unique<TKelmor>();
         p->timer.setSingleShot(true);
         const QString address = FPlatform.DeviceAddress(index);
         ++FPending;
@@ -92,20 +91,18 @@ private:
             if (--FPending == 0)
                 QTimer::singleShot(0, this, [this] { finish(); });
         };
-        // The decoder runs on this thread; a frame settles the probe with its serial.
-        p->decoder->OnMonitorTrameReceived = [settle](const TMonitorTrame& trame) {
-            settle(true, QStringLiteral("KELMOR-") + QString::number(trame.nSN));
-        };
         connect(p->socket, &QTcpSocket::connected, this, [weak] {
             if (const auto probe = weak.lock())
                 probe->connected = true;
         });
-        connect(p->socket, &QTcpSocket::readyRead, this, [weak] {
+        // The first monitoring frame settles the probe with the pump's serial.
+        connect(p->socket, &QTcpSocket::readyRead, this, [weak, settle] {
             const auto probe = weak.lock();
             if (!probe || probe->done || !probe->socket)
                 return;
-            probe->decoder->PushData(probe->socket->readAll());
-            probe->decoder->EvalTrame();
+            probe->received += probe->socket->readAll();
+            if (const auto trame = TKelmor::FirstMonitorTrame(probe->received))
+                settle(true, QStringLiteral("KELMOR-") + QString::number(trame->nSN));
         });
         auto giveUp = [weak, settle] {
             const auto probe = weak.lock();

@@ -1,49 +1,14 @@
 #include "KelmorOrders.h"
 
 #include "Crc8.h"
+#include "OrderTable.h"
 
 namespace KelmorOrders {
 
 QByteArray orderFrame(TOrder order)
 {
-    auto frame = [](std::initializer_list<uint8_t> bytes) {
-        QByteArray result;
-        result.reserve(static_cast<qsizetype>(bytes.size()) + 1);
-        for (const uint8_t byte : bytes)
-            result.append(static_cast<char>(byte));
-        return result;
-    };
-    switch (order) {
-    case TOrder::IsInTestMode:
-        return frame({0x1B, 0x40, 0x80, 0x00});
-    case TOrder::SoftwareTest:
-        return frame({0x1B, 0x40, 0x81, 0x00});
-    case TOrder::CompressorSettings:
-        return frame({0x1B, 0x40, 0x92, 0x01, 0x10});
-    case TOrder::Communication:
-        return frame({0x1B, 0x40, 0x92, 0x01, 0x06});
-    case TOrder::SupportSettings:
-        return frame({0x1B, 0x40, 0x93, 0x02, 0x03, 0x00});
-    case TOrder::SupportSettingsVersion:
-        return frame({0x1B, 0x40, 0x92, 0x01, 0x11});
-    case TOrder::DistributorIndex:
-        return frame({0x1B, 0x40, 0x92, 0x01, 0x0E});
-    case TOrder::DistributorOn:
-        return frame({0x1B, 0x40, 0x8F, 0x02, 0x02, 0x01});
-    case TOrder::DistributorOff:
-        return frame({0x1B, 0x40, 0x8F, 0x02, 0x02, 0x00});
-    case TOrder::Pressure:
-        return frame({0x1B, 0x40, 0x92, 0x01, 0x03});
-    case TOrder::PumpOn:
-        return frame({0x1B, 0x40, 0x8F, 0x02, 0x01, 0x01});
-    case TOrder::PumpOff:
-        return frame({0x1B, 0x40, 0x8F, 0x02, 0x01, 0x00});
-    case TOrder::Reboot:
-        return frame({0x1B, 0x40, 0x96, 0x01, 0x88});
-    case TOrder::IgnoreTrame:
-        break;
-    }
-    return {};
+    const TOrderSpec* row = OrderTable::find(order);
+    return row ? row->frameBytes() : QByteArray();
 }
 
 QByteArray paramFrame(eNature family, TParamMode mode, const TParam& param)
@@ -122,21 +87,7 @@ QString String2Hex(const QByteArray& bytes)
 
 QString OrderStr(TOrder order)
 {
-    static const char* const names[] = {"IsInTestMode",
-                                        "SoftwareTest",
-                                        "CompressorSettings",
-                                        "Communication",
-                                        "SupportSettings",
-                                        "SupportSettingsVersion",
-                                        "DistributorIndex",
-                                        "DistributorOn",
-                                        "DistributorOff",
-                                        "Pressure",
-                                        "PumpOn",
-                                        "PumpOff",
-                                        "Reboot"};
-    const int value = static_cast<int>(order);
-    if (value < 0 || value > 12)
-        return QStringLiteral("Inconnu");
-    return QString::fromLatin1(names[value]);
+    // The unsolicited frame has no log name of its own.
+    const TOrderSpec* row = OrderTable::find(order);
+    return row && row->name ? QString::fromLatin1(row->name) : QStringLiteral("Inconnu");
 }

@@ -3,6 +3,7 @@
 #include "KelmorOrders.h"
 #include "KelmorTestFileStructure.h"
 #include "KelmorWorkers.h"
+#include "OrderTable.h"
 
 #include <QByteArray>
 #include <QList>
@@ -203,16 +204,12 @@ public:
     // ------------------------------------------------------------ state
     TParamMode Mode = eWrite;
     int ParamResult = 0;
+    // Which check the pressure reads started by StartPumpTest, StartInflateTest,
+    // StartLeakTest and StartDeflateTest belong to: that starter sets its own to 0.
     int PumpStep = -1;
     int InflateStep = -1;
     int LeakStep = -1;
-    int DistStep = -1;
     int DeflateStep = -1;
-    int Delay = 0;
-    int DistributorTime = 0;
-    int StartDistributorTime = 0;
-    int EndDistributorTime = 0;
-    int InflateStartTime = 0;
     // The result record, filled by the recognisers (under the buffer lock) and
     // the test sequence. Read it on the UI thread between exchanges, or
     // through Result().
@@ -236,6 +233,8 @@ private:
     void consume(int count);
     void resync(const TCommand* extraHead, bool dropUnsolicited);
     TOrder detectLocked();
+    // Stores the value an answer `b` carries, as the order table names it.
+    void takeValue(TAnswerValue value, const uint8_t* b);
     bool paramResponseLocked(uint8_t command, uint8_t length, int address, bool read, int minimum);
     bool paramFixLocked(uint8_t valueId);
 

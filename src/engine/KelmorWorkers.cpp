@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "EngineLog.h"
 #include "KelmorTest.h"
+#include "OrderTable.h"
 
 #include <QMetaObject>
 #include <QThread>
@@ -212,49 +213,48 @@ void TOrderThread::deliver()
 {
     TKelmorTest* engine = FKelmorTest;
     const TOrder order = FOrder;
-    handOver([engine, order] {
-        switch (order) {
-        case TOrder::IsInTestMode:
+    const TOrderSpec* row = OrderTable::find(order);
+    const TWorkerFamily family = row ? row->family : TWorkerFamily::Silent;
+    handOver([engine, order, family] {
+        // Each callback is copied before the call: it may unbind itself or free the engine.
+        switch (family) {
+        case TWorkerFamily::TestMode:
             if (const auto callback = engine->OnTestMode)
                 callback(true);
             break;
-        case TOrder::SoftwareTest:
+        case TWorkerFamily::SoftwareConformity:
             if (const auto callback = engine->OnSoftwareConformity)
                 callback(toIntOr(engine->Result().actualSoftVersion, -1));
             break;
-        case TOrder::CompressorSettings:
+        case TWorkerFamily::CompressorSettings:
             if (const auto callback = engine->OnCompressorSettings)
                 callback();
             break;
-        case TOrder::Communication:
+        case TWorkerFamily::Communication:
             if (const auto callback = engine->OnCommunication)
                 callback(toIntOr(engine->Result().comErrorNb, -1));
             break;
-        case TOrder::SupportSettings:
+        case TWorkerFamily::SupportSettings:
             if (const auto callback = engine->OnSupportSettings)
                 callback();
             break;
-        case TOrder::SupportSettingsVersion:
+        case TWorkerFamily::SupportSettingsVersion:
             if (const auto callback = engine->OnSupportSettingsVersion)
                 callback();
             break;
-        case TOrder::DistributorIndex:
+        case TWorkerFamily::DistributorIndex:
             if (const auto callback = engine->OnDistributorIndex)
                 callback(engine->DistributorIndex());
             break;
-        case TOrder::Pressure:
+        case TWorkerFamily::Pressure:
             if (const auto callback = engine->OnPressure)
                 callback(engine->CurrentPressure());
             break;
-        case TOrder::PumpOn:
-        case TOrder::PumpOff:
+        case TWorkerFamily::PumpState:
             if (const auto callback = engine->OnPumpState)
                 callback(order, true);
             break;
-        case TOrder::DistributorOn:
-        case TOrder::DistributorOff:
-        case TOrder::Reboot:
-        case TOrder::IgnoreTrame:
+        case TWorkerFamily::Silent:
             break;
         }
     });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KelmorTestFileStructure.h"
+#include "TestLimits.h"
 
 #include <QObject>
 #include <QPointer>
@@ -80,6 +81,39 @@ enum class TTestOutcome
     Interrupted // stopped from outside (Interrupt): the pump was left as the stop leaves it
 };
 
+// Where a run of the guided test stands: what the sequence waits for next. The
+// distributor, pump, inflate, leak and deflate checks each take several answers.
+enum class TTestStep
+{
+    Idle,
+    DetectTestMode,
+    CheckSoftware,
+    CheckCompressorSettings,
+    CheckMattressLink,
+    ReadMattressType,
+    CheckMattressSettings,
+    // Distributor: index 1, then 0 (the cycle starts), then 1 again (the cycle
+    // ends); the distributor runs on for a second before it is stopped and judged.
+    DistributorWaitIndexHigh,
+    DistributorWaitCycleStart,
+    DistributorWaitCycleEnd,
+    DistributorRunOn,
+    DistributorJudge,
+    // Pump: the pressure before and after about 0.8 s of pumping.
+    PumpReadPressureBefore,
+    PumpReadPressureAfter,
+    PumpDone,
+    // Inflate: the pump starts, then the pressure is watched until it is high enough.
+    InflateStartPump,
+    InflateWatchPressure,
+    // Leak: the pressure before and after a 30 s pause.
+    LeakReadPressureBefore,
+    LeakReadPressureAfter,
+    // Deflate: the pressure before and after 35 s of distributor run.
+    DeflateReadPressureBefore,
+    DeflateReadPressureAfter,
+};
+
 // What the window (or the command-line tool) shows for the sequence. Every call
 // comes on the UI thread, often from inside an engine callback: keep them short
 // and do not run a nested event loop in them.
@@ -105,44 +139,6 @@ public:
     // The run is over (the sequence is idle again, or aborted).
     virtual void testFinished(TTestOutcome outcome) = 0;
 };
-
-// The limits and accepted versions of the checks.
-namespace TestLimits {
-// Software versions the compressor may run, and the newest.
-const QStringList& acceptedSoftVersions();
-QString newestSoftVersion();
-const QStringList& acceptedCompParamVersions();
-QString newestCompParamVersion();
-// Accepted mattress parameter-set versions for a mattress type (empty: the type
-// is unknown, so no version is accepted).
-QStringList acceptedMatParamVersions(const QString& matType);
-constexpr int maxComErrors = 3;
-constexpr int64_t minDistributorMs = 33000; // exclusive
-constexpr int64_t maxDistributorMs = 35000; // exclusive
-constexpr int64_t distributorCheckMs = 80000;
-constexpr double minDeltaPressure = 2.0;
-constexpr double inflateStopPressure = 70.0; // the pump stops above it
-constexpr int64_t maxInflateMs = 300000;
-constexpr int64_t inflateFailMs = 90000000;
-constexpr double maxLeakPressure = 15.0;
-constexpr double minPressureDeflate = 5.0;
-constexpr int64_t watchdogMs = 80000;
-
-bool softwareConform(const QString& version);
-bool compParamConform(const QString& version);
-bool mattressLinkConform(int errors);
-bool matParamConform(const QString& matType, const QString& version);
-bool distributorConform(int64_t cycleMs);
-bool pumpConform(double delta);
-bool leakConform(double drop);
-bool deflateConform(double drop);
-// A pressure text of the record read back as a number (the workstation's
-// format); 0 when it is no number.
-double readPressure(const QString& text);
-// The difference after - before of two pressure texts, rounded as the record
-// stores it, so a limit is compared with the value the file shows.
-double pressureDifference(const QString& after, const QString& before);
-} // namespace TestLimits
 
 // The guided conformity test: drives a fresh TKelmorTest through the checks,
 // one step per engine callback, fills its result record, decides the verdicts,
@@ -206,6 +202,9 @@ public:
     // Whether the link's disconnect event is bound to the test.
     bool DisconnectBound() const { return FDisconnectBound; }
 
+    // Where the current run stands (Idle before the first).
+    TTestStep Step() const { return FStep; }
+
     // Watchdog interval (virtual ms); tests may shorten it.
     void setWatchdogInterval(int64_t ms);
 
@@ -227,18 +226,27 @@ private:
     void OnTimerTest();
     void BTClientDisconnect();
 
+    // The steps of the checks that take several answers (TestSequenceChecks.cpp).
     void startDistributorCheck();
-    void distributorStep(int index);
-    void pumpPhase(double p);
-    void inflatePhase(double p);
-    void leakPhase(double p);
-    void deflatePhase(double p);
+    void distributorIndexRead(int index);
+    void judgeDistributor();
+    void startPumpCheck();
+    void pumpPressureRead(double p);
+    void inflatePressureRead(double p);
+    void leakPressureRead(double p);
+    void deflatePressureRead(double p);
+    // The position of the current step among those of its check, from 0; -1 when
+    // the current step is not one of first..last. The log counts steps so.
+    int stepNumber(TTestStep first, TTestStep last) const;
+
+    // The end of a run and the result it leaves (TestSequenceEnd.cpp).
     void EndTest(TTestOutcome outcome = TTestOutcome::Completed);
     void abort(TTestOutcome outcome, const QString& key);
     void SaveTestResult();
     void abortRows();
     void unbindCallbacks();
 
+    // What the view is told (TestSequenceEnd.cpp).
     void mark(TTestIndicator which, bool conform);
     void animate(TTestIndicator which);
     void hide(TTestIndicator which);
@@ -270,9 +278,15 @@ private:
     bool FTestMode = false;
     bool FTestError = false;
     bool FDisconnectBound = false;
-    uint32_t FDistributorStartTime = 0;
-    int FRun = 0;   // which run the callbacks belong to
-    int FDepth = 0; // engine callbacks of this sequence on the stack
+    TTestStep FStep = TTestStep::Idle;
+    uint32_t FDistributorStartTime = 0; // the distributor check's start
+    int FCycleStart = 0;                // the distributor cycle's start and end, and its length
+    int FCycleEnd = 0;
+    int FCycleMs = 0;
+    int FRunOnMs = 0;      // how long the distributor ran since the cycle started
+    int FInflateStart = 0; // when the inflate check started the pump
+    int FRun = 0;          // which run the callbacks belong to
+    int FDepth = 0;        // engine callbacks of this sequence on the stack
     bool FCompressorConform = false;
     bool FSupportConform = false;
     QString FLastFile;

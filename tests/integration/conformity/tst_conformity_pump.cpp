@@ -26,6 +26,9 @@ public:
     QList<TTestCheck> checks;
     QList<bool> checkConform;
     QList<TTestPhase> phases;
+    // The sequence's step as each phase began (when `sequence` is set).
+    const TTestSequence* sequence = nullptr;
+    QList<TTestStep> stepsAtPhase;
     QString savedFile;
     QString saveError;
     bool busy = false;
@@ -47,7 +50,12 @@ public:
         checks.append(check);
         checkConform.append(conform);
     }
-    void phaseChanged(TTestPhase phase, int64_t) override { phases.append(phase); }
+    void phaseChanged(TTestPhase phase, int64_t) override
+    {
+        phases.append(phase);
+        if (sequence)
+            stepsAtPhase.append(sequence->Step());
+    }
     void resultSaved(const QString& fileName, const QString& error) override
     {
         savedFile = fileName;
@@ -115,6 +123,7 @@ private:
         QVERIFY2(link->waitForConnected(), qPrintable(link->errorString()));
         view = std::make_unique<TRecordingView>();
         sequence = std::make_unique<TTestSequence>(link.get(), view.get());
+        view->sequence = sequence.get();
         connect(link.get(), &TPumpLink::dataReceived, sequence.get(),
                 [this](const QByteArray& bytes) { sequence->RouteData(bytes); });
     }
@@ -222,6 +231,13 @@ private slots:
         QCOMPARE(view->checks.size(), TestCheckCount);
         QVERIFY(!view->checkConform.contains(false));
         QCOMPARE(view->phases.size(), TestPhaseCount);
+        // Each phase begins with the step that waits for its first answer; the run ends idle.
+        QCOMPARE(
+            view->stepsAtPhase,
+            (QList<TTestStep>{TTestStep::DetectTestMode, TTestStep::CheckSoftware, TTestStep::DistributorWaitIndexHigh,
+                              TTestStep::PumpReadPressureBefore, TTestStep::InflateStartPump,
+                              TTestStep::LeakReadPressureBefore, TTestStep::DeflateReadPressureBefore}));
+        QCOMPARE(sequence->Step(), TTestStep::Idle);
 
         const TKelmorTestFileStructure r = sequence->Result();
         const QStringList values = r.values();
@@ -283,6 +299,10 @@ private slots:
               "DistributorIndex vaut 1 => prochaine étape 3", "Prochaine étape 4.", "Distributeur conforme",
               "Démarrage du test pompe", "Pompe conforme", "Test gonflage Terminé => passage au test de fuite",
               "Test fuite conforme", "Test Deflate conforme", "Fin du test"})
+            QVERIFY2(logged(QString::fromUtf8(line)), line);
+        // The log counts the steps of each check from 0.
+        for (const char* line : {"Distributeur Index étape : 4", "Test pompe étape : 1",
+                                 "Test gonflage pompe étape : 1", "Test fuite étape : 1", "Test Deflate étape : 1"})
             QVERIFY2(logged(QString::fromUtf8(line)), line);
         QTRY_VERIFY_WITH_TIMEOUT(
             [this] {

@@ -71,13 +71,18 @@ grep -qx '/etc/brevion-connect/installation.ini' "$work/control/conffiles" || { 
 grep -q '^Recommends:.*\bbluez\b' "$work/control/control" || { echo "control: bluez is not recommended"; fail=1; }
 grep -q '^ ' "$work/control/control" || { echo "control: no extended description"; fail=1; }
 
-# The packaged programs run from the unpacked tree, without a display.
+# The packaged programs run from the unpacked tree, without a display. Their
+# output is read whole first: with pipefail, `| grep -q` can stop reading before
+# the program's last line and fail it on a closed pipe.
+run_packaged() {
+    env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$work/root/usr/lib/brevion-connect/$1" "$2" 2>&1 || true
+}
 for program in brevion-connect brevion-cli brevion-pump-sim; do
-    env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$work/root/usr/lib/brevion-connect/$program" --version |
-        grep -q "^$program [0-9]" || { echo "packaged $program --version does not answer"; fail=1; }
+    grep -q "^$program [0-9]" <<<"$(run_packaged "$program" --version)" ||
+        { echo "packaged $program --version does not answer"; fail=1; }
 done
-env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$work/root/usr/lib/brevion-connect/brevion-connect" --help |
-    grep -q '^usage: brevion-connect' || { echo "packaged brevion-connect --help does not answer"; fail=1; }
+grep -q '^usage: brevion-connect' <<<"$(run_packaged brevion-connect --help)" ||
+    { echo "packaged brevion-connect --help does not answer"; fail=1; }
 
 # lintian on the file itself (CI installs it; elsewhere the check is skipped).
 if command -v lintian >/dev/null; then

@@ -199,6 +199,39 @@ private slots:
         QCOMPARE(summary, QStringLiteral("S frames=%1 errors=%2 pending=%3").arg(frames).arg(errors).arg(pending));
     }
 
+    // A probe's view of a stream: the first whole monitoring frame, whatever came
+    // before it; none while it is still incomplete or damaged.
+    void firstMonitorTrame_data()
+    {
+        QTest::addColumn<QByteArray>("stream");
+        QTest::addColumn<int>("serial"); // 0: none
+        const QByteArray first = KelmorFrames::monitor(sampleMonitor(1), true);
+        const QByteArray second = KelmorFrames::monitor(sampleMonitor(2));
+        QTest::newRow("empty") << QByteArray() << 0;
+        QTest::newRow("first frame") << first << 100001;
+        QTest::newRow("two frames: the first") << first + second << 100001;
+        QTest::newRow("incomplete") << first.left(first.size() - 1) << 0;
+        QTest::newRow("bad checksum, then a frame") << withLastByteChanged(first) + second << 100002;
+        QTest::newRow("noise and a history counter first")
+            << fromHex("00 55 1B 33") + KelmorFrames::historyCounter(0, 5) + second << 100002;
+    }
+    void firstMonitorTrame()
+    {
+        QFETCH(QByteArray, stream);
+        QFETCH(int, serial);
+        const auto trame = TKelmor::FirstMonitorTrame(stream);
+        QCOMPARE(trame ? trame->nSN : 0, serial);
+        // The same record a streaming decoder raises first.
+        TKelmor kelmor;
+        QList<TMonitorTrame> raised;
+        kelmor.OnMonitorTrameReceived = [&raised](const TMonitorTrame& m) { raised.append(m); };
+        kelmor.PushData(stream);
+        kelmor.EvalTrame();
+        QCOMPARE(trame.has_value(), !raised.isEmpty());
+        if (trame)
+            QVERIFY(*trame == raised.first());
+    }
+
     void checkHeaderKeepsShortBuffers()
     {
         TKelmor kelmor;
