@@ -622,12 +622,1375 @@ MISC_MESSAGES = (
     + CONFIG_MESSAGES
 )
 
+# ---------------------------------------------------------------- brevion-cli
+# The command-line tool's own texts ("%N" its arguments, "{N:one|other}" the
+# singular or plural by the N-th argument, "\n" a line end, "\t" a tab; spaces at
+# either end are kept).
+CLI_GENERAL = [
+    ("Prefix", t("%1 : %2", "%1: %2", "%1: %2", "%1: %2")),
+    ("UsageSuffix", t(" ; usage : brevion-cli %1", "; usage: brevion-cli %1", "; Aufruf: brevion-cli %1",
+                      "; uso: brevion-cli %1")),
+    ("HelpUsage", t("usage : brevion-cli %1", "usage: brevion-cli %1", "Aufruf: brevion-cli %1",
+                    "uso: brevion-cli %1")),
+    ("HelpOptions", t("options :", "options:", "Optionen:", "opciones:")),
+    ("HelpTail", t(
+        "  --lang CODE       langue des messages : fr, gb, de ou es\\n"
+        "\\ncodes de sortie : 0 fait, 1 verdict ou refus, 2 usage incorrect ou entrée illisible,\\n"
+        "3 compresseur ou serveur injoignable ou non configuré, 130 interrompu.\\n"
+        "brevion-cli --help donne les formes d'adresse et l'environnement.\\n",
+        "  --lang CODE       language of the messages: fr, gb, de or es\\n"
+        "\\nexit codes: 0 done, 1 verdict or refusal, 2 bad usage or unreadable input,\\n"
+        "3 pump or back office unreachable or not configured, 130 interrupted.\\n"
+        "brevion-cli --help lists the device addresses and the environment.\\n",
+        "  --lang CODE       Sprache der Meldungen: fr, gb, de oder es\\n"
+        "\\nExit-Codes: 0 erledigt, 1 Urteil oder Ablehnung, 2 falscher Aufruf oder unlesbare Eingabe,\\n"
+        "3 Pumpe oder Server nicht erreichbar oder nicht eingerichtet, 130 abgebrochen.\\n"
+        "brevion-cli --help nennt die Geräteadressen und die Umgebungsvariablen.\\n",
+        "  --lang CODE       idioma de los mensajes: fr, gb, de o es\\n"
+        "\\ncódigos de salida: 0 hecho, 1 veredicto o rechazo, 2 uso incorrecto o entrada ilegible,\\n"
+        "3 bomba o servidor inaccesible o sin configurar, 130 interrumpido.\\n"
+        "brevion-cli --help indica las direcciones de dispositivo y el entorno.\\n")),
+    ("Overview", t(
+        "brevion-cli %1 : Brevion Connect sans fenêtre\\n\\n"
+        "usage : brevion-cli [--lang CODE] COMMANDE [OPTIONS...]\\n"
+        "        brevion-cli help COMMANDE | COMMANDE --help\\n"
+        "        brevion-cli --help | --version\\n\\ncommandes :\\n",
+        "brevion-cli %1: the headless side of Brevion Connect\\n\\n"
+        "usage: brevion-cli [--lang CODE] COMMAND [OPTIONS...]\\n"
+        "       brevion-cli help COMMAND | COMMAND --help\\n"
+        "       brevion-cli --help | --version\\n\\ncommands:\\n",
+        "brevion-cli %1: Brevion Connect ohne Fenster\\n\\n"
+        "Aufruf: brevion-cli [--lang CODE] BEFEHL [OPTIONEN...]\\n"
+        "        brevion-cli help BEFEHL | BEFEHL --help\\n"
+        "        brevion-cli --help | --version\\n\\nBefehle:\\n",
+        "brevion-cli %1: Brevion Connect sin ventana\\n\\n"
+        "uso: brevion-cli [--lang CODE] ORDEN [OPCIONES...]\\n"
+        "     brevion-cli help ORDEN | ORDEN --help\\n"
+        "     brevion-cli --help | --version\\n\\nórdenes:\\n")),
+    ("OverviewTail", t(
+        "\\nadresses de compresseur (--device) :\\n"
+        "  (00:11:22:33:44:55)      un compresseur appairé, en Bluetooth (bluetoothd lancé, un adaptateur présent)\\n"
+        "  serial:/dev/rfcomm0      un port série ou un tty rfcomm (serial:COM5 sous Windows) ; aussi\\n"
+        "                           serial:/dev/pts/N, le pseudo-terminal qu'affiche brevion-pump-sim --pty\\n"
+        "  tcp:127.0.0.1:5000       un compresseur virtuel (brevion-pump-sim)\\n"
+        "  replay:FICHIER           une capture enregistrée, rejouée\\n"
+        "\\noptions de toutes les commandes :\\n"
+        "  --lang CODE              langue des messages et des textes : fr, gb, de ou es\\n"
+        "                           (par défaut : celle de la locale du système, sinon fr)\\n"
+        "  --help, -h               l'usage et les options de la commande\\n"
+        "\\nenvironnement :\\n"
+        "  BREVION_DATA_DIR           dossier des paramètres, journaux et fichiers de données\\n"
+        "                             (par défaut : le dossier de données d'application du poste)\\n"
+        "  BREVION_INSTALLATION_FILE  le fichier d'installation (par défaut : installation.ini à côté\\n"
+        "                             du programme, sinon /etc/brevion-connect/installation.ini)\\n"
+        "  BREVION_TIME_SCALE         accélération de toutes les attentes et délais (tests, démonstrations)\\n"
+        "  BREVION_OFFLINE            1 : se comporter comme sans réseau ; 0 : comme avec\\n"
+        "\\ncodes de sortie :\\n"
+        "  0    fait\\n"
+        "  1    un verdict ou un refus (test non conforme, connexion refusée, valeur non retenue)\\n"
+        "  2    usage incorrect ou entrée illisible\\n"
+        "  3    compresseur ou serveur injoignable ou non configuré\\n"
+        "  130  interrompu (Ctrl+C, SIGTERM)\\n",
+        "\\ndevice addresses (--device):\\n"
+        "  (00:11:22:33:44:55)      a paired pump over Bluetooth (bluetoothd running, an adapter present)\\n"
+        "  serial:/dev/rfcomm0      a serial port or an rfcomm tty (serial:COM5 on Windows); also\\n"
+        "                           serial:/dev/pts/N, the pseudo-terminal brevion-pump-sim --pty prints\\n"
+        "  tcp:127.0.0.1:5000       a virtual pump (brevion-pump-sim)\\n"
+        "  replay:FILE              a recorded capture, played back\\n"
+        "\\noptions of every command:\\n"
+        "  --lang CODE              language of the messages and texts: fr, gb, de or es\\n"
+        "                           (default: the system locale's, else fr)\\n"
+        "  --help, -h               the command's usage and options\\n"
+        "\\nenvironment:\\n"
+        "  BREVION_DATA_DIR           folder of the settings, logs and data files\\n"
+        "                             (default: the machine's application-data folder)\\n"
+        "  BREVION_INSTALLATION_FILE  the installation file (default: installation.ini beside\\n"
+        "                             the program, else /etc/brevion-connect/installation.ini)\\n"
+        "  BREVION_TIME_SCALE         speed-up of every wait and time-out (tests, demos)\\n"
+        "  BREVION_OFFLINE            1: behave as without a network; 0: as with one\\n"
+        "\\nexit codes:\\n"
+        "  0    done\\n"
+        "  1    a verdict or a refusal (non-conform test, refused login, value not accepted)\\n"
+        "  2    bad usage or unreadable input\\n"
+        "  3    the pump or the back office is unreachable or not configured\\n"
+        "  130  interrupted (Ctrl+C, SIGTERM)\\n",
+        "\\nGeräteadressen (--device):\\n"
+        "  (00:11:22:33:44:55)      eine gekoppelte Pumpe über Bluetooth (bluetoothd läuft, ein Adapter ist vorhanden)\\n"
+        "  serial:/dev/rfcomm0      eine serielle Schnittstelle oder ein rfcomm-TTY (serial:COM5 unter Windows);\\n"
+        "                           auch serial:/dev/pts/N, das Pseudo-Terminal, das brevion-pump-sim --pty ausgibt\\n"
+        "  tcp:127.0.0.1:5000       eine virtuelle Pumpe (brevion-pump-sim)\\n"
+        "  replay:DATEI             ein aufgezeichneter Mitschnitt, wiedergegeben\\n"
+        "\\nOptionen aller Befehle:\\n"
+        "  --lang CODE              Sprache der Meldungen und Texte: fr, gb, de oder es\\n"
+        "                           (Vorgabe: die des Systemgebietsschemas, sonst fr)\\n"
+        "  --help, -h               Aufruf und Optionen des Befehls\\n"
+        "\\nUmgebung:\\n"
+        "  BREVION_DATA_DIR           Ordner der Einstellungen, Protokolle und Datendateien\\n"
+        "                             (Vorgabe: der Anwendungsdatenordner des Rechners)\\n"
+        "  BREVION_INSTALLATION_FILE  die Installationsdatei (Vorgabe: installation.ini neben dem\\n"
+        "                             Programm, sonst /etc/brevion-connect/installation.ini)\\n"
+        "  BREVION_TIME_SCALE         Beschleunigung aller Wartezeiten und Zeitlimits (Tests, Vorführungen)\\n"
+        "  BREVION_OFFLINE            1: wie ohne Netzwerk verhalten; 0: wie mit Netzwerk\\n"
+        "\\nExit-Codes:\\n"
+        "  0    erledigt\\n"
+        "  1    ein Urteil oder eine Ablehnung (Test nicht konform, Anmeldung abgelehnt, Wert nicht übernommen)\\n"
+        "  2    falscher Aufruf oder unlesbare Eingabe\\n"
+        "  3    Pumpe oder Server nicht erreichbar oder nicht eingerichtet\\n"
+        "  130  abgebrochen (Strg+C, SIGTERM)\\n",
+        "\\ndirecciones de dispositivo (--device):\\n"
+        "  (00:11:22:33:44:55)      una bomba emparejada por Bluetooth (bluetoothd en marcha, un adaptador presente)\\n"
+        "  serial:/dev/rfcomm0      un puerto serie o un tty rfcomm (serial:COM5 en Windows); también\\n"
+        "                           serial:/dev/pts/N, el pseudoterminal que muestra brevion-pump-sim --pty\\n"
+        "  tcp:127.0.0.1:5000       una bomba virtual (brevion-pump-sim)\\n"
+        "  replay:ARCHIVO           una captura grabada, reproducida\\n"
+        "\\nopciones de todas las órdenes:\\n"
+        "  --lang CODE              idioma de los mensajes y textos: fr, gb, de o es\\n"
+        "                           (por defecto: el de la configuración regional del sistema, si no fr)\\n"
+        "  --help, -h               el uso y las opciones de la orden\\n"
+        "\\nentorno:\\n"
+        "  BREVION_DATA_DIR           carpeta de los ajustes, registros y archivos de datos\\n"
+        "                             (por defecto: la carpeta de datos de aplicación del equipo)\\n"
+        "  BREVION_INSTALLATION_FILE  el archivo de instalación (por defecto: installation.ini junto al\\n"
+        "                             programa, si no /etc/brevion-connect/installation.ini)\\n"
+        "  BREVION_TIME_SCALE         aceleración de todas las esperas y plazos (pruebas, demostraciones)\\n"
+        "  BREVION_OFFLINE            1: actuar como sin red; 0: como con red\\n"
+        "\\ncódigos de salida:\\n"
+        "  0    hecho\\n"
+        "  1    un veredicto o un rechazo (prueba no conforme, inicio de sesión rechazado, valor no aceptado)\\n"
+        "  2    uso incorrecto o entrada ilegible\\n"
+        "  3    la bomba o el servidor es inaccesible o no está configurado\\n"
+        "  130  interrumpido (Ctrl+C, SIGTERM)\\n")),
+    ("LangNeeded", t("--lang attend l'un de %1", "--lang needs one of %1", "--lang erwartet einen von %1",
+                     "--lang necesita uno de %1")),
+    ("UnknownCommand", t("commande inconnue « %1 » ; brevion-cli --help les donne",
+                         "unknown command \"%1\"; brevion-cli --help lists them",
+                         "unbekannter Befehl „%1“; brevion-cli --help listet sie auf",
+                         "orden desconocida «%1»; brevion-cli --help las enumera")),
+    ("HelpOneCommand", t("une commande à la fois", "one command at a time", "ein Befehl auf einmal",
+                         "una orden cada vez")),
+    ("UnknownOption", t("option inconnue « %1 »", "unknown option \"%1\"", "unbekannte Option „%1“",
+                        "opción desconocida «%1»")),
+    ("Unexpected", t("« %1 » inattendu", "unexpected \"%1\"", "unerwartetes „%1“", "«%1» inesperado")),
+    ("ProgressSecondsLeft", t(", encore %1 s", ", %1 s left", ", noch %1 s", ", quedan %1 s")),
+    ("ProgressMinutesLeft", t(", encore %1 min %2 s", ", %1 min %2 s left", ", noch %1 min %2 s",
+                              ", quedan %1 min %2 s")),
+    ("ProgressWaiting", t("%1 (%2 s)", "%1 (%2 s)", "%1 (%2 s)", "%1 (%2 s)")),
+    ("StandardInput", t("l'entrée standard", "standard input", "die Standardeingabe", "la entrada estándar")),
+    ("CannotReadStdin", t("lecture impossible de l'entrée standard : %1", "cannot read standard input: %1",
+                          "Standardeingabe nicht lesbar: %1", "no se puede leer la entrada estándar: %1")),
+    ("CannotRead", t("lecture impossible de %1", "cannot read %1", "%1 ist nicht lesbar", "no se puede leer %1")),
+    ("CannotReadFolder", t("lecture impossible de %1 : c'est un dossier", "cannot read %1: it is a folder",
+                           "%1 ist nicht lesbar: es ist ein Ordner", "no se puede leer %1: es una carpeta")),
+    ("CannotReadWhy", t("lecture impossible de %1 : %2", "cannot read %1: %2", "%1 ist nicht lesbar: %2",
+                        "no se puede leer %1: %2")),
+    ("FolderMissing", t("le dossier de %1 n'existe pas", "the folder of %1 does not exist",
+                        "der Ordner von %1 existiert nicht", "la carpeta de %1 no existe")),
+    ("IsAFolder", t("%1 est un dossier", "%1 is a folder", "%1 ist ein Ordner", "%1 es una carpeta")),
+    ("Interrupted", t("interrompu (%1)", "interrupted (%1)", "abgebrochen (%1)", "interrumpido (%1)")),
+    ("WaitingBackOffice", t("attente du serveur", "waiting for the back office", "Warten auf den Server",
+                            "esperando al servidor")),
+    ("WaitingReport", t("envoi des fichiers et attente du rapport", "sending the files and waiting for the report",
+                        "Dateien werden gesendet, Warten auf den Bericht", "enviando los archivos y esperando el informe")),
+    ("WaitingSending", t("envoi en cours", "sending", "Senden läuft", "enviando")),
+    ("WaitingDownloads", t("téléchargement des fichiers de mise à jour", "downloading the update files",
+                           "Update-Dateien werden heruntergeladen", "descargando los archivos de actualización")),
+]
+
+CLI_DECODE = [
+    ("DecodeBrief", t("décode une capture du compresseur en lignes JSON", "decode a captured pump stream into JSON lines",
+                      "einen Pumpenmitschnitt in JSON-Zeilen decodieren",
+                      "decodificar una captura de la bomba en líneas JSON")),
+    ("DecodeSummary", t(
+        "Décode une capture du flux du compresseur et écrit un objet JSON par enregistrement, puis un bilan.",
+        "Decodes a captured pump stream and prints one JSON object per record, then a summary.",
+        "Decodiert einen Mitschnitt des Pumpendatenstroms und gibt je Datensatz ein JSON-Objekt aus, dann eine Bilanz.",
+        "Decodifica una captura del flujo de la bomba y escribe un objeto JSON por registro y luego un resumen.")),
+    ("DecodeOptions", t(
+        "  FICHIER|-            la capture (octets bruts), ou - pour l'entrée standard\\n"
+        "  --hex                la capture est un texte de paires hexadécimales\\n"
+        "  --chunk N            donner N octets à la fois au décodeur, comme une liaison\\n"
+        "  --lang-dir DOSSIER   dossier des fichiers de langue (par défaut : lang/ à côté du programme) ;\\n"
+        "                       les textes de mode et d'alarme viennent de DOSSIER/CODE/misc.ini\\n"
+        "  --save-history FICHIER  enregistrer le dernier historique complet comme fichier d'historique\\n"
+        "                       (son dossier doit exister)",
+        "  FILE|-               the capture (raw bytes), or - for standard input\\n"
+        "  --hex                the capture is a text of hexadecimal pairs\\n"
+        "  --chunk N            feed the decoder N bytes at a time, as a link would\\n"
+        "  --lang-dir DIR       folder of the language files (default: lang/ beside the program);\\n"
+        "                       the mode and alarm texts come from DIR/CODE/misc.ini\\n"
+        "  --save-history FILE  save the last complete history upload as a history file (its folder must exist)",
+        "  DATEI|-              der Mitschnitt (Rohbytes) oder - für die Standardeingabe\\n"
+        "  --hex                der Mitschnitt ist ein Text aus Hexadezimalpaaren\\n"
+        "  --chunk N            dem Decoder je N Bytes geben, wie eine Verbindung\\n"
+        "  --lang-dir ORDNER    Ordner der Sprachdateien (Vorgabe: lang/ neben dem Programm);\\n"
+        "                       die Modus- und Alarmtexte stammen aus ORDNER/CODE/misc.ini\\n"
+        "  --save-history DATEI die letzte vollständige Historie als Historiendatei speichern\\n"
+        "                       (ihr Ordner muss existieren)",
+        "  ARCHIVO|-            la captura (bytes en bruto), o - para la entrada estándar\\n"
+        "  --hex                la captura es un texto de pares hexadecimales\\n"
+        "  --chunk N            dar N bytes cada vez al decodificador, como una conexión\\n"
+        "  --lang-dir CARPETA   carpeta de los archivos de idioma (por defecto: lang/ junto al programa);\\n"
+        "                       los textos de modo y alarma vienen de CARPETA/CODE/misc.ini\\n"
+        "  --save-history ARCHIVO  guardar el último historial completo como archivo de historial\\n"
+        "                       (su carpeta debe existir)")),
+    ("DecodeNotHexDigit", t("pas un chiffre hexadécimal à la position %1", "not a hexadecimal digit at offset %1",
+                            "keine Hexadezimalziffer an Position %1", "no es una cifra hexadecimal en la posición %1")),
+    ("DecodeOddDigits", t("nombre impair de chiffres hexadécimaux dans le groupe de la position %1",
+                          "odd number of hexadecimal digits in the group at offset %1",
+                          "ungerade Anzahl Hexadezimalziffern in der Gruppe an Position %1",
+                          "número impar de cifras hexadecimales en el grupo de la posición %1")),
+    ("DecodeChunkNeeded", t("--chunk attend un nombre d'octets", "--chunk needs a number of bytes",
+                            "--chunk erwartet eine Anzahl Bytes", "--chunk necesita un número de bytes")),
+    ("DecodeChunkBad", t("--chunk attend un nombre d'octets positif, pas « %1 »",
+                         "--chunk needs a positive number of bytes, not \"%1\"",
+                         "--chunk erwartet eine positive Anzahl Bytes, nicht „%1“",
+                         "--chunk necesita un número positivo de bytes, no «%1»")),
+    ("DecodeLangDirNeeded", t("--lang-dir attend un dossier", "--lang-dir needs a folder",
+                              "--lang-dir erwartet einen Ordner", "--lang-dir necesita una carpeta")),
+    ("DecodeSaveHistoryNeeded", t("--save-history attend un nom de fichier", "--save-history needs a file name",
+                                  "--save-history erwartet einen Dateinamen", "--save-history necesita un nombre de archivo")),
+    ("DecodeOneFile", t("un seul fichier d'entrée à la fois", "only one input file may be given",
+                        "nur eine Eingabedatei ist erlaubt", "solo se admite un archivo de entrada")),
+    ("DecodeNoFile", t("aucun fichier d'entrée (- pour l'entrée standard)",
+                       "no input file given (use - for standard input)",
+                       "keine Eingabedatei angegeben (- für die Standardeingabe)",
+                       "no se indicó archivo de entrada (- para la entrada estándar)")),
+    ("DecodeNoLangFile", t("pas de fichier de langue %1", "no language file %1", "keine Sprachdatei %1",
+                           "no hay archivo de idioma %1")),
+    ("DecodeNotHexText", t("%1 n'est pas un texte hexadécimal : %2", "%1 is not a hexadecimal text: %2",
+                           "%1 ist kein Hexadezimaltext: %2", "%1 no es un texto hexadecimal: %2")),
+    ("DecodeCannotWrite", t("écriture de la sortie impossible", "cannot write the output",
+                            "Ausgabe nicht schreibbar", "no se puede escribir la salida")),
+    ("DecodeNoHistory", t("aucun historique complet dans la capture ; rien n'est enregistré",
+                          "no complete history upload in the capture; nothing saved",
+                          "keine vollständige Historie im Mitschnitt; nichts gespeichert",
+                          "ningún historial completo en la captura; no se guarda nada")),
+    ("DecodeHistorySaved", t("historique de %1 {1:événement|événements} enregistré dans %2",
+                             "history of %1 {1:event|events} saved to %2",
+                             "Historie mit %1 {1:Ereignis|Ereignissen} in %2 gespeichert",
+                             "historial de %1 {1:evento|eventos} guardado en %2")),
+]
+
+CLI_DEVICE = [
+    ("DeviceRequired", t(
+        "--device ADRESSE est obligatoire ((XX:XX:XX:XX:XX:XX), serial:PORT, tcp:HÔTE:PORT ou replay:FICHIER)",
+        "--device ADDRESS is required ((XX:XX:XX:XX:XX:XX), serial:PORT, tcp:HOST:PORT or replay:FILE)",
+        "--device ADRESSE ist erforderlich ((XX:XX:XX:XX:XX:XX), serial:PORT, tcp:HOST:PORT oder replay:DATEI)",
+        "--device DIRECCIÓN es obligatorio ((XX:XX:XX:XX:XX:XX), serial:PUERTO, tcp:HOST:PUERTO o replay:ARCHIVO)")),
+    ("DeviceCannotReadCapture", t("lecture impossible de la capture « %1 »", "cannot read the capture \"%1\"",
+                                  "der Mitschnitt „%1“ ist nicht lesbar", "no se puede leer la captura «%1»")),
+    ("DeviceCannotConnect", t("connexion impossible à %1 : %2", "cannot connect to %1: %2",
+                              "keine Verbindung zu %1: %2", "no se puede conectar con %1: %2")),
+    ("DeviceBluetoothHint", t(
+        " ; vérifiez que le compresseur est allumé et à portée, que le service bluetooth tourne "
+        "(systemctl status bluetooth) et qu'un adaptateur est présent (bluetoothctl list)",
+        "; check that the pump is on and within reach, that the bluetooth service is running "
+        "(systemctl status bluetooth) and that an adapter is present (bluetoothctl list)",
+        "; prüfen Sie, dass die Pumpe eingeschaltet und in Reichweite ist, dass der Bluetooth-Dienst läuft "
+        "(systemctl status bluetooth) und dass ein Adapter vorhanden ist (bluetoothctl list)",
+        "; compruebe que la bomba está encendida y al alcance, que el servicio bluetooth está en marcha "
+        "(systemctl status bluetooth) y que hay un adaptador (bluetoothctl list)")),
+    ("BluetoothHint", t(
+        "vérifiez qu'un adaptateur est présent et allumé (bluetoothctl list, rfkill list) et que le service "
+        "bluetooth tourne (systemctl status bluetooth)",
+        "check that an adapter is present and switched on (bluetoothctl list, rfkill list) and that the "
+        "bluetooth service is running (systemctl status bluetooth)",
+        "prüfen Sie, dass ein Adapter vorhanden und eingeschaltet ist (bluetoothctl list, rfkill list) und dass "
+        "der Bluetooth-Dienst läuft (systemctl status bluetooth)",
+        "compruebe que hay un adaptador presente y encendido (bluetoothctl list, rfkill list) y que el servicio "
+        "bluetooth está en marcha (systemctl status bluetooth)")),
+]
+
+CLI_TECHNICIAN = [
+    ("UserRequired", t("--user est obligatoire", "--user is required", "--user ist erforderlich",
+                       "--user es obligatorio")),
+    ("NoPasswordStdin", t("pas de mot de passe sur la première ligne de l'entrée standard",
+                          "no password on the first line of standard input",
+                          "kein Passwort in der ersten Zeile der Standardeingabe",
+                          "no hay contraseña en la primera línea de la entrada estándar")),
+    ("NoPassword", t("aucun mot de passe donné", "no password given", "kein Passwort angegeben",
+                     "no se indicó contraseña")),
+    ("NoBackOffice", t(
+        "aucun serveur n'est configuré : indiquez ProductionHost dans la section [BackOffice] de %1, "
+        "ou donnez --endpoint URL",
+        "no back office is configured: set ProductionHost in the [BackOffice] section of %1, or give --endpoint URL",
+        "kein Server eingerichtet: ProductionHost im Abschnitt [BackOffice] von %1 setzen oder --endpoint URL angeben",
+        "no hay ningún servidor configurado: indique ProductionHost en la sección [BackOffice] de %1 "
+        "o dé --endpoint URL")),
+    ("UserOptions", t(
+        "  --user U          l'identifiant du technicien\\n"
+        "  --password-stdin  lire le mot de passe sur la première ligne de l'entrée standard (sinon demandé au terminal)\\n"
+        "  --endpoint URL    l'adresse du serveur (par défaut : ProductionHost du fichier d'installation)",
+        "  --user U          the technician's login\\n"
+        "  --password-stdin  read the password from the first line of standard input (else asked at the terminal)\\n"
+        "  --endpoint URL    the back office's address (default: the installation file's ProductionHost)",
+        "  --user U          der Benutzername des Technikers\\n"
+        "  --password-stdin  das Passwort aus der ersten Zeile der Standardeingabe lesen (sonst am Terminal erfragt)\\n"
+        "  --endpoint URL    die Adresse des Servers (Vorgabe: ProductionHost der Installationsdatei)",
+        "  --user U          el usuario del técnico\\n"
+        "  --password-stdin  leer la contraseña de la primera línea de la entrada estándar (si no, se pide en el terminal)\\n"
+        "  --endpoint URL    la dirección del servidor (por defecto: ProductionHost del archivo de instalación)")),
+]
+
+CLI_MONITOR = [
+    ("MonitorBrief", t("affiche les trames de surveillance du compresseur en lignes JSON",
+                       "print the pump's monitoring records as JSON lines",
+                       "die Überwachungsdaten der Pumpe als JSON-Zeilen ausgeben",
+                       "mostrar los registros de monitorización de la bomba en líneas JSON")),
+    ("MonitorSummary", t(
+        "Affiche les trames de surveillance du compresseur en lignes JSON (le format de decode) à leur arrivée.",
+        "Prints the pump's monitoring records as JSON lines (the decode format) while they arrive.",
+        "Gibt die Überwachungsdaten der Pumpe beim Eintreffen als JSON-Zeilen aus (das Format von decode).",
+        "Muestra los registros de monitorización de la bomba en líneas JSON (el formato de decode) según llegan.")),
+    ("MonitorOptions", t(
+        "  --device ADRESSE  le compresseur (brevion-cli --help donne les formes d'adresse)\\n"
+        "  --seconds N       s'arrêter après N secondes (par défaut 0 : jusqu'à Ctrl+C, ou la fin d'une capture rejouée)\\n"
+        "Un compresseur perdu est recherché à nouveau (une ligne sur stderr le dit) et ses trames reprennent.",
+        "  --device ADDRESS  the pump (brevion-cli --help lists the address forms)\\n"
+        "  --seconds N       stop after N seconds (default 0: until Ctrl+C, or the end of a replayed capture)\\n"
+        "A pump that drops is looked for again (a line on stderr says so) and its records go on.",
+        "  --device ADRESSE  die Pumpe (brevion-cli --help nennt die Adressformen)\\n"
+        "  --seconds N       nach N Sekunden aufhören (Vorgabe 0: bis Strg+C oder bis zum Ende eines Mitschnitts)\\n"
+        "Eine verlorene Pumpe wird erneut gesucht (eine Zeile auf stderr meldet es), und ihre Daten laufen weiter.",
+        "  --device DIRECCIÓN  la bomba (brevion-cli --help indica las formas de dirección)\\n"
+        "  --seconds N       parar tras N segundos (por defecto 0: hasta Ctrl+C o el fin de una captura reproducida)\\n"
+        "Una bomba que se pierde se vuelve a buscar (una línea en stderr lo indica) y sus registros continúan.")),
+    ("MonitorSecondsNeeded", t("--seconds attend un nombre", "--seconds needs a number", "--seconds erwartet eine Zahl",
+                               "--seconds necesita un número")),
+    ("MonitorSecondsBad", t("--seconds attend un nombre entier de secondes, pas « %1 »",
+                            "--seconds needs a whole number of seconds, not \"%1\"",
+                            "--seconds erwartet eine ganze Zahl von Sekunden, nicht „%1“",
+                            "--seconds necesita un número entero de segundos, no «%1»")),
+    ("MonitorLost", t("liaison perdue, recherche du compresseur", "link lost, looking for the pump again",
+                      "Verbindung verloren, Pumpe wird erneut gesucht", "conexión perdida, buscando de nuevo la bomba")),
+    ("MonitorAttempt", t("tentative %1 dans %2 s", "attempt %1 in %2 s", "Versuch %1 in %2 s", "intento %1 en %2 s")),
+    ("MonitorBack", t("liaison rétablie", "link back", "Verbindung wieder da", "conexión restablecida")),
+    ("MonitorInterrupted", t("interrompu (%1) : %2 {2:trame|trames}", "interrupted (%1): %2 {2:record|records}",
+                             "abgebrochen (%1): %2 {2:Datensatz|Datensätze}", "interrumpido (%1): %2 {2:registro|registros}")),
+    ("MonitorNoFrame", t("aucune trame de surveillance reçue", "no monitoring frame received",
+                         "kein Überwachungsrahmen empfangen", "no se recibió ninguna trama de monitorización")),
+    ("MonitorRecords", t("%1 {1:trame|trames}", "%1 {1:record|records}", "%1 {1:Datensatz|Datensätze}",
+                         "%1 {1:registro|registros}")),
+]
+
+CLI_HISTORY_FILE = [
+    ("HistoryFileBrief", t("vérifie un fichier d'historique", "check a history file", "eine Historiendatei prüfen",
+                           "comprobar un archivo de historial")),
+    ("HistoryFileSummary", t(
+        "Charge un fichier d'historique comme le programme, affiche les valeurs de son en-tête et son nombre "
+        "d'événements, et signale chaque ligne d'événement illisible (l'en-tête est la ligne 0).",
+        "Loads a history file as the program does, prints its header values and number of events, and reports each "
+        "event line that cannot be read (the header line is line 0).",
+        "Lädt eine Historiendatei wie das Programm, gibt die Werte ihres Kopfes und die Zahl ihrer Ereignisse aus "
+        "und meldet jede unlesbare Ereigniszeile (die Kopfzeile ist Zeile 0).",
+        "Carga un archivo de historial como el programa, muestra los valores de su cabecera y su número de eventos, "
+        "e indica cada línea de evento ilegible (la cabecera es la línea 0).")),
+    ("HistoryFileOptions", t(
+        "  check          l'action (la seule)\\n"
+        "  --locale NOM   lire les nombres au format de NOM (par exemple fr_FR) au lieu de celui du poste",
+        "  check          the action (the only one)\\n"
+        "  --locale NAME  read numbers in the format of NAME (for example fr_FR) instead of the workstation's",
+        "  check          die Aktion (die einzige)\\n"
+        "  --locale NAME  Zahlen im Format von NAME (zum Beispiel fr_FR) statt in dem des Rechners lesen",
+        "  check          la acción (la única)\\n"
+        "  --locale NOMBRE  leer los números en el formato de NOMBRE (por ejemplo fr_FR) en lugar del del equipo")),
+    ("UnknownAction", t("action inconnue « %1 »", "unknown action \"%1\"", "unbekannte Aktion „%1“",
+                        "acción desconocida «%1»")),
+    ("HistoryFileLocaleNeeded", t("--locale attend un nom tel que fr_FR", "--locale needs a name such as fr_FR",
+                                  "--locale erwartet einen Namen wie fr_FR", "--locale necesita un nombre como fr_FR")),
+    ("OneFileOnly", t("un seul fichier à la fois", "only one file may be given", "nur eine Datei ist erlaubt",
+                      "solo se admite un archivo")),
+    ("HistoryFileFile", t("fichier : %1", "file: %1", "Datei: %1", "archivo: %1")),
+    ("HistoryFileHeader", t("en-tête : %1", "header: %1", "Kopf: %1", "cabecera: %1")),
+    ("HistoryFileTotalHours", t("heures au total : %1", "total hours: %1", "Stunden gesamt: %1", "horas totales: %1")),
+    ("HistoryFileSinceMaintenance", t("heures depuis la maintenance : %1", "hours since maintenance: %1",
+                                      "Stunden seit der Wartung: %1", "horas desde el mantenimiento: %1")),
+    ("HistoryFileSinceReset", t("heures depuis la remise à zéro : %1", "hours since reset: %1",
+                                "Stunden seit dem Reset: %1", "horas desde el reinicio: %1")),
+    ("HistoryFileAnnounced", t("événements annoncés : %1", "announced events: %1", "angekündigte Ereignisse: %1",
+                               "eventos anunciados: %1")),
+    ("HistoryFileEvents", t("événements : %1", "events: %1", "Ereignisse: %1", "eventos: %1")),
+    ("HistoryFileSkipped", t("lignes ignorées : %1", "skipped lines: %1", "übersprungene Zeilen: %1",
+                             "líneas omitidas: %1")),
+    ("HistoryFileLineSkipped", t("ligne %1 ignorée : pas un événement lisible",
+                                 "line %1 skipped: not a readable event",
+                                 "Zeile %1 übersprungen: kein lesbares Ereignis",
+                                 "línea %1 omitida: no es un evento legible")),
+]
+
+CLI_COMMAND = [
+    ("CommandBrief", t("envoie une trame d'ordre et attend la réponse donnée", "send one order frame and wait for the answer given",
+                       "einen Befehlsrahmen senden und auf die angegebene Antwort warten",
+                       "enviar una trama de orden y esperar la respuesta indicada")),
+    ("CommandSummary", t(
+        "Envoie une trame d'ordre (somme de contrôle ajoutée) et attend la réponse donnée (somme de contrôle ajoutée).",
+        "Sends one order frame (checksum added) and waits for the answer given (checksum added).",
+        "Sendet einen Befehlsrahmen (Prüfsumme ergänzt) und wartet auf die angegebene Antwort (Prüfsumme ergänzt).",
+        "Envía una trama de orden (suma de control añadida) y espera la respuesta indicada (suma de control añadida).")),
+    ("CommandOptions", t(
+        "  --device ADRESSE  le compresseur (brevion-cli --help donne les formes d'adresse)\\n"
+        "  --expect HEX      la réponse attendue, en paires hexadécimales\\n"
+        "  HEX               la trame d'ordre, en paires hexadécimales, espaces permis entre les octets",
+        "  --device ADDRESS  the pump (brevion-cli --help lists the address forms)\\n"
+        "  --expect HEX      the awaited answer, hexadecimal pairs\\n"
+        "  HEX               the order frame, hexadecimal pairs, spaces allowed between bytes",
+        "  --device ADRESSE  die Pumpe (brevion-cli --help nennt die Adressformen)\\n"
+        "  --expect HEX      die erwartete Antwort, Hexadezimalpaare\\n"
+        "  HEX               der Befehlsrahmen, Hexadezimalpaare, Leerzeichen zwischen Bytes erlaubt",
+        "  --device DIRECCIÓN  la bomba (brevion-cli --help indica las formas de dirección)\\n"
+        "  --expect HEX      la respuesta esperada, en pares hexadecimales\\n"
+        "  HEX               la trama de orden, en pares hexadecimales, con espacios permitidos entre bytes")),
+    ("CommandExpectRequired", t("--expect HEX est obligatoire", "--expect HEX is required", "--expect HEX ist erforderlich",
+                                "--expect HEX es obligatorio")),
+    ("CommandOneFrame", t("une trame d'ordre est obligatoire", "one command frame is required",
+                          "ein Befehlsrahmen ist erforderlich", "se necesita una trama de orden")),
+    ("CommandNotHexFrame", t("« %1 » n'est pas une trame hexadécimale", "\"%1\" is not a hexadecimal frame",
+                             "„%1“ ist kein hexadezimaler Rahmen", "«%1» no es una trama hexadecimal")),
+    ("CommandNotHexAnswer", t("« %1 » n'est pas une réponse hexadécimale", "\"%1\" is not a hexadecimal answer",
+                              "„%1“ ist keine hexadezimale Antwort", "«%1» no es una respuesta hexadecimal")),
+    ("CommandAnsweredInstead", t("le compresseur a répondu %1 au lieu de %2", "the pump answered %1 instead of %2",
+                                 "die Pumpe antwortete %1 statt %2", "la bomba respondió %1 en lugar de %2")),
+    ("CommandSentNothing", t("le compresseur n'a rien envoyé", "the pump sent nothing", "die Pumpe sendete nichts",
+                             "la bomba no envió nada")),
+    ("CommandSentOther", t("le compresseur a envoyé %1 {1:octet|octets}, aucun n'ouvrant une réponse %2",
+                           "the pump sent %1 {1:byte|bytes}, none of them an answer starting %2",
+                           "die Pumpe sendete %1 {1:Byte|Bytes}, keines davon eine Antwort, die mit %2 beginnt",
+                           "la bomba envió %1 {1:byte|bytes}, ninguno una respuesta que empiece por %2")),
+    ("CommandNoAnswer", t("la réponse attendue n'est pas venue : %1", "the expected answer did not come: %1",
+                          "die erwartete Antwort kam nicht: %1", "no llegó la respuesta esperada: %1")),
+    ("CommandAnswered", t("réponse conforme", "answered as expected", "wie erwartet beantwortet",
+                          "respondió como se esperaba")),
+]
+
+CLI_COUNTER = [
+    ("CounterBrief", t("règle l'un des quatre compteurs utilisateur du compresseur", "set one of the pump's four user counters",
+                       "einen der vier Benutzerzähler der Pumpe setzen",
+                       "ajustar uno de los cuatro contadores de usuario de la bomba")),
+    ("CounterSummary", t("Règle l'un des quatre compteurs utilisateur du compresseur.",
+                         "Sets one of the pump's four user counters.",
+                         "Setzt einen der vier Benutzerzähler der Pumpe.",
+                         "Ajusta uno de los cuatro contadores de usuario de la bomba.")),
+    ("CounterOptions", t(
+        "  --device ADRESSE  le compresseur (brevion-cli --help donne les formes d'adresse)\\n"
+        "  USER_N VALEUR     le compteur et sa nouvelle valeur, de 0 à 65535",
+        "  --device ADDRESS  the pump (brevion-cli --help lists the address forms)\\n"
+        "  USER_N VALUE      the counter and its new value, 0 to 65535",
+        "  --device ADRESSE  die Pumpe (brevion-cli --help nennt die Adressformen)\\n"
+        "  USER_N WERT       der Zähler und sein neuer Wert, 0 bis 65535",
+        "  --device DIRECCIÓN  la bomba (brevion-cli --help indica las formas de dirección)\\n"
+        "  USER_N VALOR      el contador y su nuevo valor, de 0 a 65535")),
+    ("CounterRequired", t("un compteur USER_1 à USER_4 et une valeur sont obligatoires",
+                          "a counter USER_1 to USER_4 and a value are required",
+                          "ein Zähler USER_1 bis USER_4 und ein Wert sind erforderlich",
+                          "se necesitan un contador USER_1 a USER_4 y un valor")),
+    ("CounterBadValue", t("la valeur est un nombre entier de 0 à 65535, pas « %1 »",
+                          "the value is a whole number from 0 to 65535, not \"%1\"",
+                          "der Wert ist eine ganze Zahl von 0 bis 65535, nicht „%1“",
+                          "el valor es un número entero de 0 a 65535, no «%1»")),
+    ("CounterNotAcknowledged", t("le compresseur n'a pas confirmé %1", "the pump did not acknowledge %1",
+                                 "die Pumpe hat %1 nicht bestätigt", "la bomba no confirmó %1")),
+    ("CounterSet", t("%1 mis à %2", "%1 set to %2", "%1 auf %2 gesetzt", "%1 puesto a %2")),
+]
+
+CLI_DEVICES = [
+    ("DevicesBrief", t("liste les radios Bluetooth et les appareils qu'une recherche trouve",
+                       "list the Bluetooth radios and the devices an inquiry finds",
+                       "die Bluetooth-Funkmodule und die bei einer Suche gefundenen Geräte auflisten",
+                       "enumerar las radios Bluetooth y los dispositivos que encuentra una búsqueda")),
+    ("DevicesSummary", t(
+        "Liste les radios Bluetooth et les appareils qu'une recherche trouve, avec leur adresse et leur appairage.",
+        "Lists the Bluetooth radios and the devices one inquiry finds, with their address and paired state.",
+        "Listet die Bluetooth-Funkmodule und die bei einer Suche gefundenen Geräte mit Adresse und Kopplungsstatus auf.",
+        "Enumera las radios Bluetooth y los dispositivos que encuentra una búsqueda, con su dirección y emparejamiento.")),
+    ("SimulateOption", t(
+        "  --simulate LISTE  chercher les compresseurs virtuels à l'écoute sur HÔTE:PORT (séparés par des virgules) "
+        "au lieu de la radio",
+        "  --simulate LIST  search the virtual pumps listening at HOST:PORT (comma-separated) instead of the radio",
+        "  --simulate LISTE  statt des Funkmoduls die virtuellen Pumpen an HOST:PORT (durch Kommas getrennt) suchen",
+        "  --simulate LISTA  buscar las bombas virtuales que escuchan en HOST:PUERTO (separadas por comas) "
+        "en lugar de la radio")),
+    ("DevicesNoAdapter", t(
+        "pas d'adaptateur Bluetooth : vérifiez qu'un adaptateur est présent et allumé (bluetoothctl list, rfkill list) "
+        "et que le service bluetooth tourne (systemctl status bluetooth)",
+        "no Bluetooth adapter: check that an adapter is present and switched on (bluetoothctl list, rfkill list) "
+        "and that the bluetooth service is running (systemctl status bluetooth)",
+        "kein Bluetooth-Adapter: prüfen Sie, dass ein Adapter vorhanden und eingeschaltet ist (bluetoothctl list, "
+        "rfkill list) und dass der Bluetooth-Dienst läuft (systemctl status bluetooth)",
+        "no hay adaptador Bluetooth: compruebe que hay un adaptador presente y encendido (bluetoothctl list, "
+        "rfkill list) y que el servicio bluetooth está en marcha (systemctl status bluetooth)")),
+    ("DevicesPlatform", t("plate-forme : %1", "platform: %1", "Plattform: %1", "plataforma: %1")),
+    ("DevicesRadio", t("radio %1 : %2 %3 pile=%4 visible=%5%6", "radio %1: %2 %3 stack=%4 visible=%5%6",
+                       "Funkmodul %1: %2 %3 Stack=%4 sichtbar=%5%6", "radio %1: %2 %3 pila=%4 visible=%5%6")),
+    ("DevicesActive", t(" (active)", " (active)", " (aktiv)", " (activa)")),
+    ("Yes", t("oui", "yes", "ja", "sí")),
+    ("No", t("non", "no", "nein", "no")),
+    ("DevicesNoRadio", t("pas de radio : pas de recherche", "no radio: no inquiry", "kein Funkmodul: keine Suche",
+                         "sin radio: sin búsqueda")),
+    ("DevicesNoAnswer", t("pas de réponse de la recherche", "no answer from the inquiry", "keine Antwort von der Suche",
+                          "la búsqueda no responde")),
+    ("DevicesSearching", t("recherche (%1 s au plus)...", "searching (at most %1 s)...", "Suche (höchstens %1 s)...",
+                           "buscando (%1 s como máximo)...")),
+    ("DevicesInquiryFailed", t(
+        "échec de la recherche : %1 ; vérifiez que le service bluetooth tourne (systemctl status bluetooth) "
+        "et que l'adaptateur est allumé (bluetoothctl show)",
+        "inquiry failed: %1; check that the bluetooth service is running (systemctl status bluetooth) "
+        "and the adapter is powered (bluetoothctl show)",
+        "Suche fehlgeschlagen: %1; prüfen Sie, dass der Bluetooth-Dienst läuft (systemctl status bluetooth) "
+        "und der Adapter eingeschaltet ist (bluetoothctl show)",
+        "la búsqueda falló: %1; compruebe que el servicio bluetooth está en marcha (systemctl status bluetooth) "
+        "y que el adaptador está encendido (bluetoothctl show)")),
+    ("DevicesDevice", t("appareil %1 : %2 %3 appairé=%4", "device %1: %2 %3 paired=%4",
+                        "Gerät %1: %2 %3 gekoppelt=%4", "dispositivo %1: %2 %3 emparejado=%4")),
+]
+
+CLI_FIRMWARE = [
+    ("FirmwareBrief", t("envoie un logiciel au compresseur, ou en vérifie un", "send a firmware image to the pump, or check one",
+                        "ein Firmware-Abbild an die Pumpe senden oder prüfen",
+                        "enviar una imagen de firmware a la bomba, o comprobarla")),
+    ("FirmwareSummary", t(
+        "Envoie un logiciel (texte hexadécimal de trames précédées de leur longueur) au compresseur, avec sa "
+        "progression. Une trame refusée ou une liaison perdue arrête le transfert avec le numéro de trame (sortie 1 ou 3).",
+        "Sends a firmware image (hexadecimal text of length-prefixed frames) to the pump, with its progress. A frame "
+        "the pump refuses or a lost link ends the transfer with the frame number (exit 1 or 3).",
+        "Sendet ein Firmware-Abbild (Hexadezimaltext aus Rahmen mit vorangestellter Länge) mit Fortschritt an die "
+        "Pumpe. Ein abgelehnter Rahmen oder eine verlorene Verbindung beendet die Übertragung mit der Rahmennummer "
+        "(Exit 1 oder 3).",
+        "Envía una imagen de firmware (texto hexadecimal de tramas precedidas de su longitud) a la bomba, con su "
+        "progreso. Una trama rechazada o una conexión perdida termina la transferencia con el número de trama "
+        "(salida 1 o 3).")),
+    ("FirmwareOptions", t(
+        "  --device ADRESSE  le compresseur (brevion-cli --help donne les formes d'adresse)\\n"
+        "  --check FICHIER   vérifier seulement le fichier, sans compresseur : sortie 0 s'il est entier, 2 avec\\n"
+        "                    la position et la raison sinon\\n"
+        "  FICHIER           le logiciel, vérifié en entier avant tout envoi",
+        "  --device ADDRESS  the pump (brevion-cli --help lists the address forms)\\n"
+        "  --check FILE      only check the image, without a pump: exit 0 when it is whole, 2 with the offset\\n"
+        "                    and the reason when not\\n"
+        "  FILE              the firmware image, checked whole before anything is sent",
+        "  --device ADRESSE  die Pumpe (brevion-cli --help nennt die Adressformen)\\n"
+        "  --check DATEI     nur das Abbild prüfen, ohne Pumpe: Exit 0, wenn es vollständig ist, sonst 2 mit\\n"
+        "                    Position und Grund\\n"
+        "  DATEI             das Firmware-Abbild, vor jedem Senden ganz geprüft",
+        "  --device DIRECCIÓN  la bomba (brevion-cli --help indica las formas de dirección)\\n"
+        "  --check ARCHIVO   solo comprobar la imagen, sin bomba: salida 0 si está completa, 2 con la posición\\n"
+        "                    y el motivo si no\\n"
+        "  ARCHIVO           la imagen de firmware, comprobada entera antes de enviar nada")),
+    ("FirmwareNotImage", t("%1 n'est pas un logiciel de compresseur : %2", "%1 is not a firmware image: %2",
+                           "%1 ist kein Firmware-Abbild: %2", "%1 no es una imagen de firmware: %2")),
+    ("FirmwareWhole", t("%1 : un fichier entier, %2 {2:trame|trames}, %3 {3:octet|octets}",
+                        "%1: a whole image, %2 {2:frame|frames}, %3 {3:byte|bytes}",
+                        "%1: ein vollständiges Abbild, %2 {2:Rahmen|Rahmen}, %3 {3:Byte|Bytes}",
+                        "%1: una imagen completa, %2 {2:trama|tramas}, %3 {3:byte|bytes}")),
+    ("FirmwareCheckAlone", t("--check prend un fichier et aucun compresseur", "--check takes one file and no pump",
+                             "--check nimmt eine Datei und keine Pumpe", "--check admite un archivo y ninguna bomba")),
+    ("FirmwareOneFile", t("un fichier de logiciel est obligatoire", "one firmware file is required",
+                          "eine Firmware-Datei ist erforderlich", "se necesita un archivo de firmware")),
+    ("FirmwareInterrupted", t(
+        "interrompu (%1) avant la trame suivante : le compresseur a un logiciel partiel ; renvoyez le fichier",
+        "interrupted (%1) before the next frame: the pump holds a partial image; send the file again",
+        "abgebrochen (%1) vor dem nächsten Rahmen: die Pumpe hat ein unvollständiges Abbild; senden Sie die Datei erneut",
+        "interrumpido (%1) antes de la trama siguiente: la bomba tiene una imagen parcial; vuelva a enviar el archivo")),
+    ("FirmwareFailed", t(
+        "échec du transfert à la trame %1 sur %2 : %3 ; le compresseur a un logiciel partiel : %4",
+        "transfer failed at frame %1 of %2: %3; the pump holds a partial image: %4",
+        "Übertragung bei Rahmen %1 von %2 fehlgeschlagen: %3; die Pumpe hat ein unvollständiges Abbild: %4",
+        "la transferencia falló en la trama %1 de %2: %3; la bomba tiene una imagen parcial: %4")),
+    ("FirmwareReconnect", t("reconnectez le compresseur et renvoyez le fichier", "reconnect the pump and send the file again",
+                            "verbinden Sie die Pumpe neu und senden Sie die Datei erneut",
+                            "vuelva a conectar la bomba y envíe de nuevo el archivo")),
+    ("FirmwareCheckFile", t("vérifiez que le fichier est fait pour ce compresseur, puis renvoyez-le",
+                            "check the file is meant for this pump, then send it again",
+                            "prüfen Sie, ob die Datei für diese Pumpe bestimmt ist, und senden Sie sie erneut",
+                            "compruebe que el archivo es para esta bomba y vuelva a enviarlo")),
+    ("FirmwareAccepted", t("%1 {1:trame|trames} de %2 {1:acceptée|acceptées}", "%1 {1:frame|frames} of %2 accepted",
+                           "%1 {1:Rahmen|Rahmen} von %2 angenommen", "%1 {1:trama|tramas} de %2 {1:aceptada|aceptadas}")),
+]
+
+CLI_HISTORY = [
+    ("HistoryBrief", t("attend un historique lancé sur le compresseur et l'enregistre",
+                       "wait for a history upload started on the pump and save it",
+                       "auf eine an der Pumpe gestartete Historie warten und sie speichern",
+                       "esperar un historial iniciado en la bomba y guardarlo")),
+    ("HistorySummary", t(
+        "Attend l'envoi d'un historique lancé sur le compresseur, en montre la progression et l'enregistre comme "
+        "fichier d'historique.",
+        "Waits for a history upload started on the pump, shows its progress and saves it as a history file.",
+        "Wartet auf eine an der Pumpe gestartete Historie, zeigt den Fortschritt und speichert sie als Historiendatei.",
+        "Espera el envío de un historial iniciado en la bomba, muestra su progreso y lo guarda como archivo de historial.")),
+    ("HistoryOptions", t(
+        "  --device ADRESSE  le compresseur (brevion-cli --help donne les formes d'adresse)\\n"
+        "  --out FICHIER     le fichier d'historique à écrire\\n"
+        "  --timeout S       secondes d'attente pour tout l'historique (par défaut 300)",
+        "  --device ADDRESS  the pump (brevion-cli --help lists the address forms)\\n"
+        "  --out FILE        the history file to write\\n"
+        "  --timeout S       seconds to wait for the whole upload (default 300)",
+        "  --device ADRESSE  die Pumpe (brevion-cli --help nennt die Adressformen)\\n"
+        "  --out DATEI       die zu schreibende Historiendatei\\n"
+        "  --timeout S       Sekunden Wartezeit für die ganze Historie (Vorgabe 300)",
+        "  --device DIRECCIÓN  la bomba (brevion-cli --help indica las formas de dirección)\\n"
+        "  --out ARCHIVO     el archivo de historial que se escribe\\n"
+        "  --timeout S       segundos de espera para todo el historial (por defecto 300)")),
+    ("HistoryOutRequired", t("--out FICHIER est obligatoire", "--out FILE is required", "--out DATEI ist erforderlich",
+                             "--out ARCHIVO es obligatorio")),
+    ("HistoryTimeoutNeeded", t("--timeout attend un nombre de secondes", "--timeout needs a number of seconds",
+                               "--timeout erwartet eine Anzahl Sekunden", "--timeout necesita un número de segundos")),
+    ("HistoryTimeoutBad", t("--timeout attend un nombre de secondes positif, pas « %1 »",
+                            "--timeout needs a positive number of seconds, not \"%1\"",
+                            "--timeout erwartet eine positive Anzahl Sekunden, nicht „%1“",
+                            "--timeout necesita un número positivo de segundos, no «%1»")),
+    ("HistoryWaiting", t("attente de l'historique ; lancez-le sur le compresseur",
+                         "waiting for the upload; start it on the pump",
+                         "Warten auf die Historie; starten Sie sie an der Pumpe",
+                         "esperando el historial; inícielo en la bomba")),
+    ("HistoryStillWaiting", t("toujours en attente de l'historique ; lancez-le sur le compresseur",
+                              "still waiting for the upload; start it on the pump",
+                              "immer noch Warten auf die Historie; starten Sie sie an der Pumpe",
+                              "todavía esperando el historial; inícielo en la bomba")),
+    ("HistoryInterrupted", t("interrompu (%1) : rien n'est enregistré", "interrupted (%1): nothing saved",
+                             "abgebrochen (%1): nichts gespeichert", "interrumpido (%1): no se guarda nada")),
+    ("HistoryNone", t("aucun historique reçu", "no history received", "keine Historie empfangen",
+                      "no se recibió ningún historial")),
+    ("HistoryIncomplete", t("historique incomplet (%1 {2:événement|événements} sur %2)",
+                            "upload incomplete (%1 of %2 {2:event|events})",
+                            "Historie unvollständig (%1 von %2 {2:Ereignis|Ereignissen})",
+                            "historial incompleto (%1 de %2 {2:evento|eventos})")),
+    ("HistoryKept", t("l'historique de %1 {1:événement|événements} a été gardé dans %2",
+                      "the upload of %1 {1:event|events} was kept in %2",
+                      "die Historie mit %1 {1:Ereignis|Ereignissen} wurde in %2 aufbewahrt",
+                      "el historial de %1 {1:evento|eventos} se guardó en %2")),
+    ("HistoryNotKept", t("l'historique n'a pas pu être gardé non plus : %1", "the upload could not be kept either: %1",
+                         "die Historie konnte auch nicht aufbewahrt werden: %1",
+                         "tampoco se pudo conservar el historial: %1")),
+    ("HistorySaved", t("%1 {1:événement enregistré|événements enregistrés} dans %2", "%1 {1:event|events} saved to %2",
+                       "%1 {1:Ereignis|Ereignisse} in %2 gespeichert", "%1 {1:evento guardado|eventos guardados} en %2")),
+]
+
+CLI_LOGIN = [
+    ("LoginBrief", t("connecte le technicien, en ligne ou hors ligne", "log the technician in, online or offline",
+                     "den Techniker anmelden, online oder offline", "iniciar la sesión del técnico, en línea o sin conexión")),
+    ("LoginSummary", t(
+        "Connecte le technicien comme le programme : en ligne auprès du serveur (qui donne aussi les compresseurs "
+        "autorisés et les fichiers de mise à jour), ou hors ligne avec les identifiants gardés à la dernière "
+        "connexion en ligne.",
+        "Logs the technician in as the program does: online against the back office (which also returns the authorised "
+        "pumps and fetches the update files), or offline against the credentials stored at the last online login.",
+        "Meldet den Techniker wie das Programm an: online beim Server (der auch die freigegebenen Pumpen und die "
+        "Update-Dateien liefert) oder offline mit den bei der letzten Online-Anmeldung gespeicherten Anmeldedaten.",
+        "Inicia la sesión del técnico como el programa: en línea con el servidor (que también da las bombas "
+        "autorizadas y los archivos de actualización) o sin conexión con las credenciales guardadas en el último "
+        "inicio en línea.")),
+    ("BackOfficeUnreachable", t("le serveur est injoignable", "the back office cannot be reached",
+                                "der Server ist nicht erreichbar", "no se puede acceder al servidor")),
+    ("LoginRefused", t("refusé", "refused", "abgelehnt", "rechazado")),
+    ("LoginUpdateFiles", t("fichiers de mise à jour : %1", "update files: %1", "Update-Dateien: %1",
+                           "archivos de actualización: %1")),
+    ("LoginBackOffice", t("serveur : %1", "back office: %1", "Server: %1", "servidor: %1")),
+    ("LoginDone", t("connecté : %1 (%2, id %3)", "logged in: %1 (%2, id %3)", "angemeldet: %1 (%2, ID %3)",
+                    "sesión iniciada: %1 (%2, id %3)")),
+    ("LoginOnline", t("en ligne", "online", "online", "en línea")),
+    ("LoginOffline", t("hors ligne", "offline", "offline", "sin conexión")),
+    ("LoginPumps", t("compresseurs autorisés : %1", "authorised pumps: %1", "freigegebene Pumpen: %1",
+                     "bombas autorizadas: %1")),
+    ("LoginNoPumps", t("(aucun)", "(none)", "(keine)", "(ninguna)")),
+]
+
+CLI_PARAMS = [
+    ("ParamsBrief", t("lit, écrit ou compare les tables de paramètres du compresseur",
+                      "read, write or compare the pump's parameter tables",
+                      "die Parametertabellen der Pumpe lesen, schreiben oder vergleichen",
+                      "leer, escribir o comparar las tablas de parámetros de la bomba")),
+    ("ParamsSummary", t(
+        "Lit la table de paramètres du compresseur ou du support dans un fichier de paramètres, en écrit une, ou "
+        "montre ce qu'une écriture changerait. Un fichier refusé sort en 2 avec sa ligne et la raison ; une valeur "
+        "non retenue après --verify sort en 1.",
+        "Reads the pump's compressor or mattress parameter table into a parameter file, writes one into it, or shows "
+        "what a write would change. A file the loader refuses exits 2 with its line and the reason; a value that did "
+        "not stick after --verify exits 1.",
+        "Liest die Kompressor- oder Matratzenparametertabelle der Pumpe in eine Parameterdatei, schreibt eine hinein "
+        "oder zeigt, was ein Schreiben ändern würde. Eine abgelehnte Datei endet mit 2, ihrer Zeile und dem Grund; "
+        "ein nach --verify nicht übernommener Wert endet mit 1.",
+        "Lee la tabla de parámetros del compresor o del colchón en un archivo de parámetros, escribe una en la bomba "
+        "o muestra lo que cambiaría una escritura. Un archivo rechazado sale con 2, su línea y el motivo; un valor "
+        "no retenido tras --verify sale con 1.")),
+    ("ParamsOptions", t(
+        "  read|write|diff   lire le compresseur dans F, écrire F dans le compresseur, ou comparer F au compresseur\\n"
+        "                    (diff n'écrit rien : position, nom, adresse, valeur du compresseur et du fichier de\\n"
+        "                    chaque paramètre qui diffère ; les entrées que garde le compresseur et la somme de\\n"
+        "                    contrôle sont montrées comme l'écriture les enverrait)\\n"
+        "  --device ADRESSE  le compresseur (brevion-cli --help donne les formes d'adresse)\\n"
+        "  --nature N        compressor (compresseur) ou mattress (support)\\n"
+        "  --file F          le fichier de paramètres\\n"
+        "  --template T      read seulement : le fichier de paramètres qui donne les noms et adresses à lire\\n"
+        "  --verify          write seulement : relire chaque adresse après l'écriture ; sortie 1 en nommant chaque\\n"
+        "                    adresse (et paramètre) dont la valeur n'a pas été retenue",
+        "  read|write|diff   read from the pump into F, write F into the pump, or compare F with the pump\\n"
+        "                    (diff writes nothing: position, name, address, pump value and file value of each\\n"
+        "                    parameter that differs; the entries the pump keeps and the checksum are shown as\\n"
+        "                    the write would send them)\\n"
+        "  --device ADDRESS  the pump (brevion-cli --help lists the address forms)\\n"
+        "  --nature N        compressor or mattress\\n"
+        "  --file F          the parameter file\\n"
+        "  --template T      read only: the parameter file giving the names and addresses to read\\n"
+        "  --verify          write only: read every address back after the write; exit 1 naming each address\\n"
+        "                    (and parameter) whose value did not stick",
+        "  read|write|diff   aus der Pumpe in F lesen, F in die Pumpe schreiben oder F mit der Pumpe vergleichen\\n"
+        "                    (diff schreibt nichts: Position, Name, Adresse, Pumpen- und Dateiwert jedes\\n"
+        "                    abweichenden Parameters; die Einträge, die die Pumpe behält, und die Prüfsumme\\n"
+        "                    erscheinen so, wie das Schreiben sie senden würde)\\n"
+        "  --device ADRESSE  die Pumpe (brevion-cli --help nennt die Adressformen)\\n"
+        "  --nature N        compressor (Kompressor) oder mattress (Matratze)\\n"
+        "  --file F          die Parameterdatei\\n"
+        "  --template T      nur read: die Parameterdatei mit den zu lesenden Namen und Adressen\\n"
+        "  --verify          nur write: jede Adresse nach dem Schreiben zurücklesen; Exit 1 mit jeder Adresse\\n"
+        "                    (und jedem Parameter), deren Wert nicht übernommen wurde",
+        "  read|write|diff   leer de la bomba en F, escribir F en la bomba o comparar F con la bomba\\n"
+        "                    (diff no escribe nada: posición, nombre, dirección, valor de la bomba y del archivo\\n"
+        "                    de cada parámetro distinto; las entradas que conserva la bomba y la suma de control\\n"
+        "                    se muestran como las enviaría la escritura)\\n"
+        "  --device DIRECCIÓN  la bomba (brevion-cli --help indica las formas de dirección)\\n"
+        "  --nature N        compressor (compresor) o mattress (colchón)\\n"
+        "  --file F          el archivo de parámetros\\n"
+        "  --template T      solo read: el archivo de parámetros con los nombres y direcciones que leer\\n"
+        "  --verify          solo write: releer cada dirección tras la escritura; salida 1 nombrando cada\\n"
+        "                    dirección (y parámetro) cuyo valor no se retuvo")),
+    ("ParamsActionFirst", t("read, write ou diff d'abord", "read, write or diff first", "zuerst read, write oder diff",
+                            "primero read, write o diff")),
+    ("ParamsNatureNeeded", t("--nature vaut compressor ou mattress", "--nature is compressor or mattress",
+                             "--nature ist compressor oder mattress", "--nature es compressor o mattress")),
+    ("ParamsFileRequired", t("--file F est obligatoire", "--file F is required", "--file F ist erforderlich",
+                             "--file F es obligatorio")),
+    ("ParamsTemplateNeeded", t("--template attend un fichier", "--template needs a file", "--template erwartet eine Datei",
+                               "--template necesita un archivo")),
+    ("ParamsTemplateReadOnly", t("--template ne va qu'avec read", "--template only goes with read",
+                                 "--template gibt es nur mit read", "--template solo va con read")),
+    ("ParamsVerifyWriteOnly", t("--verify ne va qu'avec write", "--verify only goes with write",
+                                "--verify gibt es nur mit write", "--verify solo va con write")),
+    ("ParamsDiffColumns", t("position\\tnom\\tadresse\\tcompresseur\\tfichier", "position\\tname\\taddress\\tpump\\tfile",
+                            "Position\\tName\\tAdresse\\tPumpe\\tDatei", "posición\\tnombre\\tdirección\\tbomba\\tarchivo")),
+    ("ParamsDifferCompressor", t(
+        "%1 {1:paramètre|paramètres} du compresseur sur %2 {1:diffère|diffèrent} de %3 (%4 {4:identique|identiques} non {4:montré|montrés})",
+        "%1 of %2 compressor {2:parameter|parameters} {1:differs|differ} from %3 (%4 unchanged not shown)",
+        "%1 von %2 Kompressor{2:parameter|parametern} {1:weicht|weichen} von %3 ab (%4 unverändert, nicht gezeigt)",
+        "%1 de %2 {2:parámetro|parámetros} del compresor {1:difiere|difieren} de %3 (%4 {4:igual|iguales} sin mostrar)")),
+    ("ParamsDifferMattress", t(
+        "%1 {1:paramètre|paramètres} du support sur %2 {1:diffère|diffèrent} de %3 (%4 {4:identique|identiques} non {4:montré|montrés})",
+        "%1 of %2 mattress {2:parameter|parameters} {1:differs|differ} from %3 (%4 unchanged not shown)",
+        "%1 von %2 Matratzen{2:parameter|parametern} {1:weicht|weichen} von %3 ab (%4 unverändert, nicht gezeigt)",
+        "%1 de %2 {2:parámetro|parámetros} del colchón {1:difiere|difieren} de %3 (%4 {4:igual|iguales} sin mostrar)")),
+    ("ParamsInterruptedUnchanged", t(
+        "interrompu (%1) avant la première écriture : le compresseur n'a pas changé",
+        "interrupted (%1) before the first write: the pump is unchanged",
+        "abgebrochen (%1) vor dem ersten Schreiben: die Pumpe ist unverändert",
+        "interrumpido (%1) antes de la primera escritura: la bomba no ha cambiado")),
+    ("ParamsRefused", t("le compresseur a refusé ou n'a pas répondu : %1", "the pump refused or did not answer: %1",
+                        "die Pumpe hat abgelehnt oder nicht geantwortet: %1", "la bomba rechazó o no respondió: %1")),
+    ("ParamsReadBackFailed", t("écrit, mais la relecture a échoué : %1", "written, but the read-back failed: %1",
+                               "geschrieben, aber das Zurücklesen schlug fehl: %1",
+                               "escrito, pero la relectura falló: %1")),
+    ("ParamsMismatch", t("adresse %1 (%2) : %3 écrit, le compresseur garde %4",
+                         "address %1 (%2): wrote %3, the pump holds %4",
+                         "Adresse %1 (%2): %3 geschrieben, die Pumpe hat %4",
+                         "dirección %1 (%2): se escribió %3, la bomba tiene %4")),
+    ("ParamsNotStuck", t("%1 {1:valeur non retenue|valeurs non retenues}", "%1 {1:value|values} did not stick",
+                         "%1 {1:Wert wurde|Werte wurden} nicht übernommen", "%1 {1:valor no retenido|valores no retenidos}")),
+    ("ParamsWrittenCompressor", t("%1 {1:paramètre|paramètres} du compresseur {1:écrit|écrits}%2",
+                                  "%1 compressor {1:parameter|parameters} written%2",
+                                  "%1 Kompressor{1:parameter|parameter} geschrieben%2",
+                                  "%1 {1:parámetro|parámetros} del compresor {1:escrito|escritos}%2")),
+    ("ParamsWrittenMattress", t("%1 {1:paramètre|paramètres} du support {1:écrit|écrits}%2",
+                                "%1 mattress {1:parameter|parameters} written%2",
+                                "%1 Matratzen{1:parameter|parameter} geschrieben%2",
+                                "%1 {1:parámetro|parámetros} del colchón {1:escrito|escritos}%2")),
+    ("ParamsReadBack", t(" et relus", " and read back", " und zurückgelesen", " y releídos")),
+    ("ParamsInterruptedComplete", t("interrompu (%1) une fois la table complète",
+                                    "interrupted (%1) after the table was complete",
+                                    "abgebrochen (%1), nachdem die Tabelle vollständig war",
+                                    "interrumpido (%1) con la tabla ya completa")),
+    ("ParamsInterruptedNotWritten", t("interrompu (%1) : %2 n'est pas écrit", "interrupted (%1): %2 not written",
+                                      "abgebrochen (%1): %2 nicht geschrieben", "interrumpido (%1): %2 no escrito")),
+    ("ParamsNoAnswer", t("le compresseur n'a pas répondu pour %1", "the pump did not answer for %1",
+                         "die Pumpe hat für %1 nicht geantwortet", "la bomba no respondió para %1")),
+    ("CannotWrite", t("écriture impossible de %1 : %2", "cannot write %1: %2", "%1 nicht schreibbar: %2",
+                      "no se puede escribir %1: %2")),
+    ("ParamsReadCompressor", t("%1 {1:paramètre|paramètres} du compresseur {1:lu|lus} dans %2",
+                               "%1 compressor {1:parameter|parameters} read into %2",
+                               "%1 Kompressor{1:parameter|parameter} in %2 gelesen",
+                               "%1 {1:parámetro|parámetros} del compresor {1:leído|leídos} en %2")),
+    ("ParamsReadMattress", t("%1 {1:paramètre|paramètres} du support {1:lu|lus} dans %2",
+                             "%1 mattress {1:parameter|parameters} read into %2",
+                             "%1 Matratzen{1:parameter|parameter} in %2 gelesen",
+                             "%1 {1:parámetro|parámetros} del colchón {1:leído|leídos} en %2")),
+]
+
+CLI_REPORT = [
+    ("ReportBrief", t("demande un rapport d'intervention au serveur", "ask the back office for an intervention report",
+                      "beim Server einen Einsatzbericht anfordern", "pedir al servidor un informe de intervención")),
+    ("ReportSummary", t(
+        "Envoie les fichiers d'historique et de test avec les coordonnées du client pour le dernier technicien et "
+        "affiche l'adresse du rapport ; ce qui ne peut être produit maintenant est mis en attente pour le prochain "
+        "send-pass (sortie 1).",
+        "Uploads the history and test files with the customer's details for the last technician and prints the report's "
+        "address; what cannot be produced now is queued for the next send-pass (exit 1).",
+        "Lädt die Historien- und Testdateien mit den Kundendaten für den letzten Techniker hoch und gibt die Adresse "
+        "des Berichts aus; was jetzt nicht erstellt werden kann, wird für den nächsten send-pass vorgemerkt (Exit 1).",
+        "Envía los archivos de historial y de prueba con los datos del cliente para el último técnico y muestra la "
+        "dirección del informe; lo que no puede producirse ahora queda en espera para el próximo send-pass (salida 1).")),
+    ("ReportOptions", t(
+        "  --history F, --test F     les fichiers d'historique et de résultat de test de l'intervention\\n"
+        "  --name N, --address A     le nom et l'adresse du client\\n"
+        "  --cp C, --city V          code postal et ville\\n"
+        "  --phone P, --mail M       le téléphone et l'e-mail du client\\n"
+        "  --pump-ref R --pump-sn S  référence et numéro de série du compresseur\\n"
+        "  --mattress-ref R --mattress-sn S  de même pour le support\\n"
+        "  --endpoint URL            l'adresse du serveur (par défaut : ProductionHost du fichier d'installation)",
+        "  --history F, --test F     the history and test result files of the visit\\n"
+        "  --name N, --address A     the customer's name and street address\\n"
+        "  --cp C, --city V          postcode and city\\n"
+        "  --phone P, --mail M       the customer's telephone and e-mail\\n"
+        "  --pump-ref R --pump-sn S  reference and serial number of the pump\\n"
+        "  --mattress-ref R --mattress-sn S  the same for the mattress\\n"
+        "  --endpoint URL            the back office's address (default: the installation file's ProductionHost)",
+        "  --history F, --test F     die Historien- und Testergebnisdatei des Einsatzes\\n"
+        "  --name N, --address A     Name und Anschrift des Kunden\\n"
+        "  --cp C, --city V          Postleitzahl und Ort\\n"
+        "  --phone P, --mail M       Telefon und E-Mail des Kunden\\n"
+        "  --pump-ref R --pump-sn S  Referenz und Seriennummer der Pumpe\\n"
+        "  --mattress-ref R --mattress-sn S  dasselbe für die Matratze\\n"
+        "  --endpoint URL            die Adresse des Servers (Vorgabe: ProductionHost der Installationsdatei)",
+        "  --history F, --test F     los archivos de historial y de resultado de prueba de la visita\\n"
+        "  --name N, --address A     el nombre y la dirección del cliente\\n"
+        "  --cp C, --city V          código postal y ciudad\\n"
+        "  --phone P, --mail M       el teléfono y el correo electrónico del cliente\\n"
+        "  --pump-ref R --pump-sn S  referencia y número de serie de la bomba\\n"
+        "  --mattress-ref R --mattress-sn S  lo mismo para el colchón\\n"
+        "  --endpoint URL            la dirección del servidor (por defecto: ProductionHost del archivo de instalación)")),
+    ("ReportAnother", t("un autre « %1 » est déjà dans le dossier de données",
+                        "another \"%1\" is already in the data folder",
+                        "im Datenordner liegt bereits eine andere „%1“", "ya hay otro «%1» en la carpeta de datos")),
+    ("Required", t("%1 est obligatoire", "%1 is required", "%1 ist erforderlich", "%1 es obligatorio")),
+    ("ReportQueued", t("en attente : %1", "queued: %1", "vorgemerkt: %1", "en espera: %1")),
+]
+
+CLI_SELECT = [
+    ("SelectBrief", t("cherche, appaire et retient le compresseur du dernier technicien",
+                      "search, pair and store the pump of the last technician",
+                      "die Pumpe des letzten Technikers suchen, koppeln und speichern",
+                      "buscar, emparejar y guardar la bomba del último técnico")),
+    ("SelectSummary", t(
+        "Cherche les compresseurs que le dernier technicien peut entretenir, appaire celui trouvé et le retient comme "
+        "compresseur par défaut, comme le mode automatique de la fenêtre de choix ; demande une connexion d'abord.",
+        "Searches the pumps the last technician may service, pairs the one found and stores it as the default pump, as "
+        "the device dialog's automatic mode does; needs a login first.",
+        "Sucht die Pumpen, die der letzte Techniker warten darf, koppelt die gefundene und speichert sie als "
+        "Standardpumpe, wie der automatische Modus des Auswahldialogs; erfordert zuerst eine Anmeldung.",
+        "Busca las bombas que el último técnico puede atender, empareja la encontrada y la guarda como bomba por "
+        "defecto, como el modo automático del diálogo de selección; requiere antes un inicio de sesión.")),
+    ("SelectOptions", t(
+        "  --simulate LISTE  chercher les compresseurs virtuels à l'écoute sur HÔTE:PORT (séparés par des virgules) "
+        "au lieu de la radio\\n"
+        "  --choose NOM      le compresseur à prendre quand plusieurs sont trouvés (tels que le premier passage les a donnés)",
+        "  --simulate LIST  search the virtual pumps listening at HOST:PORT (comma-separated) instead of the radio\\n"
+        "  --choose NAME    the pump to take when several are found (as the first run printed them)",
+        "  --simulate LISTE  statt des Funkmoduls die virtuellen Pumpen an HOST:PORT (durch Kommas getrennt) suchen\\n"
+        "  --choose NAME     die zu nehmende Pumpe, wenn mehrere gefunden werden (wie der erste Lauf sie ausgab)",
+        "  --simulate LISTA  buscar las bombas virtuales que escuchan en HOST:PUERTO (separadas por comas) "
+        "en lugar de la radio\\n"
+        "  --choose NOMBRE   la bomba que tomar cuando se encuentran varias (como las mostró la primera ejecución)")),
+    ("SelectNoLogin", t(
+        "aucun technicien ne s'est connecté sur ce poste : lancez d'abord brevion-cli login --user U",
+        "no technician has logged in on this workstation: run brevion-cli login --user U first",
+        "an diesem Rechner hat sich noch kein Techniker angemeldet: zuerst brevion-cli login --user U ausführen",
+        "ningún técnico ha iniciado sesión en este equipo: ejecute antes brevion-cli login --user U")),
+    ("SelectSearching", t("recherche...", "searching...", "Suche...", "buscando...")),
+    ("SelectSeveral", t("plusieurs : %1", "several: %1", "mehrere: %1", "varias: %1")),
+    ("SelectChoose", t("plusieurs compresseurs trouvés : relancez avec --choose NOM",
+                       "several pumps found: run again with --choose NAME",
+                       "mehrere Pumpen gefunden: erneut mit --choose NAME ausführen",
+                       "se encontraron varias bombas: vuelva a ejecutar con --choose NOMBRE")),
+    ("SelectNotFound", t("« %1 » n'est pas parmi les compresseurs trouvés", "\"%1\" is not among the pumps found",
+                         "„%1“ ist nicht unter den gefundenen Pumpen", "«%1» no está entre las bombas encontradas")),
+    ("SelectNotPaired", t("non appairé : %1", "not paired: %1", "nicht gekoppelt: %1", "no emparejada: %1")),
+    ("SelectSelected", t("choisi : %1 %2 radio=%3", "selected: %1 %2 radio=%3", "gewählt: %1 %2 Funkmodul=%3",
+                         "seleccionada: %1 %2 radio=%3")),
+    ("SelectSearchFailed", t("échec de la recherche : aucun verdict sur les compresseurs alentour",
+                             "search failed: no verdict on the pumps around",
+                             "Suche fehlgeschlagen: kein Urteil über die Pumpen in der Nähe",
+                             "la búsqueda falló: ningún veredicto sobre las bombas cercanas")),
+    ("SelectNone", t("aucun : pas de compresseur autorisé trouvé", "none: no authorised pump found",
+                     "keine: keine freigegebene Pumpe gefunden", "ninguna: no se encontró ninguna bomba autorizada")),
+    ("SelectCancelled", t("annulé : %1", "cancelled: %1", "abgebrochen: %1", "cancelado: %1")),
+]
+
+CLI_SEND_PASS = [
+    ("SendPassBrief", t("envoie les rapports en attente et les statistiques d'utilisation",
+                        "send the queued reports and the usage statistics",
+                        "die vorgemerkten Berichte und die Nutzungsstatistik senden",
+                        "enviar los informes en espera y las estadísticas de uso")),
+    ("SendPassSummary", t(
+        "Envoie au serveur les rapports du dossier d'attente et les statistiques d'utilisation, comme l'instance de "
+        "fond ; sortie 0 quand tout ce qui était dû est parti.",
+        "Sends the queued reports of the waiting folder and the usage statistics to the back office, as the background "
+        "instance does; exit 0 when everything due was sent.",
+        "Sendet die vorgemerkten Berichte des Warteordners und die Nutzungsstatistik an den Server, wie die "
+        "Hintergrundinstanz; Exit 0, wenn alles Fällige gesendet wurde.",
+        "Envía al servidor los informes de la carpeta de espera y las estadísticas de uso, como la instancia en segundo "
+        "plano; salida 0 cuando se envió todo lo pendiente.")),
+    ("EndpointOption", t(
+        "  --endpoint URL  l'adresse du serveur (par défaut : ProductionHost du fichier d'installation)",
+        "  --endpoint URL  the back office's address (default: the installation file's ProductionHost)",
+        "  --endpoint URL  die Adresse des Servers (Vorgabe: ProductionHost der Installationsdatei)",
+        "  --endpoint URL  la dirección del servidor (por defecto: ProductionHost del archivo de instalación)")),
+    ("SendPassOffline", t("pas de réseau : rien n'est envoyé", "no network: nothing sent",
+                          "kein Netzwerk: nichts gesendet", "sin red: no se envía nada")),
+    ("SendPassBusy", t("un autre envoi est en cours : rien n'est envoyé", "another sending pass is running: nothing sent",
+                       "ein anderer Sendevorgang läuft: nichts gesendet", "hay otro envío en curso: no se envía nada")),
+    ("SendPassDone", t(
+        "rapports envoyés : %1, abandonnés : %2, gardés : %3 ; fichiers de statistiques envoyés : %4",
+        "reports sent: %1, dropped: %2, kept: %3; statistics files sent: %4",
+        "Berichte gesendet: %1, verworfen: %2, behalten: %3; Statistikdateien gesendet: %4",
+        "informes enviados: %1, descartados: %2, conservados: %3; archivos de estadísticas enviados: %4")),
+    ("SendPassDropped", t(
+        "rapport en attente %1 abandonné : son fichier d'historique ou de test a disparu",
+        "dropped queued report %1: its history or test file is gone",
+        "vorgemerkter Bericht %1 verworfen: seine Historien- oder Testdatei fehlt",
+        "informe en espera %1 descartado: su archivo de historial o de prueba ya no existe")),
+]
+
+CLI_UPDATE_FILES = [
+    ("UpdateFilesBrief", t("télécharge les logiciels et fichiers de paramètres plus récents",
+                           "download the newer firmware and parameter files",
+                           "neuere Firmware- und Parameterdateien herunterladen",
+                           "descargar los archivos de firmware y de parámetros más recientes")),
+    ("UpdateFilesSummary", t(
+        "Se connecte en ligne, puis télécharge dans le dossier de mise à jour les logiciels et fichiers de paramètres "
+        "du serveur plus récents que les siens ; affiche chaque fichier téléchargé et chaque adresse écartée.",
+        "Logs in online, then downloads into the update folder the firmware and parameter files of the back office that "
+        "are newer than those it holds; prints each file downloaded and each address skipped.",
+        "Meldet sich online an und lädt dann die Firmware- und Parameterdateien des Servers, die neuer als die "
+        "vorhandenen sind, in den Update-Ordner; gibt jede geladene Datei und jede übersprungene Adresse aus.",
+        "Inicia sesión en línea y descarga en la carpeta de actualización los archivos de firmware y de parámetros del "
+        "servidor más recientes que los suyos; muestra cada archivo descargado y cada dirección omitida.")),
+    ("UpdateFilesRefused", t("connexion refusée", "login refused", "Anmeldung abgelehnt", "inicio de sesión rechazado")),
+    ("UpdateFilesUnreachable", t("le serveur est injoignable : %1", "the back office cannot be reached: %1",
+                                 "der Server ist nicht erreichbar: %1", "no se puede acceder al servidor: %1")),
+    ("UpdateFilesDownloaded", t("téléchargé : %1", "downloaded: %1", "heruntergeladen: %1", "descargado: %1")),
+    ("UpdateFilesSkipped", t("écarté : %1", "skipped: %1", "übersprungen: %1", "omitido: %1")),
+    ("UpdateFilesNothingNew", t("rien de nouveau", "nothing new", "nichts Neues", "nada nuevo")),
+]
+
+CLI_TEST = [
+    ("TestBrief", t("lance le test de conformité guidé", "run the guided conformity test",
+                    "den geführten Konformitätstest ausführen", "realizar la prueba de conformidad guiada")),
+    ("TestSummary", t(
+        "Lance le test de conformité guidé (mettez le compresseur en mode test quand c'est demandé) et enregistre son "
+        "fichier de résultat ; sortie 1 quand le produit n'est pas conforme.",
+        "Runs the guided conformity test (put the pump in test mode when asked) and saves its result file; exit 1 when "
+        "the product is not conform.",
+        "Führt den geführten Konformitätstest aus (die Pumpe auf Aufforderung in den Testmodus setzen) und speichert "
+        "die Ergebnisdatei; Exit 1, wenn das Produkt nicht konform ist.",
+        "Realiza la prueba de conformidad guiada (ponga la bomba en modo de prueba cuando se pida) y guarda su archivo "
+        "de resultado; salida 1 si el producto no es conforme.")),
+    ("TestOptions", t(
+        "  --device ADRESSE  le compresseur (brevion-cli --help donne les formes d'adresse)\\n"
+        "  --save-dir DOSSIER  dossier du fichier de résultat (par défaut : le dossier de données)",
+        "  --device ADDRESS  the pump (brevion-cli --help lists the address forms)\\n"
+        "  --save-dir DIR    folder of the test result file (default: the data folder)",
+        "  --device ADRESSE  die Pumpe (brevion-cli --help nennt die Adressformen)\\n"
+        "  --save-dir ORDNER Ordner der Testergebnisdatei (Vorgabe: der Datenordner)",
+        "  --device DIRECCIÓN  la bomba (brevion-cli --help indica las formas de dirección)\\n"
+        "  --save-dir CARPETA  carpeta del archivo de resultado (por defecto: la carpeta de datos)")),
+    ("TestCheckSoftware", t("version du logiciel", "software version", "Softwareversion", "versión del software")),
+    ("TestCheckCompressor", t("paramètrage compresseur", "compressor settings", "Kompressorparameter",
+                              "parámetros del compresor")),
+    ("TestCheckMattressLink", t("liaison support", "mattress link", "Matratzenverbindung", "conexión del colchón")),
+    ("TestCheckMattress", t("paramètrage support", "mattress settings", "Matratzenparameter", "parámetros del colchón")),
+    ("TestCheckDistributor", t("cycle du distributeur", "distributor cycle", "Verteilerzyklus", "ciclo del distribuidor")),
+    ("TestCheckPump", t("montée en pression de la pompe", "pump pressure rise", "Druckanstieg der Pumpe",
+                        "subida de presión de la bomba")),
+    ("TestCheckInflation", t("temps de gonflage", "inflation time", "Aufpumpzeit", "tiempo de inflado")),
+    ("TestCheckLeak", t("fuite", "leak", "Dichtheit", "fuga")),
+    ("TestCheckDeflation", t("chute au dégonflage", "deflation drop", "Druckabfall beim Entleeren",
+                             "caída en el desinflado")),
+    ("TestPhaseDetecting", t("attente du mode test : mettez le compresseur en mode test maintenant",
+                             "waiting for test mode: put the pump in test mode now",
+                             "Warten auf den Testmodus: setzen Sie die Pumpe jetzt in den Testmodus",
+                             "esperando el modo de prueba: ponga ahora la bomba en modo de prueba")),
+    ("TestPhaseVersions", t("mode test détecté : lecture des versions et de la liaison support",
+                            "test mode detected: reading versions and the mattress link",
+                            "Testmodus erkannt: Versionen und Matratzenverbindung werden gelesen",
+                            "modo de prueba detectado: leyendo las versiones y la conexión del colchón")),
+    ("TestPhaseDistributor", t("mesure du cycle du distributeur", "timing the distributor cycle",
+                               "Verteilerzyklus wird gemessen", "midiendo el ciclo del distribuidor")),
+    ("TestPhasePump", t("contrôle de la pompe", "checking the pump", "Pumpe wird geprüft", "comprobando la bomba")),
+    ("TestPhaseInflate", t("gonflage", "inflating", "Aufpumpen", "inflando")),
+    ("TestPhaseLeak", t("contrôle de fuite : pause de 30 s", "leak check: 30 s pause", "Dichtheitsprüfung: 30 s Pause",
+                        "control de fugas: pausa de 30 s")),
+    ("TestPhaseDeflate", t("contrôle du dégonflage : 35 s de distributeur", "deflation check: 35 s of distributor run",
+                           "Entleerungsprüfung: 35 s Verteilerlauf", "control del desinflado: 35 s de distribuidor")),
+    ("TestStrTestFailed", t("test terminé : le produit n'est pas conforme", "test finished: the product is not conform",
+                            "Test beendet: das Produkt ist nicht konform", "prueba terminada: el producto no es conforme")),
+    ("TestStrDeviceNotResponding", t("le compresseur ne répond pas : le test est interrompu",
+                                     "the pump does not answer: the test is interrupted",
+                                     "die Pumpe antwortet nicht: der Test wird abgebrochen",
+                                     "la bomba no responde: la prueba se interrumpe")),
+    ("TestStrCommError", t("erreur de communication avec le compresseur : le test est interrompu",
+                           "communication error with the pump: the test is interrupted",
+                           "Kommunikationsfehler mit der Pumpe: der Test wird abgebrochen",
+                           "error de comunicación con la bomba: la prueba se interrumpe")),
+    ("TestStrLockedDevice", t("le compresseur ne répond plus depuis trop longtemps : le test est arrêté",
+                              "the pump has not answered for too long: the test is stopped",
+                              "die Pumpe antwortet zu lange nicht mehr: der Test wird beendet",
+                              "la bomba lleva demasiado tiempo sin responder: la prueba se detiene")),
+    ("TestStrConnectionLost", t("la connexion au compresseur est perdue : le test est interrompu",
+                                "the connection to the pump was lost: the test is interrupted",
+                                "die Verbindung zur Pumpe ist verloren: der Test wird abgebrochen",
+                                "se perdió la conexión con la bomba: la prueba se interrumpe")),
+    ("TestCheckLine", t("%1 : %2 (limite %3) %4", "%1: %2 (limit %3) %4", "%1: %2 (Grenze %3) %4",
+                        "%1: %2 (límite %3) %4")),
+    ("TestNoLimit", t("aucune", "none", "keine", "ninguno")),
+    ("TestConform", t("conforme", "conform", "konform", "conforme")),
+    ("TestNotConform", t("NON CONFORME", "NOT CONFORM", "NICHT KONFORM", "NO CONFORME")),
+    ("TestPhaseLine", t("%1 (encore %2 min au plus)", "%1 (at most %2 min left)", "%1 (höchstens noch %2 min)",
+                        "%1 (quedan %2 min como máximo)")),
+    ("TestFile", t("fichier de test : %1", "test file: %1", "Testdatei: %1", "archivo de prueba: %1")),
+    ("TestFileNotWritten", t("le fichier de résultat n'a pas pu être écrit : %1",
+                             "the result file could not be written: %1",
+                             "die Ergebnisdatei konnte nicht geschrieben werden: %1",
+                             "no se pudo escribir el archivo de resultado: %1")),
+    ("TestSaveDirNeeded", t("--save-dir attend un dossier", "--save-dir needs a folder", "--save-dir erwartet einen Ordner",
+                            "--save-dir necesita una carpeta")),
+    ("TestCannotCreateFolder", t("impossible de créer le dossier « %1 »", "cannot create the folder \"%1\"",
+                                 "der Ordner „%1“ kann nicht angelegt werden", "no se puede crear la carpeta «%1»")),
+    ("TestFolderNotWritable", t("le dossier « %1 » n'est pas accessible en écriture", "the folder \"%1\" is not writable",
+                                "der Ordner „%1“ ist nicht beschreibbar", "la carpeta «%1» no admite escritura")),
+    ("TestInterrupting", t("interrompu (%1) : arrêt du compresseur", "interrupted (%1): stopping the pump",
+                           "abgebrochen (%1): die Pumpe wird angehalten", "interrumpido (%1): parando la bomba")),
+    ("TestInterrupted", t("interrompu ; le compresseur a reçu l'ordre de s'arrêter et de quitter le mode test",
+                          "interrupted; the pump was told to stop and leave test mode",
+                          "abgebrochen; die Pumpe wurde angewiesen anzuhalten und den Testmodus zu verlassen",
+                          "interrumpido; se ordenó a la bomba parar y salir del modo de prueba")),
+    ("TestCompressor", t("compresseur : %1", "compressor: %1", "Kompressor: %1", "compresor: %1")),
+    ("TestSupport", t("support : %1", "support: %1", "Matratze: %1", "colchón: %1")),
+]
+
+CLI_VERSIONS = [
+    ("VersionsBrief", t("les versions du compresseur face aux fichiers les plus récents du dossier de mise à jour",
+                        "the pump's versions beside the update folder's newest files",
+                        "die Versionen der Pumpe neben den neuesten Dateien des Update-Ordners",
+                        "las versiones de la bomba junto a los archivos más recientes de la carpeta de actualización")),
+    ("VersionsSummary", t(
+        "Attend le mode test (mettez le compresseur en mode test quand c'est demandé), lit les versions du logiciel et "
+        "des paramètres compresseur et support comme le test de conformité, et affiche chacune face au fichier le plus "
+        "récent du dossier de mise à jour, marquée « à jour » ou « plus récent disponible » (les versions se comparent "
+        "comme des nombres pointés : 1.10 est plus récent que 1.9). Sortie 0 quel que soit le verdict ; 3 quand le "
+        "compresseur est injoignable ou n'entre jamais en mode test.",
+        "Waits for test mode (put the pump in test mode when asked), reads the pump's software, compressor and mattress "
+        "parameter-set versions as the conformity test does, and prints each beside the newest matching file of the "
+        "update folder, marked \"up to date\" or \"newer available\" (versions compare as dotted numbers: 1.10 is newer "
+        "than 1.9). Exit 0 whatever the verdict; 3 when the pump is unreachable or never enters test mode.",
+        "Wartet auf den Testmodus (die Pumpe auf Aufforderung in den Testmodus setzen), liest die Versionen der Software "
+        "sowie der Kompressor- und Matratzenparameter wie der Konformitätstest und gibt jede neben der neuesten "
+        "passenden Datei des Update-Ordners aus, markiert „aktuell“ oder „neuere verfügbar“ (Versionen werden als "
+        "Zahlen mit Punkten verglichen: 1.10 ist neuer als 1.9). Exit 0 bei jedem Urteil; 3, wenn die Pumpe nicht "
+        "erreichbar ist oder nie in den Testmodus geht.",
+        "Espera el modo de prueba (ponga la bomba en modo de prueba cuando se pida), lee las versiones del software y de "
+        "los parámetros del compresor y del colchón como la prueba de conformidad, y muestra cada una junto al archivo "
+        "más reciente de la carpeta de actualización, marcada «al día» o «hay una más reciente» (las versiones se "
+        "comparan como números con puntos: 1.10 es más reciente que 1.9). Salida 0 sea cual sea el veredicto; 3 si la "
+        "bomba es inaccesible o nunca entra en modo de prueba.")),
+    ("VersionsOptions", t(
+        "  --device ADRESSE        le compresseur (brevion-cli --help donne les formes d'adresse)\\n"
+        "  --folder DOSSIER        le dossier de mise à jour (par défaut : celui où télécharge la connexion)\\n"
+        "  --mattress-kind PRÉFIXE le type de fichier du support branché (VKLM6_MA_AUTO_V,\\n"
+        "                          VKLM6_MA_MAXDV_V, VKLM6_MA_MAX_V, VKLM6_MA_DEMO_V ou VKLM6_CO_AUTO_V) ;\\n"
+        "                          sans lui, chaque type présent dans le dossier est listé",
+        "  --device ADDRESS        the pump (brevion-cli --help lists the address forms)\\n"
+        "  --folder DIR            the update folder (default: the one the login downloads into)\\n"
+        "  --mattress-kind PREFIX  the mattress file kind of the connected mattress (VKLM6_MA_AUTO_V,\\n"
+        "                          VKLM6_MA_MAXDV_V, VKLM6_MA_MAX_V, VKLM6_MA_DEMO_V or VKLM6_CO_AUTO_V);\\n"
+        "                          without it every kind the folder holds is listed",
+        "  --device ADRESSE        die Pumpe (brevion-cli --help nennt die Adressformen)\\n"
+        "  --folder ORDNER         der Update-Ordner (Vorgabe: der, in den die Anmeldung lädt)\\n"
+        "  --mattress-kind PRÄFIX  die Dateiart der angeschlossenen Matratze (VKLM6_MA_AUTO_V,\\n"
+        "                          VKLM6_MA_MAXDV_V, VKLM6_MA_MAX_V, VKLM6_MA_DEMO_V oder VKLM6_CO_AUTO_V);\\n"
+        "                          ohne sie wird jede Art im Ordner aufgelistet",
+        "  --device DIRECCIÓN      la bomba (brevion-cli --help indica las formas de dirección)\\n"
+        "  --folder CARPETA        la carpeta de actualización (por defecto: aquella en la que descarga el inicio de sesión)\\n"
+        "  --mattress-kind PREFIJO el tipo de archivo del colchón conectado (VKLM6_MA_AUTO_V,\\n"
+        "                          VKLM6_MA_MAXDV_V, VKLM6_MA_MAX_V, VKLM6_MA_DEMO_V o VKLM6_CO_AUTO_V);\\n"
+        "                          sin él se enumeran todos los tipos de la carpeta")),
+    ("VersionsFolderNeeded", t("--folder attend un dossier", "--folder needs a folder", "--folder erwartet einen Ordner",
+                               "--folder necesita una carpeta")),
+    ("VersionsKindNeeded", t("--mattress-kind attend un préfixe", "--mattress-kind needs a prefix",
+                             "--mattress-kind erwartet ein Präfix", "--mattress-kind necesita un prefijo")),
+    ("VersionsKindOneOf", t("--mattress-kind vaut l'un de %1", "--mattress-kind is one of %1",
+                            "--mattress-kind ist eines von %1", "--mattress-kind es uno de %1")),
+    ("VersionsWaiting", t("attente du mode test : mettez le compresseur en mode test maintenant (encore %1 s)",
+                          "waiting for test mode: put the pump in test mode now (%1 s left)",
+                          "Warten auf den Testmodus: setzen Sie die Pumpe jetzt in den Testmodus (noch %1 s)",
+                          "esperando el modo de prueba: ponga ahora la bomba en modo de prueba (quedan %1 s)")),
+    ("VersionsMattressType", t("type de support\\t%1", "mattress type\\t%1", "Matratzentyp\\t%1", "tipo de colchón\\t%1")),
+    ("VersionsRow", t("%1\\tcompresseur %2\\t%3\\t%4", "%1\\tpump %2\\t%3\\t%4", "%1\\tPumpe %2\\t%3\\t%4",
+                      "%1\\tbomba %2\\t%3\\t%4")),
+]
+
+# Texts of the core as brevion-cli shows them, keyed by the text as the core writes
+# it ("%N" its parts). The core keeps its own text in the logs.
+CLI_CORE = [
+    # files
+    ("Impossible d'écrire le fichier %1 : %2", t(
+        "Impossible d'écrire le fichier %1 : %2", "Cannot write the file %1: %2",
+        "Die Datei %1 kann nicht geschrieben werden: %2", "No se puede escribir el archivo %1: %2")),
+    ("Impossible de lire le fichier %1 : %2", t(
+        "Impossible de lire le fichier %1 : %2", "Cannot read the file %1: %2",
+        "Die Datei %1 kann nicht gelesen werden: %2", "No se puede leer el archivo %1: %2")),
+    ("Fichier trop volumineux : %1 (%2, au plus %3)", t(
+        "Fichier trop volumineux : %1 (%2, au plus %3)", "File too large: %1 (%2, at most %3)",
+        "Datei zu groß: %1 (%2, höchstens %3)", "Archivo demasiado grande: %1 (%2, como máximo %3)")),
+    ("Fichier trop volumineux : %1 (plus de %2)", t(
+        "Fichier trop volumineux : %1 (plus de %2)", "File too large: %1 (more than %2)",
+        "Datei zu groß: %1 (mehr als %2)", "Archivo demasiado grande: %1 (más de %2)")),
+    ("Fichier d'historique vide (%1)", t(
+        "Fichier d'historique vide (%1)", "Empty history file (%1)", "Leere Historiendatei (%1)",
+        "Archivo de historial vacío (%1)")),
+    ("En-tête d'historique incomplet : %1 valeurs au lieu de %2 (%3)", t(
+        "En-tête d'historique incomplet : %1 {1:valeur|valeurs} au lieu de %2 (%3)",
+        "Incomplete history header: %1 {1:value|values} instead of %2 (%3)",
+        "Unvollständiger Historienkopf: %1 {1:Wert|Werte} statt %2 (%3)",
+        "Cabecera de historial incompleta: %1 {1:valor|valores} en lugar de %2 (%3)")),
+    ("En-tête d'historique illisible : valeur %1 « %2 » (%3)", t(
+        "En-tête d'historique illisible : valeur %1 « %2 » (%3)",
+        "Unreadable history header: value %1 \"%2\" (%3)",
+        "Unlesbarer Historienkopf: Wert %1 „%2“ (%3)",
+        "Cabecera de historial ilegible: valor %1 «%2» (%3)")),
+    ("Mot de passe non enregistré : mémoire insuffisante", t(
+        "Mot de passe non enregistré : mémoire insuffisante", "Password not saved: not enough memory",
+        "Passwort nicht gespeichert: zu wenig Speicher", "Contraseña no guardada: memoria insuficiente")),
+    ("%1 octets", t("%1 {1:octet|octets}", "%1 {1:byte|bytes}", "%1 {1:Byte|Bytes}", "%1 {1:byte|bytes}")),
+    # parameter files
+    ("Le fichier n'existe pas.", t("Le fichier n'existe pas.", "The file does not exist.",
+                                   "Die Datei existiert nicht.", "El archivo no existe.")),
+    ("Fichier trop volumineux (%1, au plus %2).", t(
+        "Fichier trop volumineux (%1, au plus %2).", "File too large (%1, at most %2).",
+        "Datei zu groß (%1, höchstens %2).", "Archivo demasiado grande (%1, como máximo %2).")),
+    ("Le fichier n'est pas valide. (Paramètre)", t(
+        "Le fichier n'est pas valide. (Paramètre)", "The file is not valid. (Parameter)",
+        "Die Datei ist ungültig. (Parameter)", "El archivo no es válido. (Parámetro)")),
+    ("Le fichier n'est pas valide. (%1 paramètres, %2 attendus)", t(
+        "Le fichier n'est pas valide. (%1 {1:paramètre|paramètres}, %2 attendus)",
+        "The file is not valid. (%1 {1:parameter|parameters}, %2 expected)",
+        "Die Datei ist ungültig. (%1 {1:Parameter|Parameter}, %2 erwartet)",
+        "El archivo no es válido. (%1 {1:parámetro|parámetros}, se esperaban %2)")),
+    ("Le fichier n'est pas valide. (CRC)", t(
+        "Le fichier n'est pas valide. (CRC)", "The file is not valid. (CRC)", "Die Datei ist ungültig. (CRC)",
+        "El archivo no es válido. (CRC)")),
+    ("line %1: %2", t("ligne %1 : %2", "line %1: %2", "Zeile %1: %2", "línea %1: %2")),
+    ("line %1 (end of file): %2", t("ligne %1 (fin du fichier) : %2", "line %1 (end of file): %2",
+                                     "Zeile %1 (Dateiende): %2", "línea %1 (fin del archivo): %2")),
+    # pump transfers
+    ("Pas de réponse de la pompe", t("Pas de réponse du compresseur", "No answer from the pump",
+                                     "Keine Antwort der Pumpe", "La bomba no responde")),
+    ("Trame refusée (réponse %1)", t("Trame refusée (réponse %1)", "Frame refused (answer %1)",
+                                     "Rahmen abgelehnt (Antwort %1)", "Trama rechazada (respuesta %1)")),
+    ("Lecture du paramètre %1 impossible", t("Lecture du paramètre %1 impossible", "Cannot read the parameter %1",
+                                             "Parameter %1 nicht lesbar", "No se puede leer el parámetro %1")),
+    ("Transfert interrompu avant la première écriture", t(
+        "Transfert interrompu avant la première écriture", "Transfer stopped before the first write",
+        "Übertragung vor dem ersten Schreiben abgebrochen", "Transferencia interrumpida antes de la primera escritura")),
+    ("Lecture de la version des paramètres impossible", t(
+        "Lecture de la version des paramètres impossible", "Cannot read the parameter-set version",
+        "Version der Parameter nicht lesbar", "No se puede leer la versión de los parámetros")),
+    ("Ecriture du paramètre %1 sans réponse", t(
+        "Écriture du paramètre %1 sans réponse", "No answer writing the parameter %1",
+        "Keine Antwort beim Schreiben des Parameters %1", "Sin respuesta al escribir el parámetro %1")),
+    ("Mise à jour interrompue par l'opérateur", t(
+        "Mise à jour interrompue par l'opérateur", "Update stopped by the operator",
+        "Update vom Bediener abgebrochen", "Actualización interrumpida por el operador")),
+    ("Caractère non hexadécimal à l'octet %1 : \"%2\"", t(
+        "Caractère non hexadécimal à l'octet %1 : « %2 »", "Not a hexadecimal character at byte %1: \"%2\"",
+        "Kein Hexadezimalzeichen an Byte %1: „%2“", "Carácter no hexadecimal en el byte %1: «%2»")),
+    ("Nombre impair de caractères (%1)", t(
+        "Nombre impair de caractères (%1)", "Odd number of characters (%1)", "Ungerade Anzahl Zeichen (%1)",
+        "Número impar de caracteres (%1)")),
+    ("Fichier incomplet : dernière trame tronquée (octet %1 du fichier)", t(
+        "Fichier incomplet : dernière trame tronquée (octet %1 du fichier)",
+        "Incomplete file: last frame cut short (byte %1 of the file)",
+        "Unvollständige Datei: letzter Rahmen abgeschnitten (Byte %1 der Datei)",
+        "Archivo incompleto: última trama cortada (byte %1 del archivo)")),
+    ("Fichier incomplet : la trame de l'octet %1 du fichier annonce %2 octets, il en reste %3", t(
+        "Fichier incomplet : la trame de l'octet %1 du fichier annonce %2 {2:octet|octets}, il en reste %3",
+        "Incomplete file: the frame at byte %1 of the file announces %2 {2:byte|bytes}, %3 {3:remains|remain}",
+        "Unvollständige Datei: der Rahmen an Byte %1 der Datei kündigt %2 {2:Byte|Bytes} an, es {3:bleibt|bleiben} %3",
+        "Archivo incompleto: la trama del byte %1 del archivo anuncia %2 {2:byte|bytes}, {3:queda|quedan} %3")),
+    ("Le mode test n'a pas été détecté : veuillez refaire la manipulation.", t(
+        "Le mode test n'a pas été détecté : veuillez refaire la manipulation.",
+        "Test mode was not detected: please do it again.",
+        "Der Testmodus wurde nicht erkannt: bitte wiederholen Sie den Vorgang.",
+        "No se detectó el modo de prueba: repita la operación.")),
+    ("no answer reading %1 (address %2)", t(
+        "pas de réponse en lisant %1 (adresse %2)", "no answer reading %1 (address %2)",
+        "keine Antwort beim Lesen von %1 (Adresse %2)", "sin respuesta al leer %1 (dirección %2)")),
+    ("stopped after %1 of %2 reads", t(
+        "arrêté après %1 {2:lecture|lectures} sur %2", "stopped after %1 of %2 {2:read|reads}",
+        "nach %1 von %2 {2:Lesevorgang|Lesevorgängen} angehalten", "detenido tras %1 de %2 {2:lectura|lecturas}")),
+    ("the pump did not enter test mode", t(
+        "le compresseur n'est pas passé en mode test", "the pump did not enter test mode",
+        "die Pumpe ist nicht in den Testmodus gegangen", "la bomba no entró en modo de prueba")),
+    ("no answer reading the %1", t("pas de réponse en lisant %1", "no answer reading the %1",
+                                   "keine Antwort beim Lesen: %1", "sin respuesta al leer: %1")),
+    ("software version", t("la version du logiciel", "software version", "Softwareversion", "la versión del software")),
+    ("compressor parameter-set version", t("la version des paramètres compresseur", "compressor parameter-set version",
+                                           "Version der Kompressorparameter", "la versión de los parámetros del compresor")),
+    ("mattress type", t("le type de support", "mattress type", "Matratzentyp", "el tipo de colchón")),
+    ("mattress parameter-set version", t("la version des paramètres support", "mattress parameter-set version",
+                                         "Version der Matratzenparameter", "la versión de los parámetros del colchón")),
+    ("software", t("logiciel", "software", "Software", "software")),
+    ("compressor", t("compresseur", "compressor", "Kompressor", "compresor")),
+    ("mattress", t("support", "mattress", "Matratze", "colchón")),
+    ("up to date", t("à jour", "up to date", "aktuell", "al día")),
+    ("newer available", t("plus récent disponible", "newer available", "neuere verfügbar", "hay una más reciente")),
+    ("no file", t("aucun fichier", "no file", "keine Datei", "ningún archivo")),
+    ("unknown", t("inconnu", "unknown", "unbekannt", "desconocido")),
+    # links and addresses
+    ("bad baud rate in \"%1\"", t("vitesse en bauds incorrecte dans « %1 »", "bad baud rate in \"%1\"",
+                                  "falsche Baudrate in „%1“", "velocidad en baudios incorrecta en «%1»")),
+    ("serial address without a port name", t("adresse série sans nom de port", "serial address without a port name",
+                                             "serielle Adresse ohne Portnamen", "dirección serie sin nombre de puerto")),
+    ("TCP address must be tcp:HOST:PORT, not \"%1\"", t(
+        "une adresse TCP s'écrit tcp:HÔTE:PORT, pas « %1 »", "TCP address must be tcp:HOST:PORT, not \"%1\"",
+        "eine TCP-Adresse lautet tcp:HOST:PORT, nicht „%1“", "una dirección TCP es tcp:HOST:PUERTO, no «%1»")),
+    ("\"%1\" is no device address (expected (XX:XX:XX:XX:XX:XX), serial:PORT, tcp:HOST:PORT or replay:FILE)", t(
+        "« %1 » n'est pas une adresse de compresseur (attendu (XX:XX:XX:XX:XX:XX), serial:PORT, tcp:HÔTE:PORT ou "
+        "replay:FICHIER)",
+        "\"%1\" is no device address (expected (XX:XX:XX:XX:XX:XX), serial:PORT, tcp:HOST:PORT or replay:FILE)",
+        "„%1“ ist keine Geräteadresse (erwartet (XX:XX:XX:XX:XX:XX), serial:PORT, tcp:HOST:PORT oder replay:DATEI)",
+        "«%1» no es una dirección de dispositivo (se espera (XX:XX:XX:XX:XX:XX), serial:PUERTO, tcp:HOST:PUERTO o "
+        "replay:ARCHIVO)")),
+    ("line %1: bad pause \"%2\"", t("ligne %1 : pause incorrecte « %2 »", "line %1: bad pause \"%2\"",
+                                    "Zeile %1: falsche Pause „%2“", "línea %1: pausa incorrecta «%2»")),
+    ("line %1: \"%2\" is not a byte", t("ligne %1 : « %2 » n'est pas un octet", "line %1: \"%2\" is not a byte",
+                                        "Zeile %1: „%2“ ist kein Byte", "línea %1: «%2» no es un byte")),
+    ("line %1 is longer than %2 bytes", t("la ligne %1 dépasse %2 octets", "line %1 is longer than %2 bytes",
+                                          "Zeile %1 ist länger als %2 Bytes", "la línea %1 supera los %2 bytes")),
+    ("Bluetooth: %1", t("Bluetooth : %1", "Bluetooth: %1", "Bluetooth: %1", "Bluetooth: %1")),
+    ("Serial port %1: %2", t("Port série %1 : %2", "Serial port %1: %2", "Serielle Schnittstelle %1: %2",
+                             "Puerto serie %1: %2")),
+    ("TCP %1:%2: %3", t("TCP %1:%2 : %3", "TCP %1:%2: %3", "TCP %1:%2: %3", "TCP %1:%2: %3")),
+    ("Cannot read capture %1: %2", t("Lecture impossible de la capture %1 : %2", "Cannot read capture %1: %2",
+                                     "Mitschnitt %1 nicht lesbar: %2", "No se puede leer la captura %1: %2")),
+    # Bluetooth search
+    ("--simulate needs HOST:PORT[,HOST:PORT...]", t(
+        "--simulate attend HÔTE:PORT[,HÔTE:PORT...]", "--simulate needs HOST:PORT[,HOST:PORT...]",
+        "--simulate erwartet HOST:PORT[,HOST:PORT...]", "--simulate necesita HOST:PUERTO[,HOST:PUERTO...]")),
+    ("Échec de la recherche Bluetooth : %1", t(
+        "Échec de la recherche Bluetooth : %1", "Bluetooth search failed: %1", "Bluetooth-Suche fehlgeschlagen: %1",
+        "La búsqueda Bluetooth falló: %1")),
+    ("la radio ne cherche pas (recherche refusée)", t(
+        "la radio ne cherche pas (recherche refusée)", "the radio does not search (search refused)",
+        "das Funkmodul sucht nicht (Suche abgelehnt)", "la radio no busca (búsqueda rechazada)")),
+    ("La recherche Bluetooth n'a pas pu démarrer", t(
+        "La recherche Bluetooth n'a pas pu démarrer", "The Bluetooth search could not start",
+        "Die Bluetooth-Suche konnte nicht starten", "No se pudo iniciar la búsqueda Bluetooth")),
+    ("Pas de réponse de la recherche Bluetooth", t(
+        "Pas de réponse de la recherche Bluetooth", "No answer from the Bluetooth search",
+        "Keine Antwort von der Bluetooth-Suche", "La búsqueda Bluetooth no responde")),
+    # back office
+    ("--endpoint wants an http:// or https:// address, not \"%1\"", t(
+        "--endpoint attend une adresse http:// ou https://, pas « %1 »",
+        "--endpoint wants an http:// or https:// address, not \"%1\"",
+        "--endpoint erwartet eine http://- oder https://-Adresse, nicht „%1“",
+        "--endpoint necesita una dirección http:// o https://, no «%1»")),
+    ("no terminal to ask the password: give it with --password-stdin", t(
+        "pas de terminal pour demander le mot de passe : donnez-le avec --password-stdin",
+        "no terminal to ask the password: give it with --password-stdin",
+        "kein Terminal für die Passwortabfrage: geben Sie es mit --password-stdin an",
+        "no hay terminal para pedir la contraseña: indíquela con --password-stdin")),
+    ("Réponse trop grande (plus de %1 octets) de %2", t(
+        "Réponse trop grande (plus de %1 octets) de %2", "Answer too large (more than %1 bytes) from %2",
+        "Antwort zu groß (mehr als %1 Bytes) von %2", "Respuesta demasiado grande (más de %1 bytes) de %2")),
+    ("Délai total dépassé (%1 s) : %2", t(
+        "Délai total dépassé (%1 s) : %2", "Total time limit exceeded (%1 s): %2",
+        "Gesamtzeitlimit überschritten (%1 s): %2", "Plazo total superado (%1 s): %2")),
+    ("Délai dépassé : %1", t("Délai dépassé : %1", "Time limit exceeded: %1", "Zeitlimit überschritten: %1",
+                             "Plazo superado: %1")),
+    ("Réponse interrompue (HTTP %1, %2) : %3", t(
+        "Réponse interrompue (HTTP %1, %2) : %3", "Answer cut short (HTTP %1, %2): %3",
+        "Antwort abgebrochen (HTTP %1, %2): %3", "Respuesta interrumpida (HTTP %1, %2): %3")),
+    ("Erreur HTTP %1 (redirection refusée) : %2", t(
+        "Erreur HTTP %1 (redirection refusée) : %2", "HTTP error %1 (redirection refused): %2",
+        "HTTP-Fehler %1 (Umleitung abgelehnt): %2", "Error HTTP %1 (redirección rechazada): %2")),
+    ("Erreur HTTP %1 : %2", t("Erreur HTTP %1 : %2", "HTTP error %1: %2", "HTTP-Fehler %1: %2", "Error HTTP %1: %2")),
+    ("Adresse invalide : \"%1\"", t("Adresse invalide : « %1 »", "Invalid address: \"%1\"", "Ungültige Adresse: „%1“",
+                                    "Dirección no válida: «%1»")),
+    ("Impossible d'écrire \"%1\" : %2", t("Impossible d'écrire « %1 » : %2", "Cannot write \"%1\": %2",
+                                          "„%1“ kann nicht geschrieben werden: %2", "No se puede escribir «%1»: %2")),
+    ("Réponse SOAP illisible : %1", t("Réponse SOAP illisible : %1", "Unreadable SOAP answer: %1",
+                                      "Unlesbare SOAP-Antwort: %1", "Respuesta SOAP ilegible: %1")),
+    ("document tronqué", t("document tronqué", "document cut short", "Dokument abgeschnitten", "documento truncado")),
+    ("DTD refusée", t("DTD refusée", "DTD refused", "DTD abgelehnt", "DTD rechazada")),
+    ("entité inconnue", t("entité inconnue", "unknown entity", "unbekannte Entität", "entidad desconocida")),
+    ("contenu après l'enveloppe", t("contenu après l'enveloppe", "content after the envelope",
+                                    "Inhalt nach dem Umschlag", "contenido tras el sobre")),
+    ("trop d'éléments", t("trop d'éléments", "too many elements", "zu viele Elemente", "demasiados elementos")),
+    ("Identifiant de technicien invalide : \"%1\"", t(
+        "Identifiant de technicien invalide : « %1 »", "Invalid technician identifier: \"%1\"",
+        "Ungültige Technikerkennung: „%1“", "Identificador de técnico no válido: «%1»")),
+    ("%1 n'est pas un historique : ligne %2 illisible", t(
+        "%1 n'est pas un historique : ligne %2 illisible", "%1 is not a history: line %2 unreadable",
+        "%1 ist keine Historie: Zeile %2 unlesbar", "%1 no es un historial: línea %2 ilegible")),
+    ("%1 n'est pas un historique : %2", t("%1 n'est pas un historique : %2", "%1 is not a history: %2",
+                                          "%1 ist keine Historie: %2", "%1 no es un historial: %2")),
+    ("%1 n'est pas un fichier de test : deux lignes attendues, les %2 noms de champ puis leurs valeurs", t(
+        "%1 n'est pas un fichier de test : deux lignes attendues, les %2 noms de champ puis leurs valeurs",
+        "%1 is not a test file: two lines expected, the %2 field names then their values",
+        "%1 ist keine Testdatei: zwei Zeilen erwartet, die %2 Feldnamen und dann ihre Werte",
+        "%1 no es un archivo de prueba: se esperan dos líneas, los %2 nombres de campo y luego sus valores")),
+    ("%1 n'est pas un fichier de test : %2 valeurs au lieu de %3", t(
+        "%1 n'est pas un fichier de test : %2 {2:valeur|valeurs} au lieu de %3",
+        "%1 is not a test file: %2 {2:value|values} instead of %3",
+        "%1 ist keine Testdatei: %2 {2:Wert|Werte} statt %3",
+        "%1 no es un archivo de prueba: %2 {2:valor|valores} en lugar de %3")),
+    ("self-update: on (release key built in)", t(
+        "mise à jour automatique : active (clé de publication intégrée)", "self-update: on (release key built in)",
+        "Selbstaktualisierung: an (Veröffentlichungsschlüssel eingebaut)",
+        "actualización automática: activa (clave de publicación integrada)")),
+    ("self-update: off (built without a release key)", t(
+        "mise à jour automatique : inactive (construit sans clé de publication)",
+        "self-update: off (built without a release key)",
+        "Selbstaktualisierung: aus (ohne Veröffentlichungsschlüssel gebaut)",
+        "actualización automática: inactiva (compilado sin clave de publicación)")),
+    # system texts of the platform libraries
+    ("No such file or directory", t("Fichier ou dossier introuvable", "No such file or directory",
+                                    "Datei oder Verzeichnis nicht gefunden", "No existe el archivo o el directorio")),
+    ("Permission denied", t("Permission refusée", "Permission denied", "Keine Berechtigung", "Permiso denegado")),
+    ("Connection refused", t("Connexion refusée", "Connection refused", "Verbindung abgelehnt", "Conexión rechazada")),
+    ("The remote host closed the connection", t(
+        "L'hôte distant a fermé la connexion", "The remote host closed the connection",
+        "Die Gegenstelle hat die Verbindung geschlossen", "El equipo remoto cerró la conexión")),
+    ("Host not found", t("Hôte introuvable", "Host not found", "Host nicht gefunden", "Host no encontrado")),
+    ("Network unreachable", t("Réseau injoignable", "Network unreachable", "Netzwerk nicht erreichbar",
+                              "Red inaccesible")),
+    ("Socket operation timed out", t("Délai de connexion dépassé", "Socket operation timed out",
+                                     "Zeitüberschreitung der Verbindung", "Tiempo de conexión agotado")),
+    ("Unknown error", t("Erreur inconnue", "Unknown error", "Unbekannter Fehler", "Error desconocido")),
+    ("Is a directory", t("C'est un dossier", "Is a directory", "Ist ein Verzeichnis", "Es un directorio")),
+    ("No space left on device", t("Plus de place sur le disque", "No space left on device",
+                                  "Kein Platz mehr auf dem Gerät", "No queda espacio en el dispositivo")),
+    # the most general form last: a reason after a place
+    ("%1 : %2", t("%1 : %2", "%1: %2", "%1: %2", "%1: %2")),
+]
+
+CLI_TEXTS = (CLI_GENERAL + CLI_DEVICE + CLI_TECHNICIAN + CLI_DECODE + CLI_MONITOR + CLI_HISTORY_FILE + CLI_COMMAND
+             + CLI_COUNTER + CLI_DEVICES + CLI_FIRMWARE + CLI_HISTORY + CLI_LOGIN + CLI_PARAMS + CLI_REPORT + CLI_SELECT
+             + CLI_SEND_PASS + CLI_UPDATE_FILES + CLI_TEST + CLI_VERSIONS)
+
 FILES = {
     "main.ini": [("LANGUAGE", MAIN_LANGUAGE + MAINTENANCE_LANGUAGE), ("IMAGE", MAIN_IMAGE),
                  ("MESSAGE", MAIN_MESSAGES + REPORT + MAINTENANCE_MESSAGES)],
     "login.ini": [("LANGUAGE", LOGIN_LANGUAGE), ("MESSAGE", LOGIN_MESSAGES)],
     "Configuration.ini": [("LANGUAGE", CONFIG_LANGUAGE), ("MESSAGE", CONFIG_MESSAGES)],
     "misc.ini": [("MESSAGE", MISC_MESSAGES)],
+    "cli.ini": [("CLI", CLI_TEXTS), ("CORE", CLI_CORE)],
 }
 
 HEADER = {
@@ -651,6 +2014,9 @@ def main():
             for key, texts in rows:
                 if key.lower() in seen:
                     raise SystemExit(f"{name} [{section}] {key} twice")
+                # A key line is cut at its first "=" and read trimmed.
+                if "=" in key or key != key.strip() or key[0] in ";[":
+                    raise SystemExit(f"{name} [{section}] {key}: not a usable key")
                 seen.add(key.lower())
                 if texts["fr"] is not None:
                     key_lines.append(f"{name}\t{section}\t{key}")
@@ -668,6 +2034,12 @@ def main():
                         continue
                     if not value or "\n" in value:
                         raise SystemExit(f"{code}/{name} {key}: bad text")
+                    if name == "cli.ini":
+                        # Lines are read trimmed: spaces at either end are written "\s".
+                        core = value.strip(" ")
+                        lead = len(value) - len(value.lstrip(" "))
+                        trail = len(value) - len(value.rstrip(" "))
+                        value = "\\s" * lead + core + "\\s" * trail
                     lines.append(f"{key}={value}")
             (folder / name).write_bytes(("\r\n".join(lines) + "\r\n").encode("utf-8"))
     (ROOT / "lang" / "keys.txt").write_text("\n".join(key_lines) + "\n", encoding="utf-8")

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <functional>
 
@@ -24,9 +25,10 @@ enum ExitCode : int
 
 using Handler = std::function<int(const QStringList& args)>;
 
-// What `brevion-cli COMMAND --help` prints: the usage line, what the command does,
-// and its options (one "  --option  text" line each, may be empty); `brief` is
-// its line in the list of `brevion-cli --help`.
+// What `brevion-cli COMMAND --help` prints: the usage line (the syntax, the same
+// in every language), then, as keys of the tool's texts (CliText), what the
+// command does and its options (one "  --option  text" line each); `brief` is the
+// key of its line in the list of `brevion-cli --help`.
 struct Help
 {
     const char* usage;
@@ -41,7 +43,7 @@ struct Registrar
 };
 
 // Every way a command ends with something other than ExitDone goes through here:
-// writes "COMMAND: MESSAGE" on stderr (nothing when `message` is empty) and
+// writes "COMMAND: MESSAGE" (as the language of the run writes it) on stderr (nothing when `message` is empty) and
 // returns `code`, so that `return fail(...)` keeps the table in one place.
 int fail(ExitCode code, const QString& command, const QString& message);
 
@@ -81,6 +83,21 @@ private:
     int FLastPercent = -1;
     bool FOpenLine = false;
     bool FTerminal = false;
+};
+
+// For a call that blocks in a nested event loop (a back-office call): while it
+// lives, says on stderr that `label` is still waiting for `text`, once the wait
+// has lasted two seconds, then at most every few seconds (TProgress::waiting).
+class TWaitNotice
+{
+public:
+    TWaitNotice(const QString& label, const QString& text);
+
+private:
+    TProgress FProgress;
+    QString FText;
+    QElapsedTimer FClock;
+    QTimer FTimer;
 };
 
 } // namespace CliCommand

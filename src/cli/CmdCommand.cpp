@@ -1,6 +1,7 @@
 // brevion-cli command: sends a caller-built frame (checksum added) and waits
 // for its fixed answer (checksum added).
 #include "CliCommand.h"
+#include "CliText.h"
 #include "DeviceSession.h"
 #include "KelmorTest.h"
 #include "PumpLink.h"
@@ -10,12 +11,7 @@
 namespace {
 
 constexpr const char* kUsage = "command --device ADDRESS HEX --expect HEX";
-constexpr CliCommand::Help kHelp{
-    kUsage, "send one order frame and wait for the answer given",
-    "Sends one order frame (checksum added) and waits for the answer given (checksum added).",
-    "  --device ADDRESS  the pump (brevion-cli --help lists the address forms)\n"
-    "  --expect HEX      the awaited answer, hexadecimal pairs\n"
-    "  HEX               the order frame, hexadecimal pairs, spaces allowed between bytes"};
+constexpr CliCommand::Help kHelp{kUsage, "CommandBrief", "CommandSummary", "CommandOptions"};
 
 // Hexadecimal byte pairs, spaces allowed between bytes.
 bool parseHex(const QString& text, QByteArray& bytes)
@@ -35,16 +31,16 @@ int command(QStringList args)
     QString error = TDeviceSession::takeDevice(args, address);
     if (error.isEmpty() &&
         (!TDeviceSession::takeOption(args, QStringLiteral("--expect"), expectText) || expectText.isEmpty()))
-        error = QStringLiteral("--expect HEX is required");
+        error = T("CommandExpectRequired");
     QByteArray frame, expected;
     if (error.isEmpty() && args.size() != 1)
-        error = QStringLiteral("one command frame is required");
+        error = T("CommandOneFrame");
     if (error.isEmpty() && !parseHex(args.first(), frame))
-        error = QStringLiteral("\"%1\" is not a hexadecimal frame").arg(args.first());
+        error = T("CommandNotHexFrame", args.first());
     if (error.isEmpty() && !parseHex(expectText, expected))
-        error = QStringLiteral("\"%1\" is not a hexadecimal answer").arg(expectText);
+        error = T("CommandNotHexAnswer", expectText);
     if (!error.isEmpty())
-        return CliCommand::usageError(QStringLiteral("command: %1; usage: brevion-cli %2").arg(error, kUsage));
+        return CliCommand::fail(CliCommand::ExitUsage, QStringLiteral("command"), error + T("UsageSuffix", kUsage));
 
     TDeviceSession session;
     if (!session.open(address, error))
@@ -73,19 +69,17 @@ int command(QStringList args)
             }
         }
         const QString what =
-            at >= 0 ? QStringLiteral("the pump answered %1 instead of %2")
-                          .arg(QString::fromLatin1(received.mid(at, expected.size() + 1).toHex(' ').toUpper()),
-                               QString::fromLatin1(expected.toHex(' ').toUpper()))
-            : received.isEmpty() ? QStringLiteral("the pump sent nothing")
-                                 : QStringLiteral("the pump sent %1 bytes, none of them an answer starting %2")
-                                       .arg(received.size())
-                                       .arg(QString::fromLatin1(expected.left(3).toHex(' ').toUpper()));
+            at >= 0 ? T("CommandAnsweredInstead",
+                        QString::fromLatin1(received.mid(at, expected.size() + 1).toHex(' ').toUpper()),
+                        QString::fromLatin1(expected.toHex(' ').toUpper()))
+            : received.isEmpty()
+                ? T("CommandSentNothing")
+                : T("CommandSentOther", received.size(), QString::fromLatin1(expected.left(3).toHex(' ').toUpper()));
         session.logChange(change, QStringLiteral("ECHEC (réponse attendue non reçue)"));
-        return CliCommand::fail(CliCommand::ExitRefused, QStringLiteral("command"),
-                                QStringLiteral("the expected answer did not come: %1").arg(what));
+        return CliCommand::fail(CliCommand::ExitRefused, QStringLiteral("command"), T("CommandNoAnswer", what));
     }
     session.logChange(change, QStringLiteral("OK"));
-    CliCommand::out(QStringLiteral("command: answered as expected"));
+    CliCommand::out(T("Prefix", "command", T("CommandAnswered")));
     return CliCommand::ExitDone;
 }
 

@@ -1,15 +1,13 @@
 // brevion-cli counter: sets one of the pump's four user counters.
 #include "CliCommand.h"
+#include "CliText.h"
 #include "DeviceSession.h"
 #include "KelmorTest.h"
 
 namespace {
 
 constexpr const char* kUsage = "counter --device ADDRESS USER_1|USER_2|USER_3|USER_4 VALUE";
-constexpr CliCommand::Help kHelp{kUsage, "set one of the pump's four user counters",
-                                 "Sets one of the pump's four user counters.",
-                                 "  --device ADDRESS  the pump (brevion-cli --help lists the address forms)\n"
-                                 "  USER_N VALUE      the counter and its new value, 0 to 65535"};
+constexpr CliCommand::Help kHelp{kUsage, "CounterBrief", "CounterSummary", "CounterOptions"};
 
 int counter(QStringList args)
 {
@@ -21,11 +19,11 @@ int counter(QStringList args)
     bool ok = false;
     const int value = args.size() == 2 ? args.at(1).toInt(&ok) : 0;
     if (error.isEmpty() && (args.size() != 2 || !names.contains(args.at(0))))
-        error = QStringLiteral("a counter USER_1 to USER_4 and a value are required");
+        error = T("CounterRequired");
     if (error.isEmpty() && (!ok || value < 0 || value > 65535))
-        error = QStringLiteral("the value is a whole number from 0 to 65535, not \"%1\"").arg(args.at(1));
+        error = T("CounterBadValue", args.at(1));
     if (!error.isEmpty())
-        return CliCommand::usageError(QStringLiteral("counter: %1; usage: brevion-cli %2").arg(error, kUsage));
+        return CliCommand::fail(CliCommand::ExitUsage, QStringLiteral("counter"), error + T("UsageSuffix", kUsage));
 
     TDeviceSession session;
     if (!session.open(address, error))
@@ -34,10 +32,10 @@ int counter(QStringList args)
     if (!session.engine().UpdateUserCounter(counters[names.indexOf(args.at(0))], value)) {
         session.logChange(what, QStringLiteral("ECHEC (%1)").arg(session.engine().LastError()));
         return CliCommand::fail(CliCommand::ExitRefused, QStringLiteral("counter"),
-                                QStringLiteral("the pump did not acknowledge %1").arg(args.at(0)));
+                                T("CounterNotAcknowledged", args.at(0)));
     }
     session.logChange(what, QStringLiteral("OK"));
-    CliCommand::out(QStringLiteral("counter: %1 set to %2").arg(args.at(0)).arg(value));
+    CliCommand::out(T("Prefix", "counter", T("CounterSet", args.at(0), value)));
     return CliCommand::ExitDone;
 }
 

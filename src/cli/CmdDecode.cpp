@@ -1,6 +1,7 @@
 // brevion-cli decode: runs a captured pump stream through the frame decoder and
 // prints one JSON object per record, then a summary.
 #include "CliCommand.h"
+#include "CliText.h"
 #include "FileIo.h"
 #include "JsonLines.h"
 #include "KelmorClass.h"
@@ -19,15 +20,7 @@
 namespace {
 
 constexpr const char* kUsage = "decode [--hex] [--chunk N] [--lang-dir DIR] [--save-history FILE] FILE|-";
-constexpr CliCommand::Help kHelp{
-    kUsage, "decode a captured pump stream into JSON lines",
-    "Decodes a captured pump stream and prints one JSON object per record, then a summary.",
-    "  FILE|-               the capture (raw bytes), or - for standard input\n"
-    "  --hex                the capture is a text of hexadecimal pairs\n"
-    "  --chunk N            feed the decoder N bytes at a time, as a link would\n"
-    "  --lang-dir DIR       folder of the language files (default: lang/ beside the program);\n"
-    "                       the mode and alarm texts come from DIR/CODE/misc.ini\n"
-    "  --save-history FILE  save the last complete history upload as a history file (its folder must exist)"};
+constexpr CliCommand::Help kHelp{kUsage, "DecodeBrief", "DecodeSummary", "DecodeOptions"};
 
 struct Options
 {
@@ -94,7 +87,7 @@ public:
             else if (c >= 'A' && c <= 'F')
                 digit = c - 'A' + 10;
             if (digit < 0) {
-                error = QStringLiteral("not a hexadecimal digit at offset %1").arg(FOffset);
+                error = T("DecodeNotHexDigit", FOffset);
                 return false;
             }
             if (FHigh < 0) {
@@ -114,7 +107,7 @@ private:
     {
         if (FHigh < 0)
             return true;
-        error = QStringLiteral("odd number of hexadecimal digits in the group at offset %1").arg(FGroupStart);
+        error = T("DecodeOddDigits", FGroupStart);
         return false;
     }
     int FHigh = -1;
@@ -139,32 +132,32 @@ QString parseArguments(const QStringList& args, Options& options)
         } else if (arg == QLatin1String("--chunk")) {
             QString text;
             if (!value(text))
-                return QStringLiteral("--chunk needs a number of bytes");
+                return T("DecodeChunkNeeded");
             bool ok = false;
             const qlonglong n = text.toLongLong(&ok);
             if (!ok || n < 1)
-                return QStringLiteral("--chunk needs a positive number of bytes, not \"%1\"").arg(text);
+                return T("DecodeChunkBad", text);
             options.chunk = qsizetype(n);
         } else if (arg == QLatin1String("--lang-dir")) {
             if (!value(options.langDir) || options.langDir.isEmpty())
-                return QStringLiteral("--lang-dir needs a folder");
+                return T("DecodeLangDirNeeded");
         } else if (arg == QLatin1String("--save-history")) {
             if (!value(options.saveHistory) || options.saveHistory.isEmpty())
-                return QStringLiteral("--save-history needs a file name");
+                return T("DecodeSaveHistoryNeeded");
         } else if (arg.startsWith(QLatin1String("--")) && arg != QLatin1String("-")) {
-            return QStringLiteral("unknown option \"%1\"").arg(arg);
+            return T("UnknownOption", arg);
         } else if (fileGiven) {
-            return QStringLiteral("only one input file may be given");
+            return T("DecodeOneFile");
         } else {
             options.file = arg;
             fileGiven = true;
         }
     }
     if (!fileGiven)
-        return QStringLiteral("no input file given (use - for standard input)");
+        return T("DecodeNoFile");
     options.lang = CliCommand::language();
     if (!options.saveHistory.isEmpty() && !QFileInfo(QFileInfo(options.saveHistory).absolutePath()).isDir())
-        return QStringLiteral("the folder of %1 does not exist").arg(options.saveHistory);
+        return T("FolderMissing", options.saveHistory);
     return QString();
 }
 
@@ -173,18 +166,18 @@ bool openInput(QFile& file, const QString& fileName, QString& error)
 {
     if (fileName == QLatin1String("-")) {
         if (!file.open(stdin, QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-            error = QStringLiteral("cannot read standard input: %1").arg(file.errorString());
+            error = T("CannotReadStdin", CliText::core(file.errorString()));
             return false;
         }
         return true;
     }
     if (QFileInfo(fileName).isDir()) {
-        error = QStringLiteral("cannot read %1: it is a folder").arg(fileName);
+        error = T("CannotReadFolder", fileName);
         return false;
     }
     file.setFileName(fileName);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        error = QStringLiteral("cannot read %1: %2").arg(fileName, file.errorString());
+        error = T("CannotReadWhy", fileName, CliText::core(file.errorString()));
         return false;
     }
     return true;
@@ -195,22 +188,22 @@ int decode(const QStringList& args)
     Options options;
     const QString argumentError = parseArguments(args, options);
     if (!argumentError.isEmpty())
-        return CliCommand::usageError(
-            QStringLiteral("decode: %1; usage: brevion-cli %2").arg(argumentError, QLatin1String(kUsage)));
+        return CliCommand::fail(CliCommand::ExitUsage, QStringLiteral("decode"),
+                                argumentError + T("UsageSuffix", kUsage));
 
     // Without --lang-dir the texts come from lang/ beside the program, loaded at start.
     if (!options.langDir.isEmpty()) {
         const QString misc = QDir(options.langDir).filePath(options.lang + QStringLiteral("/misc.ini"));
         if (!QFileInfo(misc).isFile())
-            return CliCommand::usageError(QStringLiteral("decode: no language file %1").arg(misc));
+            return CliCommand::fail(CliCommand::ExitUsage, QStringLiteral("decode"), T("DecodeNoLangFile", misc));
         MiscCatalog::load(misc);
     }
 
     QString error;
     QFile input;
     if (!openInput(input, options.file, error))
-        return CliCommand::usageError(QStringLiteral("decode: %1").arg(error));
-    const QString inputName = options.file == QLatin1String("-") ? QStringLiteral("standard input") : options.file;
+        return CliCommand::fail(CliCommand::ExitUsage, QStringLiteral("decode"), error);
+    const QString inputName = options.file == QLatin1String("-") ? T("StandardInput") : options.file;
 
     TJsonLineWriter writer(stdout);
     TKelmor kelmor;
@@ -242,8 +235,8 @@ int decode(const QStringList& args)
         const qint64 got = input.read(block.data(), kBlock);
         if (got < 0) {
             writer.flush();
-            return CliCommand::usageError(
-                QStringLiteral("decode: cannot read %1: %2").arg(inputName, input.errorString()));
+            return CliCommand::fail(CliCommand::ExitUsage, QStringLiteral("decode"),
+                                    T("CannotReadWhy", inputName, CliText::core(input.errorString())));
         }
         if (got == 0)
             break;
@@ -251,8 +244,8 @@ int decode(const QStringList& args)
             bytes.clear();
             if (!hex.feed(block.constData(), got, bytes, error)) {
                 writer.flush();
-                return CliCommand::usageError(
-                    QStringLiteral("decode: %1 is not a hexadecimal text: %2").arg(inputName, error));
+                return CliCommand::fail(CliCommand::ExitUsage, QStringLiteral("decode"),
+                                        T("DecodeNotHexText", inputName, error));
             }
             feed(bytes);
         } else {
@@ -261,26 +254,24 @@ int decode(const QStringList& args)
     }
     if (options.hex && !hex.finish(error)) {
         writer.flush();
-        return CliCommand::usageError(QStringLiteral("decode: %1 is not a hexadecimal text: %2").arg(inputName, error));
+        return CliCommand::fail(CliCommand::ExitUsage, QStringLiteral("decode"),
+                                T("DecodeNotHexText", inputName, error));
     }
     writer.summary(kelmor.NbTrame(), kelmor.NbErrTrame(), qulonglong(kelmor.PendingSize()));
     if (!writer.flush()) {
-        CliCommand::err(QStringLiteral("decode: cannot write the output"));
-        return CliCommand::ExitRefused;
+        return CliCommand::fail(CliCommand::ExitRefused, QStringLiteral("decode"), T("DecodeCannotWrite"));
     }
 
     if (!options.saveHistory.isEmpty()) {
         if (!history.lastComplete)
-            return CliCommand::fail(CliCommand::ExitRefused, QStringLiteral("decode"),
-                                    QStringLiteral("no complete history upload in the capture; nothing saved"));
+            return CliCommand::fail(CliCommand::ExitRefused, QStringLiteral("decode"), T("DecodeNoHistory"));
         try {
             SaveHistory(options.saveHistory, history.lastComplete->second, history.lastComplete->first);
         } catch (const TFileError& e) {
-            return CliCommand::usageError(QStringLiteral("decode: %1").arg(e.message()));
+            return CliCommand::fail(CliCommand::ExitUsage, QStringLiteral("decode"), CliText::core(e.message()));
         }
-        CliCommand::err(QStringLiteral("decode: history of %1 events saved to %2")
-                            .arg(history.lastComplete->second.size())
-                            .arg(options.saveHistory));
+        CliCommand::err(
+            T("Prefix", "decode", T("DecodeHistorySaved", history.lastComplete->second.size(), options.saveHistory)));
     }
     return 0;
 }
@@ -290,7 +281,8 @@ int decodeSafely(const QStringList& args)
     try {
         return decode(args);
     } catch (const std::exception& e) {
-        return CliCommand::usageError(QStringLiteral("decode: %1").arg(QString::fromLocal8Bit(e.what())));
+        return CliCommand::fail(CliCommand::ExitUsage, QStringLiteral("decode"),
+                                CliText::core(QString::fromLocal8Bit(e.what())));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "BTDevice.h"
 #include "BTRadio.h"
 #include "CliCommand.h"
+#include "CliText.h"
 #include "Clock.h"
 #include "DeviceSelection.h"
 
@@ -12,40 +13,29 @@
 namespace {
 
 constexpr const char* kUsage = "devices [--simulate HOST:PORT[,HOST:PORT...]]";
-constexpr CliCommand::Help kHelp{
-    kUsage, "list the Bluetooth radios and the devices an inquiry finds",
-    "Lists the Bluetooth radios and the devices one inquiry finds, with their address and paired state.",
-    "  --simulate LIST  search the virtual pumps listening at HOST:PORT (comma-separated) instead of the radio"};
+constexpr CliCommand::Help kHelp{kUsage, "DevicesBrief", "DevicesSummary", "SimulateOption"};
 
 int run(QStringList args)
 {
     QString error;
     if (!ApplySimulateOption(args, error))
-        return CliCommand::usageError(error);
+        return CliCommand::usageError(CliText::core(error));
     if (!args.isEmpty())
-        return CliCommand::usageError(QStringLiteral("devices: unexpected argument \"%1\"; usage: %2")
-                                          .arg(args.first(), QString::fromLatin1(kUsage)));
+        return CliCommand::fail(CliCommand::ExitUsage, QStringLiteral("devices"),
+                                T("Unexpected", args.first()) + T("UsageSuffix", kUsage));
 
     TBTPlatform& platform = BTPlatform();
     TBTRadioList radios(platform);
     if (!radios.GetRadioList())
-        return CliCommand::fail(
-            CliCommand::ExitUnreachable, QStringLiteral("devices"),
-            QStringLiteral("no Bluetooth adapter: check that an adapter is present and switched on (bluetoothctl list, "
-                           "rfkill list) and that the bluetooth service is running (systemctl status bluetooth)"));
-    CliCommand::out(QStringLiteral("platform: %1").arg(platform.Description()));
+        return CliCommand::fail(CliCommand::ExitUnreachable, QStringLiteral("devices"), T("DevicesNoAdapter"));
+    CliCommand::out(T("DevicesPlatform", platform.Description()));
     for (int i = 0; i < radios.Count(); ++i)
-        CliCommand::out(QStringLiteral("radio %1: %2 %3 stack=%4 visible=%5%6")
-                            .arg(i)
-                            .arg(radios.GetRadioName(i), radios.GetRadioAddress(i), radios.GetRadioAPI(i),
-                                 radios.GetRadioVisible(i) ? QStringLiteral("yes") : QStringLiteral("no"),
-                                 i == radios.CurrentRadio() ? QStringLiteral(" (active)") : QString()));
+        CliCommand::out(T("DevicesRadio", i, radios.GetRadioName(i), radios.GetRadioAddress(i), radios.GetRadioAPI(i),
+                          radios.GetRadioVisible(i) ? T("Yes") : T("No"),
+                          i == radios.CurrentRadio() ? T("DevicesActive") : QString()));
     if (!radios.ActiveRadio()) {
-        CliCommand::out(QStringLiteral("no radio: no inquiry"));
-        return CliCommand::fail(
-            CliCommand::ExitUnreachable, QStringLiteral("devices"),
-            QStringLiteral("no Bluetooth adapter: check that an adapter is present and switched on (bluetoothctl list, "
-                           "rfkill list) and that the bluetooth service is running (systemctl status bluetooth)"));
+        CliCommand::out(T("DevicesNoRadio"));
+        return CliCommand::fail(CliCommand::ExitUnreachable, QStringLiteral("devices"), T("DevicesNoAdapter"));
     }
 
     TBTDeviceList devices(platform);
@@ -64,27 +54,22 @@ int run(QStringList args)
     QTimer watchdog;
     watchdog.setSingleShot(true);
     QObject::connect(&watchdog, &QTimer::timeout, &loop, [&] {
-        failure = QStringLiteral("no answer from the inquiry");
+        failure = T("DevicesNoAnswer");
         loop.quit();
     });
-    CliCommand::err(QStringLiteral("devices: searching (at most %1 s)...")
-                        .arg(TClock::realInterval(TDeviceSelection::SearchTimeoutMs) / 1000 + 1));
+    CliCommand::err(T("Prefix", "devices",
+                      T("DevicesSearching", TClock::realInterval(TDeviceSelection::SearchTimeoutMs) / 1000 + 1)));
     watchdog.start(TClock::realInterval(TDeviceSelection::SearchTimeoutMs));
     devices.Discover();
     loop.exec();
     if (!completed)
         return CliCommand::fail(CliCommand::ExitUnreachable, QStringLiteral("devices"),
-                                QStringLiteral("inquiry failed: %1; check that the bluetooth service is running "
-                                               "(systemctl status bluetooth) and the adapter is powered "
-                                               "(bluetoothctl show)")
-                                    .arg(failure));
-    CliCommand::out(QStringLiteral("devices: %1").arg(devices.Count()));
+                                T("DevicesInquiryFailed", CliText::core(failure)));
+    CliCommand::out(T("Prefix", "devices", devices.Count()));
     for (int i = 0; i < devices.Count(); ++i) {
         const QString name = devices.GetName(i);
-        CliCommand::out(QStringLiteral("device %1: %2 %3 paired=%4")
-                            .arg(i)
-                            .arg(name.isEmpty() ? QStringLiteral("\"\"") : name, devices.GetAddress(i),
-                                 devices.IsPaired(i) ? QStringLiteral("yes") : QStringLiteral("no")));
+        CliCommand::out(T("DevicesDevice", i, name.isEmpty() ? QStringLiteral("\"\"") : name, devices.GetAddress(i),
+                          devices.IsPaired(i) ? T("Yes") : T("No")));
     }
     return 0;
 }

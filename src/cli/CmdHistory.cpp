@@ -1,6 +1,7 @@
 // brevion-cli history: waits for a history upload started on the pump, shows
 // its progress and saves it as a history file.
 #include "CliCommand.h"
+#include "CliText.h"
 #include "Clock.h"
 #include "DeviceSession.h"
 #include "FileIo.h"
@@ -17,12 +18,8 @@
 namespace {
 
 constexpr const char* kUsage = "history --device ADDRESS --out FILE [--timeout S]";
-constexpr CliCommand::Help kHelp{
-    kUsage, "wait for a history upload started on the pump and save it",
-    "Waits for a history upload started on the pump, shows its progress and saves it as a history file.",
-    "  --device ADDRESS  the pump (brevion-cli --help lists the address forms)\n"
-    "  --out FILE        the history file to write\n"
-    "  --timeout S       seconds to wait for the whole upload (default 300)"};
+constexpr CliCommand::Help kHelp{kUsage, "HistoryBrief", "HistorySummary", "HistoryOptions"};
+const QString kName = QStringLiteral("history");
 
 int history(QStringList args)
 {
@@ -31,23 +28,23 @@ int history(QStringList args)
     QString timeoutText = QStringLiteral("300");
     QString error = TDeviceSession::takeDevice(args, address);
     if (error.isEmpty() && (!TDeviceSession::takeOption(args, QStringLiteral("--out"), out) || out.isEmpty()))
-        error = QStringLiteral("--out FILE is required");
+        error = T("HistoryOutRequired");
     if (error.isEmpty() && !TDeviceSession::takeOption(args, QStringLiteral("--timeout"), timeoutText))
-        error = QStringLiteral("--timeout needs a number of seconds");
+        error = T("HistoryTimeoutNeeded");
     bool ok = false;
     const int timeout = timeoutText.toInt(&ok);
     if (error.isEmpty() && (!ok || timeout <= 0))
-        error = QStringLiteral("--timeout needs a positive number of seconds, not \"%1\"").arg(timeoutText);
+        error = T("HistoryTimeoutBad", timeoutText);
     if (error.isEmpty() && !args.isEmpty())
-        error = QStringLiteral("unexpected \"%1\"").arg(args.first());
+        error = T("Unexpected", args.first());
     if (!error.isEmpty())
-        return CliCommand::usageError(QStringLiteral("history: %1; usage: brevion-cli %2").arg(error, kUsage));
+        return CliCommand::fail(CliCommand::ExitUsage, kName, error + T("UsageSuffix", kUsage));
 
     TDeviceSession session;
     if (!session.open(address, error))
-        return CliCommand::fail(session.openFailure(), QStringLiteral("history"), error);
-    CliCommand::TProgress progress(QStringLiteral("history"));
-    progress.waiting(QStringLiteral("waiting for the upload; start it on the pump"));
+        return CliCommand::fail(session.openFailure(), kName, error);
+    CliCommand::TProgress progress(kName);
+    progress.waiting(T("HistoryWaiting"));
     QEventLoop loop;
     THistoryDownload download(session.pump());
     QObject::connect(
@@ -61,20 +58,19 @@ int history(QStringList args)
     QTimer heartbeat;
     QObject::connect(&heartbeat, &QTimer::timeout, &loop, [&] {
         if (!download.Announced())
-            progress.waiting(QStringLiteral("still waiting for the upload; start it on the pump"));
+            progress.waiting(T("HistoryStillWaiting"));
     });
     heartbeat.start(1000);
     TInterruptGuard interrupt([&loop] { loop.quit(); });
     loop.exec();
     progress.finish();
     if (TInterruptGuard::requested())
-        return CliCommand::fail(CliCommand::ExitInterrupted, QStringLiteral("history"),
-                                QStringLiteral("interrupted (%1): nothing saved").arg(TInterruptGuard::signalName()));
+        return CliCommand::fail(CliCommand::ExitInterrupted, kName,
+                                T("HistoryInterrupted", TInterruptGuard::signalName()));
     if (!download.Complete()) {
-        CliCommand::err(!download.Announced() ? QStringLiteral("history: no history received")
-                                              : QStringLiteral("history: upload incomplete (%1 of %2 events)")
-                                                    .arg(download.Received())
-                                                    .arg(download.Total()));
+        CliCommand::err(T("Prefix", kName,
+                          !download.Announced() ? T("HistoryNone")
+                                                : T("HistoryIncomplete", download.Received(), download.Total())));
         return CliCommand::ExitRefused;
     }
     try {
@@ -82,18 +78,17 @@ int history(QStringList args)
     } catch (const TFileError& e) {
         // A finished upload is never thrown away: it goes where the window keeps
         // its uploads, and the message says where.
-        CliCommand::err(QStringLiteral("history: %1").arg(e.message()));
+        CliCommand::err(T("Prefix", kName, CliText::core(e.message())));
         try {
             const QString kept = MakeHistoricFilename();
             SaveHistory(kept, download.Events(), download.Header());
-            CliCommand::err(
-                QStringLiteral("history: the upload of %1 events was kept in %2").arg(download.Received()).arg(kept));
+            CliCommand::err(T("Prefix", kName, T("HistoryKept", download.Received(), kept)));
         } catch (const TFileError& again) {
-            CliCommand::err(QStringLiteral("history: the upload could not be kept either: %1").arg(again.message()));
+            CliCommand::err(T("Prefix", kName, T("HistoryNotKept", CliText::core(again.message()))));
         }
         return CliCommand::ExitUsage;
     }
-    CliCommand::out(QStringLiteral("history: %1 events saved to %2").arg(download.Received()).arg(out));
+    CliCommand::out(T("Prefix", kName, T("HistorySaved", download.Received(), out)));
     return CliCommand::ExitDone;
 }
 

@@ -1,6 +1,7 @@
 // brevion-cli history-file check: loads a history file as the tool does and
 // prints what it holds.
 #include "CliCommand.h"
+#include "CliText.h"
 #include "FileIo.h"
 #include "KelmorHistory.h"
 
@@ -9,12 +10,13 @@
 namespace {
 
 constexpr const char* kUsage = "history-file check [--locale NAME] FILE";
-constexpr CliCommand::Help kHelp{
-    kUsage, "check a history file",
-    "Loads a history file as the program does, prints its header values and number of events, and reports each "
-    "event line that cannot be read (the header line is line 0).",
-    "  check          the action (the only one)\n"
-    "  --locale NAME  read numbers in the format of NAME (for example fr_FR) instead of the workstation's"};
+constexpr CliCommand::Help kHelp{kUsage, "HistoryFileBrief", "HistoryFileSummary", "HistoryFileOptions"};
+const QString kName = QStringLiteral("history-file");
+
+int usage(const QString& message)
+{
+    return CliCommand::fail(CliCommand::ExitUsage, kName, message);
+}
 
 int historyFile(const QStringList& args)
 {
@@ -25,25 +27,24 @@ int historyFile(const QStringList& args)
         const QString& arg = args[i];
         if (!checkGiven) {
             if (arg != QLatin1String("check"))
-                return CliCommand::usageError(
-                    QStringLiteral("history-file: unknown action \"%1\"; usage: brevion-cli %2").arg(arg, kUsage));
+                return usage(T("UnknownAction", arg) + T("UsageSuffix", kUsage));
             checkGiven = true;
         } else if (arg == QLatin1String("--locale")) {
             if (i + 1 >= args.size())
-                return CliCommand::usageError(QStringLiteral("history-file: --locale needs a name such as fr_FR"));
+                return usage(T("HistoryFileLocaleNeeded"));
             locale = QLocale(args[++i]);
         } else if (arg.startsWith(QLatin1String("--"))) {
-            return CliCommand::usageError(QStringLiteral("history-file: unknown option \"%1\"").arg(arg));
+            return usage(T("UnknownOption", arg));
         } else if (!file.isEmpty()) {
-            return CliCommand::usageError(QStringLiteral("history-file: only one file may be given"));
+            return usage(T("OneFileOnly"));
         } else {
             file = arg;
         }
     }
     if (!checkGiven || file.isEmpty())
-        return CliCommand::usageError(QStringLiteral("history-file: usage: brevion-cli %1").arg(kUsage));
+        return usage(T("HelpUsage", kUsage));
     if (QFileInfo(file).isDir())
-        return CliCommand::usageError(QStringLiteral("history-file: %1 is a folder").arg(file));
+        return usage(T("IsAFolder", file));
 
     THistoryList events;
     THistoryHeader header{};
@@ -52,22 +53,22 @@ int historyFile(const QStringList& args)
         LoadHistory(
             file, events, header, [&skipped](int line) { skipped << line; }, locale);
     } catch (const TFileError& e) {
-        return CliCommand::usageError(QStringLiteral("history-file: %1").arg(e.message()));
+        return usage(CliText::core(e.message()));
     }
 
     QStringList values;
     for (const long double value : header)
         values << QString::number(double(value), 'g', 17);
-    CliCommand::out(QStringLiteral("file: %1").arg(file));
-    CliCommand::out(QStringLiteral("header: %1").arg(values.join(u';')));
-    CliCommand::out(QStringLiteral("total hours: %1").arg(values[0]));
-    CliCommand::out(QStringLiteral("hours since maintenance: %1").arg(values[1]));
-    CliCommand::out(QStringLiteral("hours since reset: %1").arg(values[2]));
-    CliCommand::out(QStringLiteral("announced events: %1").arg(values[9]));
-    CliCommand::out(QStringLiteral("events: %1").arg(events.size()));
-    CliCommand::out(QStringLiteral("skipped lines: %1").arg(skipped.size()));
+    CliCommand::out(T("HistoryFileFile", file));
+    CliCommand::out(T("HistoryFileHeader", values.join(u';')));
+    CliCommand::out(T("HistoryFileTotalHours", values[0]));
+    CliCommand::out(T("HistoryFileSinceMaintenance", values[1]));
+    CliCommand::out(T("HistoryFileSinceReset", values[2]));
+    CliCommand::out(T("HistoryFileAnnounced", values[9]));
+    CliCommand::out(T("HistoryFileEvents", events.size()));
+    CliCommand::out(T("HistoryFileSkipped", skipped.size()));
     for (const int line : skipped)
-        CliCommand::err(QStringLiteral("history-file: line %1 skipped: not a readable event").arg(line));
+        CliCommand::err(T("Prefix", kName, T("HistoryFileLineSkipped", line)));
     return 0;
 }
 

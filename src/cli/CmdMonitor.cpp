@@ -1,6 +1,7 @@
 // brevion-cli monitor: prints the pump's monitoring records as JSON lines (the
 // decode format) while they arrive.
 #include "CliCommand.h"
+#include "CliText.h"
 #include "Clock.h"
 #include "DeviceSession.h"
 #include "Interrupt.h"
@@ -15,12 +16,7 @@
 namespace {
 
 constexpr const char* kUsage = "monitor --device ADDRESS [--seconds N]";
-constexpr CliCommand::Help kHelp{
-    kUsage, "print the pump's monitoring records as JSON lines",
-    "Prints the pump's monitoring records as JSON lines (the decode format) while they arrive.",
-    "  --device ADDRESS  the pump (brevion-cli --help lists the address forms)\n"
-    "  --seconds N       stop after N seconds (default 0: until Ctrl+C, or the end of a replayed capture)\n"
-    "A pump that drops is looked for again (a line on stderr says so) and its records go on."};
+constexpr CliCommand::Help kHelp{kUsage, "MonitorBrief", "MonitorSummary", "MonitorOptions"};
 
 int monitor(QStringList args)
 {
@@ -28,15 +24,15 @@ int monitor(QStringList args)
     QString secondsText = QStringLiteral("0");
     QString error = TDeviceSession::takeDevice(args, address);
     if (error.isEmpty() && !TDeviceSession::takeOption(args, QStringLiteral("--seconds"), secondsText))
-        error = QStringLiteral("--seconds needs a number");
+        error = T("MonitorSecondsNeeded");
     bool ok = false;
     const int seconds = secondsText.toInt(&ok);
     if (error.isEmpty() && (!ok || seconds < 0))
-        error = QStringLiteral("--seconds needs a whole number of seconds, not \"%1\"").arg(secondsText);
+        error = T("MonitorSecondsBad", secondsText);
     if (error.isEmpty() && !args.isEmpty())
-        error = QStringLiteral("unexpected \"%1\"").arg(args.first());
+        error = T("Unexpected", args.first());
     if (!error.isEmpty())
-        return CliCommand::usageError(QStringLiteral("monitor: %1; usage: brevion-cli %2").arg(error, kUsage));
+        return CliCommand::fail(CliCommand::ExitUsage, QStringLiteral("monitor"), error + T("UsageSuffix", kUsage));
 
     TDeviceSession session;
     if (!session.open(address, error))
@@ -56,12 +52,12 @@ int monitor(QStringList args)
     } else {
         pump.setReconnect(true);
         QObject::connect(&pump, &TPumpSession::lost, &loop,
-                         [] { CliCommand::err(QStringLiteral("monitor: link lost, looking for the pump again")); });
+                         [] { CliCommand::err(T("Prefix", "monitor", T("MonitorLost"))); });
         QObject::connect(&pump, &TPumpSession::reconnecting, &loop, [](int attempt, qint64 delayMs) {
-            CliCommand::err(QStringLiteral("monitor: attempt %1 in %2 s").arg(attempt).arg(delayMs / 1000));
+            CliCommand::err(T("Prefix", "monitor", T("MonitorAttempt", attempt, delayMs / 1000)));
         });
         QObject::connect(&pump, &TPumpSession::connected, &loop,
-                         [] { CliCommand::err(QStringLiteral("monitor: link back")); });
+                         [] { CliCommand::err(T("Prefix", "monitor", T("MonitorBack"))); });
     }
     if (seconds > 0)
         QTimer::singleShot(TClock::realInterval(int64_t(seconds) * 1000), &loop, &QEventLoop::quit);
@@ -70,13 +66,10 @@ int monitor(QStringList args)
     writer.flush();
     if (TInterruptGuard::requested())
         return CliCommand::fail(CliCommand::ExitInterrupted, QStringLiteral("monitor"),
-                                QStringLiteral("interrupted (%1): %2 records")
-                                    .arg(QLatin1String(TInterruptGuard::signalName()))
-                                    .arg(records));
+                                T("MonitorInterrupted", TInterruptGuard::signalName(), records));
     if (records == 0)
-        return CliCommand::fail(CliCommand::ExitRefused, QStringLiteral("monitor"),
-                                QStringLiteral("no monitoring frame received"));
-    CliCommand::err(QStringLiteral("monitor: %1 records").arg(records));
+        return CliCommand::fail(CliCommand::ExitRefused, QStringLiteral("monitor"), T("MonitorNoFrame"));
+    CliCommand::err(T("Prefix", "monitor", T("MonitorRecords", records)));
     return CliCommand::ExitDone;
 }
 

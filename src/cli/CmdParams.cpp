@@ -2,6 +2,7 @@
 // file, writes a parameter file's table into the pump (and reads it back), or
 // shows what a write would change.
 #include "CliCommand.h"
+#include "CliText.h"
 #include "DeviceSession.h"
 #include "Interrupt.h"
 #include "KelmorTest.h"
@@ -16,21 +17,8 @@ namespace {
 
 constexpr const char* kUsage =
     "params read|write|diff --device ADDRESS --nature compressor|mattress --file F [--template T] [--verify]";
-constexpr CliCommand::Help kHelp{
-    kUsage, "read, write or compare the pump's parameter tables",
-    "Reads the pump's compressor or mattress parameter table into a parameter file, writes one into it, or shows "
-    "what a write would change. A file the loader refuses exits 2 with its line and the reason; a value that did "
-    "not stick after --verify exits 1.",
-    "  read|write|diff   read from the pump into F, write F into the pump, or compare F with the pump\n"
-    "                    (diff writes nothing: position, name, address, pump value and file value of each\n"
-    "                    parameter that differs; the entries the pump keeps and the checksum are shown as\n"
-    "                    the write would send them)\n"
-    "  --device ADDRESS  the pump (brevion-cli --help lists the address forms)\n"
-    "  --nature N        compressor or mattress\n"
-    "  --file F          the parameter file\n"
-    "  --template T      read only: the parameter file giving the names and addresses to read\n"
-    "  --verify          write only: read every address back after the write; exit 1 naming each address\n"
-    "                    (and parameter) whose value did not stick"};
+constexpr CliCommand::Help kHelp{kUsage, "ParamsBrief", "ParamsSummary", "ParamsOptions"};
+const QString kName = QStringLiteral("params");
 
 QString rowText(const Maintenance::TParamRow& row)
 {
@@ -49,7 +37,7 @@ bool layoutFor(eNature nature, const QString& templateFile, TParamFile& table, Q
         try {
             table.setFileName(templateFile);
         } catch (const TParamFileError& e) {
-            error = QStringLiteral("%1: %2").arg(templateFile, e.message().replace(QLatin1String("\r\n"), " "));
+            error = T("Prefix", templateFile, CliText::core(e.message().replace(QLatin1String("\r\n"), " ")));
             return false;
         }
         return true;
@@ -85,8 +73,7 @@ int params(QStringList args)
 {
     const QStringList actions{QStringLiteral("read"), QStringLiteral("write"), QStringLiteral("diff")};
     if (args.isEmpty() || !actions.contains(args.first()))
-        return CliCommand::usageError(
-            QStringLiteral("params: read, write or diff first; usage: brevion-cli %1").arg(kUsage));
+        return CliCommand::fail(CliCommand::ExitUsage, kName, T("ParamsActionFirst") + T("UsageSuffix", kUsage));
     const QString action = args.takeFirst();
     const bool read = action == QLatin1String("read");
     const bool diff = action == QLatin1String("diff");
@@ -94,39 +81,39 @@ int params(QStringList args)
     QString address, natureText, fileName, templateFile;
     QString error = TDeviceSession::takeDevice(args, address);
     if (error.isEmpty() && !TDeviceSession::takeOption(args, QStringLiteral("--nature"), natureText))
-        error = QStringLiteral("--nature needs compressor or mattress");
+        error = T("ParamsNatureNeeded");
     if (error.isEmpty() && natureText != QLatin1String("compressor") && natureText != QLatin1String("mattress"))
-        error = QStringLiteral("--nature is compressor or mattress");
+        error = T("ParamsNatureNeeded");
     if (error.isEmpty() &&
         (!TDeviceSession::takeOption(args, QStringLiteral("--file"), fileName) || fileName.isEmpty()))
-        error = QStringLiteral("--file F is required");
+        error = T("ParamsFileRequired");
     if (error.isEmpty() && !TDeviceSession::takeOption(args, QStringLiteral("--template"), templateFile))
-        error = QStringLiteral("--template needs a file");
+        error = T("ParamsTemplateNeeded");
     if (error.isEmpty() && !read && !templateFile.isEmpty())
-        error = QStringLiteral("--template only goes with read");
+        error = T("ParamsTemplateReadOnly");
     if (error.isEmpty() && verify && action != QLatin1String("write"))
-        error = QStringLiteral("--verify only goes with write");
+        error = T("ParamsVerifyWriteOnly");
     if (error.isEmpty() && !args.isEmpty())
-        error = QStringLiteral("unexpected \"%1\"").arg(args.first());
+        error = T("Unexpected", args.first());
     if (!error.isEmpty())
-        return CliCommand::usageError(QStringLiteral("params: %1; usage: brevion-cli %2").arg(error, kUsage));
+        return CliCommand::fail(CliCommand::ExitUsage, kName, error + T("UsageSuffix", kUsage));
     const eNature nature = natureText == QLatin1String("compressor") ? eCompresseur : eSupport;
 
     TParamFile table(nature);
     if (read) {
         if (!layoutFor(nature, templateFile, table, error))
-            return CliCommand::usageError(QStringLiteral("params: ") + error);
+            return CliCommand::fail(CliCommand::ExitUsage, kName, error);
     } else if (!Maintenance::loadParamFile(table, fileName, error)) {
         // The line and the reason, so the file can be mended.
-        return CliCommand::usageError(QStringLiteral("params: %1: %2").arg(fileName, error));
+        return CliCommand::fail(CliCommand::ExitUsage, kName, T("Prefix", fileName, CliText::core(error)));
     }
 
     TDeviceSession session;
     if (!session.open(address, error))
-        return CliCommand::fail(session.openFailure(), QStringLiteral("params"), error);
+        return CliCommand::fail(session.openFailure(), kName, error);
     TKelmorTest& engine = session.engine();
     TInterruptGuard interrupt([&engine] { engine.RequestTransferStop(); });
-    CliCommand::TProgress progress(QStringLiteral("params"));
+    CliCommand::TProgress progress(kName);
     const auto readProgress = [&progress](int done, int total) {
         progress.update(done * 100 / total);
         return !TInterruptGuard::requested();
@@ -136,21 +123,19 @@ int params(QStringList args)
         if (!Maintenance::readTable(engine, table, pump, error, readProgress)) {
             progress.finish();
             if (TInterruptGuard::requested())
-                return CliCommand::fail(CliCommand::ExitInterrupted, QStringLiteral("params"),
-                                        QStringLiteral("interrupted (%1)").arg(TInterruptGuard::signalName()));
-            return CliCommand::fail(CliCommand::ExitUnreachable, QStringLiteral("params"), error);
+                return CliCommand::fail(CliCommand::ExitInterrupted, kName,
+                                        T("Interrupted", TInterruptGuard::signalName()));
+            return CliCommand::fail(CliCommand::ExitUnreachable, kName, CliText::core(error));
         }
         const auto rows = Maintenance::compareTable(Maintenance::tableToWrite(table, pump), pump);
         const auto changed = Maintenance::differences(rows);
         if (!changed.isEmpty())
-            CliCommand::out(QStringLiteral("position\tname\taddress\tpump\tfile"));
+            CliCommand::out(T("ParamsDiffColumns"));
         for (const auto& row : changed)
             CliCommand::out(rowText(row));
-        CliCommand::out(QStringLiteral("params: %1 of %2 %3 parameters differ from %4 (%5 unchanged not shown)")
-                            .arg(changed.size())
-                            .arg(rows.size())
-                            .arg(natureText, fileName)
-                            .arg(rows.size() - changed.size()));
+        CliCommand::out(T("Prefix", kName,
+                          T(nature == eCompresseur ? "ParamsDifferCompressor" : "ParamsDifferMattress", changed.size(),
+                            rows.size(), fileName, rows.size() - changed.size())));
         return CliCommand::ExitDone;
     }
     if (!read) {
@@ -170,18 +155,17 @@ int params(QStringList args)
             progress.finish();
         if (!done && TInterruptGuard::requested()) {
             session.logChange(what, QStringLiteral("INTERROMPU (%1)").arg(engine.LastError()));
-            return CliCommand::fail(CliCommand::ExitInterrupted, QStringLiteral("params"),
-                                    QStringLiteral("interrupted (%1) before the first write: the pump is unchanged")
-                                        .arg(QLatin1String(TInterruptGuard::signalName())));
+            return CliCommand::fail(CliCommand::ExitInterrupted, kName,
+                                    T("ParamsInterruptedUnchanged", TInterruptGuard::signalName()));
         }
         if (!done) {
             session.logChange(what, QStringLiteral("ECHEC (%1)").arg(engine.LastError()));
-            return CliCommand::fail(CliCommand::ExitRefused, QStringLiteral("params"),
-                                    QStringLiteral("the pump refused or did not answer: %1").arg(engine.LastError()));
+            return CliCommand::fail(CliCommand::ExitRefused, kName,
+                                    T("ParamsRefused", CliText::core(engine.LastError())));
         }
         progress.update(100);
         if (verify) {
-            CliCommand::TProgress check(QStringLiteral("verify"));
+            CliCommand::TProgress check(kName);
             QList<Maintenance::TParamRow> mismatches;
             if (!Maintenance::verifyWrite(engine, table, mismatches, error, [&check](int done, int total) {
                     check.update(done * 100 / total);
@@ -189,32 +173,27 @@ int params(QStringList args)
                 })) {
                 check.finish();
                 session.logChange(what, QStringLiteral("ECHEC (relecture : %1)").arg(error));
-                return CliCommand::fail(CliCommand::ExitRefused, QStringLiteral("params"),
-                                        QStringLiteral("written, but the read-back failed: %1").arg(error));
+                return CliCommand::fail(CliCommand::ExitRefused, kName,
+                                        T("ParamsReadBackFailed", CliText::core(error)));
             }
             if (!mismatches.isEmpty()) {
                 QStringList names;
                 for (const auto& row : mismatches) {
-                    CliCommand::err(QStringLiteral("params: address %1 (%2): wrote %3, the pump holds %4")
-                                        .arg(row.Address)
-                                        .arg(row.Name)
-                                        .arg(row.FileValue)
-                                        .arg(row.PumpValue));
+                    CliCommand::err(
+                        T("Prefix", kName, T("ParamsMismatch", row.Address, row.Name, row.FileValue, row.PumpValue)));
                     names.append(QStringLiteral("%1 (%2)").arg(row.Name).arg(row.Address));
                 }
                 session.logChange(what, QStringLiteral("ECHEC (valeurs non retenues : %1)").arg(names.join(", ")));
-                return CliCommand::fail(CliCommand::ExitRefused, QStringLiteral("params"),
-                                        QStringLiteral("%1 value(s) did not stick").arg(mismatches.size()));
+                return CliCommand::fail(CliCommand::ExitRefused, kName, T("ParamsNotStuck", mismatches.size()));
             }
         }
         session.logChange(what, verify ? QStringLiteral("OK (relu)") : QStringLiteral("OK"));
-        CliCommand::out(QStringLiteral("params: %1 %2 parameters written%3")
-                            .arg(TParamFile::checksumPosition(nature) + 1)
-                            .arg(natureText, verify ? QStringLiteral(" and read back") : QString()));
+        CliCommand::out(T("Prefix", kName,
+                          T(nature == eCompresseur ? "ParamsWrittenCompressor" : "ParamsWrittenMattress",
+                            TParamFile::checksumPosition(nature) + 1, verify ? T("ParamsReadBack") : QString())));
         if (TInterruptGuard::requested()) {
             // The table was being written: it was finished rather than left half done.
-            CliCommand::err(QStringLiteral("params: interrupted (%1) after the table was complete")
-                                .arg(TInterruptGuard::signalName()));
+            CliCommand::err(T("Prefix", kName, T("ParamsInterruptedComplete", TInterruptGuard::signalName())));
             return CliCommand::ExitInterrupted;
         }
         return CliCommand::ExitDone;
@@ -224,16 +203,14 @@ int params(QStringList args)
     for (qsizetype i = 0; i < count; ++i) {
         if (TInterruptGuard::requested()) {
             progress.finish();
-            return CliCommand::fail(CliCommand::ExitInterrupted, QStringLiteral("params"),
-                                    QStringLiteral("interrupted (%1): %2 not written")
-                                        .arg(QLatin1String(TInterruptGuard::signalName()), fileName));
+            return CliCommand::fail(CliCommand::ExitInterrupted, kName,
+                                    T("ParamsInterruptedNotWritten", TInterruptGuard::signalName(), fileName));
         }
         const int value = nature == eCompresseur ? engine.ReadParamComp(int(i), table.Params()[i])
                                                  : engine.ReadParamSupport(int(i), table);
         if (value == -1) {
             progress.finish();
-            return CliCommand::fail(CliCommand::ExitRefused, QStringLiteral("params"),
-                                    QStringLiteral("the pump did not answer for %1").arg(table.Params()[i].ParamName));
+            return CliCommand::fail(CliCommand::ExitRefused, kName, T("ParamsNoAnswer", table.Params()[i].ParamName));
         }
         progress.update(int((i + 1) * 100 / count));
     }
@@ -243,8 +220,9 @@ int params(QStringList args)
         table.Params()[position].Default =
             TParamFile::crc_Table(table.Params(), TParamFile::fileChecksumStart(nature), position);
     if (!saveTable(fileName, table, error))
-        return CliCommand::usageError(QStringLiteral("params: cannot write %1: %2").arg(fileName, error));
-    CliCommand::out(QStringLiteral("params: %1 %2 parameters read into %3").arg(count).arg(natureText, fileName));
+        return CliCommand::fail(CliCommand::ExitUsage, kName, T("CannotWrite", fileName, CliText::core(error)));
+    CliCommand::out(
+        T("Prefix", kName, T(nature == eCompresseur ? "ParamsReadCompressor" : "ParamsReadMattress", count, fileName)));
     return 0;
 }
 

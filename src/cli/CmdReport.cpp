@@ -3,6 +3,7 @@
 // next sending pass.
 #include "BackOfficeSession.h"
 #include "CliCommand.h"
+#include "CliText.h"
 #include "FileIo.h"
 #include "KelmorReport.h"
 #include "Paths.h"
@@ -18,17 +19,7 @@ namespace {
 constexpr const char* kUsage =
     "report --history F --test F --name N --address A [--cp C] [--city V] --phone P --mail M "
     "[--pump-ref R --pump-sn S --mattress-ref R --mattress-sn S] [--endpoint URL]";
-constexpr CliCommand::Help kHelp{
-    kUsage, "ask the back office for an intervention report",
-    "Uploads the history and test files with the customer's details for the last technician and prints the report's "
-    "address; what cannot be produced now is queued for the next send-pass (exit 1).",
-    "  --history F, --test F     the history and test result files of the visit\n"
-    "  --name N, --address A     the customer's name and street address\n"
-    "  --cp C, --city V          postcode and city\n"
-    "  --phone P, --mail M       the customer's telephone and e-mail\n"
-    "  --pump-ref R --pump-sn S  reference and serial number of the pump\n"
-    "  --mattress-ref R --mattress-sn S  the same for the mattress\n"
-    "  --endpoint URL            the back office's address (default: the installation file's ProductionHost)"};
+constexpr CliCommand::Help kHelp{kUsage, "ReportBrief", "ReportSummary", "ReportOptions"};
 
 // The report attaches files of the data folder: a file given elsewhere is copied
 // there under its own name. Answers the bare name, or empty with `error` set.
@@ -36,7 +27,7 @@ QString intoDataFolder(const QString& path, QString* error)
 {
     const QFileInfo given(path);
     if (!given.isFile() || !given.isReadable()) {
-        *error = QStringLiteral("cannot read \"%1\"").arg(path);
+        *error = T("CannotRead", path);
         return QString();
     }
     const QString target = GetDataAppDataDirectory() + given.fileName();
@@ -46,7 +37,7 @@ QString intoDataFolder(const QString& path, QString* error)
     try {
         const QByteArray content = ReadWholeFile(path);
         if (there.exists() && ReadWholeFile(target) != content) {
-            *error = QStringLiteral("another \"%1\" is already in the data folder").arg(given.fileName());
+            *error = T("ReportAnother", given.fileName());
             return QString();
         }
         WriteWholeFile(target, content);
@@ -55,7 +46,7 @@ QString intoDataFolder(const QString& path, QString* error)
         if (copy.open(QIODevice::ReadWrite))
             copy.setFileTime(given.lastModified(), QFileDevice::FileModificationTime);
     } catch (const TFileError& e) {
-        *error = e.message();
+        *error = CliText::core(e.message());
         return QString();
     }
     return given.fileName();
@@ -69,26 +60,26 @@ int report(const QStringList& args)
     QMap<QString, QString> v;
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (!known.contains(args[i]) || i + 1 >= args.size())
-            return CliCommand::usageError(
-                QStringLiteral("report: unexpected \"%1\"; usage: brevion-cli %2").arg(args[i], kUsage));
+            return CliCommand::fail(CliCommand::ExitUsage, QStringLiteral("report"),
+                                    T("Unexpected", args[i]) + T("UsageSuffix", kUsage));
         v[args[i]] = args[i + 1];
         ++i;
     }
     for (const char* required : {"--history", "--test", "--name", "--address", "--phone", "--mail"})
         if (!v.contains(QLatin1String(required)))
-            return CliCommand::usageError(
-                QStringLiteral("report: %1 is required; usage: brevion-cli %2").arg(QLatin1String(required), kUsage));
+            return CliCommand::fail(CliCommand::ExitUsage, QStringLiteral("report"),
+                                    T("Required", required) + T("UsageSuffix", kUsage));
     QString error;
     if (!OpenBackOfficeSession(v.value(QStringLiteral("--endpoint")), &error))
-        return CliCommand::usageError(QStringLiteral("report: %1").arg(error));
+        return CliCommand::fail(CliCommand::ExitUsage, QStringLiteral("report"), CliText::core(error));
     // Nothing is queued nor sent before both files load as what they claim to be.
     if (!CheckHistoryFile(v.value(QStringLiteral("--history")), &error) ||
         !CheckTestFile(v.value(QStringLiteral("--test")), &error))
-        return CliCommand::usageError(QStringLiteral("report: %1").arg(error));
+        return CliCommand::fail(CliCommand::ExitUsage, QStringLiteral("report"), CliText::core(error));
     const QString history = intoDataFolder(v.value(QStringLiteral("--history")), &error);
     const QString test = history.isEmpty() ? QString() : intoDataFolder(v.value(QStringLiteral("--test")), &error);
     if (history.isEmpty() || test.isEmpty())
-        return CliCommand::usageError(QStringLiteral("report: %1").arg(error));
+        return CliCommand::fail(CliCommand::ExitUsage, QStringLiteral("report"), error);
 
     KelmorReportInitialization();
     TKelmorReport& r = *igKelmorReport;
@@ -110,18 +101,22 @@ int report(const QStringList& args)
     r.HistoricId = -1;
     r.TestId = -1;
     try {
-        const bool produced = r.GenerateReport();
+        bool produced = false;
+        {
+            const CliCommand::TWaitNotice notice(QStringLiteral("report"), T("WaitingReport"));
+            produced = r.GenerateReport();
+        }
         KelmorSettings->UpdateFile(); // the customer becomes the last one, as in the program
         if (produced) {
             AddStat(KelmorSettings->getTechnicianId(last), QStringLiteral("REPORT GENERATION"), QString());
             CliCommand::out(r.ReportDownloadUrl);
             return 0;
         }
-        CliCommand::err(QStringLiteral("report: %1").arg(r.ErrorMessage()));
-        CliCommand::out(QStringLiteral("queued: %1").arg(r.SaveDataReport()));
+        CliCommand::err(T("Prefix", "report", CliText::core(r.ErrorMessage())));
+        CliCommand::out(T("ReportQueued", r.SaveDataReport()));
         return CliCommand::ExitRefused;
     } catch (const TFileError& e) {
-        return CliCommand::fail(CliCommand::ExitUsage, QStringLiteral("report"), e.message());
+        return CliCommand::fail(CliCommand::ExitUsage, QStringLiteral("report"), CliText::core(e.message()));
     }
 }
 

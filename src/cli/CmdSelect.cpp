@@ -3,6 +3,7 @@
 // found and stores it as the default device, with the same log lines and
 // statistics as the device selection dialog.
 #include "CliCommand.h"
+#include "CliText.h"
 #include "DeviceSelection.h"
 #include "IniDocument.h"
 #include "Log.h"
@@ -17,12 +18,7 @@
 namespace {
 
 constexpr const char* kUsage = "select [--simulate HOST:PORT[,HOST:PORT...]] [--choose NAME]";
-constexpr CliCommand::Help kHelp{
-    kUsage, "search, pair and store the pump of the last technician",
-    "Searches the pumps the last technician may service, pairs the one found and stores it as the default pump, as "
-    "the device dialog's automatic mode does; needs a login first.",
-    "  --simulate LIST  search the virtual pumps listening at HOST:PORT (comma-separated) instead of the radio\n"
-    "  --choose NAME    the pump to take when several are found (as the first run printed them)"};
+constexpr CliCommand::Help kHelp{kUsage, "SelectBrief", "SelectSummary", "SelectOptions"};
 
 // The text of a message key of the dialog's language file, or the key.
 QString messageText(const QString& key)
@@ -40,7 +36,7 @@ int run(QStringList args)
 {
     QString error;
     if (!ApplySimulateOption(args, error))
-        return CliCommand::usageError(error);
+        return CliCommand::usageError(CliText::core(error));
     QString choose;
     bool chooseGiven = false;
     while (!args.isEmpty()) {
@@ -49,8 +45,8 @@ int run(QStringList args)
             choose = args.takeFirst();
             chooseGiven = true;
         } else {
-            return CliCommand::usageError(
-                QStringLiteral("select: unexpected argument \"%1\"; usage: %2").arg(arg, QString::fromLatin1(kUsage)));
+            return CliCommand::fail(CliCommand::ExitUsage, QStringLiteral("select"),
+                                    T("Unexpected", arg) + T("UsageSuffix", kUsage));
         }
     }
 
@@ -58,26 +54,21 @@ int run(QStringList args)
         CreateKelmorSettings();
         CreateLogs();
     } catch (const std::exception& e) {
-        CliCommand::err(QStringLiteral("settings: %1").arg(QString::fromLocal8Bit(e.what())));
+        CliCommand::err(T("Prefix", "select", CliText::core(QString::fromLocal8Bit(e.what()))));
         return CliCommand::ExitUsage;
     }
 
     // The pumps a technician may service come with the login: without one, nothing can be chosen.
     if (KelmorSettings->getLastTechnician().trimmed().isEmpty())
-        return CliCommand::fail(CliCommand::ExitRefused, QStringLiteral("select"),
-                                QStringLiteral("no technician has logged in on this workstation: run brevion-cli "
-                                               "login --user U first"));
+        return CliCommand::fail(CliCommand::ExitRefused, QStringLiteral("select"), T("SelectNoLogin"));
 
     TDeviceSelection selection;
     selection.setAutomaticMode(true);
     if (selection.Create() != 0) {
         if (gLog)
             gLog->LogD(QStringLiteral("Pas de périphérique bluetooth"));
-        CliCommand::err(QStringLiteral("select: ") + messageText(QStringLiteral("StrNoBT")));
-        return CliCommand::fail(CliCommand::ExitUnreachable, QStringLiteral("select"),
-                                QStringLiteral("check that an adapter is present and switched on (bluetoothctl list, "
-                                               "rfkill list) and that the bluetooth service is running "
-                                               "(systemctl status bluetooth)"));
+        CliCommand::err(T("Prefix", "select", messageText(QStringLiteral("StrNoBT"))));
+        return CliCommand::fail(CliCommand::ExitUnreachable, QStringLiteral("select"), T("BluetoothHint"));
     }
 
     QEventLoop loop;
@@ -94,45 +85,43 @@ int run(QStringList args)
     };
     if (gLog)
         gLog->LogD(QStringLiteral("Mode automatique"));
-    CliCommand::err(QStringLiteral("select: searching..."));
+    CliCommand::err(T("Prefix", "select", T("SelectSearching")));
     selection.Discover();
     loop.exec();
 
     if (several) {
         if (!chooseGiven) {
-            CliCommand::out(QStringLiteral("several: %1").arg(selection.Choices().join(QStringLiteral(", "))));
-            return CliCommand::fail(CliCommand::ExitRefused, QStringLiteral("select"),
-                                    QStringLiteral("several pumps found: run again with --choose NAME"));
+            CliCommand::out(T("SelectSeveral", selection.Choices().join(QStringLiteral(", "))));
+            return CliCommand::fail(CliCommand::ExitRefused, QStringLiteral("select"), T("SelectChoose"));
         }
         QString entry;
         for (const QString& name : selection.Choices())
             if (name.compare(choose, Qt::CaseInsensitive) == 0)
                 entry = name;
         if (entry.isEmpty())
-            return CliCommand::usageError(QStringLiteral("select: \"%1\" is not among the pumps found").arg(choose));
+            return CliCommand::fail(CliCommand::ExitUsage, QStringLiteral("select"), T("SelectNotFound", choose));
         selection.Choose(entry);
         // The choice stands only when it was paired and stored.
         TBTDeviceList* devices = selection.DeviceList();
         if (KelmorSettings->getDefaultName() != entry || !devices->IsPaired(devices->GetDeviceIndex(entry))) {
-            CliCommand::out(QStringLiteral("not paired: %1").arg(entry));
+            CliCommand::out(T("SelectNotPaired", entry));
             return CliCommand::ExitRefused;
         }
         result = TDeviceSelection::TResult::Ok;
     }
     if (result == TDeviceSelection::TResult::Ok) {
-        CliCommand::out(QStringLiteral("selected: %1 %2 radio=%3")
-                            .arg(KelmorSettings->getDefaultName(), KelmorSettings->getDefaultAddress(),
-                                 selection.Radio() ? selection.Radio()->name : QString()));
+        CliCommand::out(T("SelectSelected", KelmorSettings->getDefaultName(), KelmorSettings->getDefaultAddress(),
+                          selection.Radio() ? selection.Radio()->name : QString()));
         return CliCommand::ExitDone;
     }
     // A search that did not happen says nothing of the pumps around.
     if (result == TDeviceSelection::TResult::Failed) {
-        CliCommand::out(QStringLiteral("search failed: no verdict on the pumps around"));
+        CliCommand::out(T("SelectSearchFailed"));
         return CliCommand::ExitUnreachable;
     }
     CliCommand::out(selection.Choices().isEmpty()
-                        ? QStringLiteral("none: no authorised pump found")
-                        : QStringLiteral("cancelled: %1").arg(selection.Choices().join(QStringLiteral(", "))));
+                        ? T("SelectNone")
+                        : T("SelectCancelled", selection.Choices().join(QStringLiteral(", "))));
     return CliCommand::ExitRefused;
 }
 

@@ -2,6 +2,7 @@
 // runs every five minutes.
 #include "BackOfficeSession.h"
 #include "CliCommand.h"
+#include "CliText.h"
 #include "FileIo.h"
 #include "KelmorStat.h"
 #include "Settings.h"
@@ -11,11 +12,7 @@
 namespace {
 
 constexpr const char* kUsage = "send-pass [--endpoint URL]";
-constexpr CliCommand::Help kHelp{
-    kUsage, "send the queued reports and the usage statistics",
-    "Sends the queued reports of the waiting folder and the usage statistics to the back office, as the background "
-    "instance does; exit 0 when everything due was sent.",
-    "  --endpoint URL  the back office's address (default: the installation file's ProductionHost)"};
+constexpr CliCommand::Help kHelp{kUsage, "SendPassBrief", "SendPassSummary", "EndpointOption"};
 
 int sendPass(const QStringList& args)
 {
@@ -24,12 +21,12 @@ int sendPass(const QStringList& args)
         if (args[i] == QLatin1String("--endpoint") && i + 1 < args.size())
             endpoint = args[++i];
         else
-            return CliCommand::usageError(
-                QStringLiteral("send-pass: unexpected \"%1\"; usage: brevion-cli %2").arg(args[i], kUsage));
+            return CliCommand::fail(CliCommand::ExitUsage, QStringLiteral("send-pass"),
+                                    T("Unexpected", args[i]) + T("UsageSuffix", kUsage));
     }
     QString error;
     if (!OpenBackOfficeSession(endpoint, &error))
-        return CliCommand::fail(CliCommand::ExitUsage, QStringLiteral("send-pass"), error);
+        return CliCommand::fail(CliCommand::ExitUsage, QStringLiteral("send-pass"), CliText::core(error));
     if (const int rc = RequireBackOffice("send-pass"))
         return rc;
     // The statistics go out under the identifier of the last technician.
@@ -39,27 +36,23 @@ int sendPass(const QStringList& args)
     try {
         if (!last.isEmpty())
             KelmorSettings->setLastTechnician(last);
+        const CliCommand::TWaitNotice notice(QStringLiteral("send-pass"), T("WaitingSending"));
         all = pass.Run();
     } catch (const Soap::TSoapError& e) {
-        CliCommand::err(QStringLiteral("send-pass: %1").arg(e.message()));
+        CliCommand::err(T("Prefix", "send-pass", CliText::core(e.message())));
     } catch (const TFileError& e) {
-        CliCommand::err(QStringLiteral("send-pass: %1").arg(e.message()));
+        CliCommand::err(T("Prefix", "send-pass", CliText::core(e.message())));
     }
     if (pass.Offline) {
-        CliCommand::out(QStringLiteral("no network: nothing sent"));
+        CliCommand::out(T("SendPassOffline"));
         return CliCommand::ExitUnreachable;
     }
     if (pass.Busy)
-        CliCommand::out(QStringLiteral("another sending pass is running: nothing sent"));
+        CliCommand::out(T("SendPassBusy"));
     else
-        CliCommand::out(QStringLiteral("reports sent: %1, dropped: %2, kept: %3; statistics files sent: %4")
-                            .arg(pass.ReportsSent)
-                            .arg(pass.ReportsDropped)
-                            .arg(pass.ReportsKept)
-                            .arg(pass.StatFilesSent));
+        CliCommand::out(T("SendPassDone", pass.ReportsSent, pass.ReportsDropped, pass.ReportsKept, pass.StatFilesSent));
     for (const QString& name : std::as_const(pass.Dropped))
-        CliCommand::err(
-            QStringLiteral("send-pass: dropped queued report %1: its history or test file is gone").arg(name));
+        CliCommand::err(T("Prefix", "send-pass", T("SendPassDropped", name)));
     return all ? CliCommand::ExitDone : CliCommand::ExitRefused;
 }
 

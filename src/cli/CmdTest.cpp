@@ -1,5 +1,6 @@
 // brevion-cli test: the guided conformity test, headless.
 #include "CliCommand.h"
+#include "CliText.h"
 #include "DeviceSession.h"
 #include "Interrupt.h"
 #include "KelmorClass.h"
@@ -16,54 +17,44 @@
 namespace {
 
 constexpr const char* kUsage = "test --device ADDRESS [--save-dir DIR]";
-constexpr CliCommand::Help kHelp{
-    kUsage, "run the guided conformity test",
-    "Runs the guided conformity test (put the pump in test mode when asked) and saves its result file; exit 1 when "
-    "the product is not conform.",
-    "  --device ADDRESS  the pump (brevion-cli --help lists the address forms)\n"
-    "  --save-dir DIR    folder of the test result file (default: the data folder)"};
+constexpr CliCommand::Help kHelp{kUsage, "TestBrief", "TestSummary", "TestOptions"};
 
 QString checkName(TTestCheck check)
 {
-    static const char* const names[TestCheckCount] = {
-        "software version",   "compressor settings", "mattress link", "mattress settings", "distributor cycle",
-        "pump pressure rise", "inflation time",      "leak",          "deflation drop"};
-    return QString::fromLatin1(names[int(check)]);
+    static const char* const keys[TestCheckCount] = {
+        "TestCheckSoftware",  "TestCheckCompressor",  "TestCheckMattressLink",
+        "TestCheckMattress",  "TestCheckDistributor", "TestCheckPump",
+        "TestCheckInflation", "TestCheckLeak",        "TestCheckDeflation"};
+    return T(keys[int(check)]);
 }
 
 QString phaseText(TTestPhase phase)
 {
     switch (phase) {
     case TTestPhase::Detecting:
-        return QStringLiteral("waiting for test mode: put the pump in test mode now");
+        return T("TestPhaseDetecting");
     case TTestPhase::Versions:
-        return QStringLiteral("test mode detected: reading versions and the mattress link");
+        return T("TestPhaseVersions");
     case TTestPhase::Distributor:
-        return QStringLiteral("timing the distributor cycle");
+        return T("TestPhaseDistributor");
     case TTestPhase::Pump:
-        return QStringLiteral("checking the pump");
+        return T("TestPhasePump");
     case TTestPhase::Inflate:
-        return QStringLiteral("inflating");
+        return T("TestPhaseInflate");
     case TTestPhase::Leak:
-        return QStringLiteral("leak check: 30 s pause");
+        return T("TestPhaseLeak");
     case TTestPhase::Deflate:
-        return QStringLiteral("deflation check: 35 s of distributor run");
+        return T("TestPhaseDeflate");
     }
     return QString();
 }
 
 QString messageText(const QString& key)
 {
-    if (key == QLatin1String("StrTestFailed"))
-        return QStringLiteral("test finished: the product is not conform");
-    if (key == QLatin1String("StrDeviceNotResponding"))
-        return QStringLiteral("the pump does not answer: the test is interrupted");
-    if (key == QLatin1String("StrCommError"))
-        return QStringLiteral("communication error with the pump: the test is interrupted");
-    if (key == QLatin1String("StrLockedDevice"))
-        return QStringLiteral("the pump has not answered for too long: the test is stopped");
-    if (key == QLatin1String("StrConnectionLost"))
-        return QStringLiteral("the connection to the pump was lost: the test is interrupted");
+    for (const char* known :
+         {"StrTestFailed", "StrDeviceNotResponding", "StrCommError", "StrLockedDevice", "StrConnectionLost"})
+        if (key == QLatin1String(known))
+            return T((QByteArrayLiteral("Test") + known).constData());
     return key;
 }
 
@@ -98,31 +89,28 @@ public:
     void showMessage(const QString& key) override
     {
         if (key != QLatin1String("StrTestFailed"))
-            CliCommand::err(QStringLiteral("test: ") + messageText(key));
+            CliCommand::err(T("Prefix", "test", messageText(key)));
     }
-    void showPlainMessage(const QString& text) override { CliCommand::err(QStringLiteral("test: ") + text); }
+    void showPlainMessage(const QString& text) override { CliCommand::err(T("Prefix", "test", CliText::core(text))); }
     void setBusy(bool) override {}
     void setTestWarningVisible(bool) override {}
     void setStartEnabled(bool) override {}
     void checkDone(TTestCheck check, const QString& measured, const QString& limit, bool conform) override
     {
-        CliCommand::out(QStringLiteral("%1: %2 (limit %3) %4")
-                            .arg(checkName(check), measured, limit.isEmpty() ? QStringLiteral("none") : limit,
-                                 conform ? QStringLiteral("conform") : QStringLiteral("NOT CONFORM")));
+        CliCommand::out(T("TestCheckLine", checkName(check), measured, limit.isEmpty() ? T("TestNoLimit") : limit,
+                          conform ? T("TestConform") : T("TestNotConform")));
     }
     void phaseChanged(TTestPhase phase, int64_t maxRemainingMs) override
     {
-        CliCommand::err(QStringLiteral("test: %1 (at most %2 min left)")
-                            .arg(phaseText(phase))
-                            .arg((maxRemainingMs + 59999) / 60000));
+        CliCommand::err(T("Prefix", "test", T("TestPhaseLine", phaseText(phase), (maxRemainingMs + 59999) / 60000)));
     }
     void resultSaved(const QString& fileName, const QString& error) override
     {
         saveError = error;
         if (error.isEmpty())
-            CliCommand::out(QStringLiteral("test file: ") + fileName);
+            CliCommand::out(T("TestFile", fileName));
         else
-            CliCommand::err(QStringLiteral("test: the result file could not be written: ") + error);
+            CliCommand::err(T("Prefix", "test", T("TestFileNotWritten", CliText::core(error))));
     }
     void testFinished(TTestOutcome how) override
     {
@@ -137,15 +125,15 @@ int test(QStringList args)
     QString error = TDeviceSession::takeDevice(args, address);
     QString saveDir;
     if (error.isEmpty() && !TDeviceSession::takeOption(args, QStringLiteral("--save-dir"), saveDir))
-        error = QStringLiteral("--save-dir needs a folder");
+        error = T("TestSaveDirNeeded");
     if (error.isEmpty() && !args.isEmpty())
-        error = QStringLiteral("unexpected argument \"%1\"").arg(args.first());
+        error = T("Unexpected", args.first());
     if (error.isEmpty() && !saveDir.isEmpty() && !QDir().mkpath(saveDir))
-        error = QStringLiteral("cannot create the folder \"%1\"").arg(saveDir);
+        error = T("TestCannotCreateFolder", saveDir);
     if (error.isEmpty() && !saveDir.isEmpty() && !QFileInfo(saveDir).isWritable())
-        error = QStringLiteral("the folder \"%1\" is not writable").arg(saveDir);
+        error = T("TestFolderNotWritable", saveDir);
     if (!error.isEmpty())
-        return CliCommand::usageError(QStringLiteral("test: %1; usage: brevion-cli %2").arg(error, kUsage));
+        return CliCommand::fail(CliCommand::ExitUsage, QStringLiteral("test"), error + T("UsageSuffix", kUsage));
 
     // The steps go to the general log and the traffic to the frame log, as in the window.
     CreateLogs();
@@ -176,7 +164,7 @@ int test(QStringList args)
     while (!view.done && !TInterruptGuard::requested())
         TKelmorTest::PassiveSleep(50);
     if (TInterruptGuard::requested() && !view.done) {
-        CliCommand::err(QStringLiteral("test: interrupted (%1): stopping the pump").arg(TInterruptGuard::signalName()));
+        CliCommand::err(T("Prefix", "test", T("TestInterrupting", TInterruptGuard::signalName())));
         sequence.Interrupt();
     }
     // Let the last orders (reboot, pump off) leave before the link closes.
@@ -186,13 +174,13 @@ int test(QStringList args)
     session.pump().setKelmorTest(nullptr); // the sequence and its engine go first
 
     if (view.outcome == TTestOutcome::Interrupted || TInterruptGuard::requested()) {
-        CliCommand::err(QStringLiteral("test: interrupted; the pump was told to stop and leave test mode"));
+        CliCommand::err(T("Prefix", "test", T("TestInterrupted")));
         return CliCommand::ExitInterrupted;
     }
     if (view.outcome != TTestOutcome::Completed)
         return CliCommand::ExitRefused;
-    CliCommand::out(QStringLiteral("compressor: %1").arg(sequence.CompressorConform() ? "conform" : "NOT CONFORM"));
-    CliCommand::out(QStringLiteral("support: %1").arg(sequence.SupportConform() ? "conform" : "NOT CONFORM"));
+    CliCommand::out(T("TestCompressor", sequence.CompressorConform() ? T("TestConform") : T("TestNotConform")));
+    CliCommand::out(T("TestSupport", sequence.SupportConform() ? T("TestConform") : T("TestNotConform")));
     const bool ok = sequence.CompressorConform() && sequence.SupportConform() && view.saveError.isEmpty();
     return ok ? CliCommand::ExitDone : CliCommand::ExitRefused;
 }

@@ -1,6 +1,7 @@
 // brevion-cli update-files: logs in online and downloads the pump firmware and
 // parameter files that are newer than those of the update folder.
 #include "CliCommand.h"
+#include "CliText.h"
 #include "FileIo.h"
 #include "Login.h"
 #include "Paths.h"
@@ -11,13 +12,7 @@
 namespace {
 
 constexpr const char* kUsage = "update-files --user U [--password-stdin] [--endpoint URL]";
-constexpr CliCommand::Help kHelp{
-    kUsage, "download the newer firmware and parameter files",
-    "Logs in online, then downloads into the update folder the firmware and parameter files of the back office that "
-    "are newer than those it holds; prints each file downloaded and each address skipped.",
-    "  --user U          the technician's login\n"
-    "  --password-stdin  read the password from the first line of standard input (else asked at the terminal)\n"
-    "  --endpoint URL    the back office's address (default: the installation file's ProductionHost)"};
+constexpr CliCommand::Help kHelp{kUsage, "UpdateFilesBrief", "UpdateFilesSummary", "UserOptions"};
 
 int updateFiles(const QStringList& args)
 {
@@ -31,34 +26,41 @@ int updateFiles(const QStringList& args)
 
     TLoginService service;
     service.OnMessage = [](TLoginService::TMessageKind, const QString&, const QString& text) {
-        CliCommand::err(QStringLiteral("update-files: %1").arg(text));
+        QStringList parts = text.split(u'\n');
+        for (QString& part : parts)
+            part = CliText::core(part);
+        CliCommand::err(T("Prefix", "update-files", parts.join(QLatin1String(" — "))));
     };
     qint32 id = 0;
-    const int logged = service.WS_GetAllUserAvailableDevice(user, password, id);
+    int logged = 0;
+    {
+        const CliCommand::TWaitNotice notice(QStringLiteral("update-files"), T("WaitingBackOffice"));
+        logged = service.WS_GetAllUserAvailableDevice(user, password, id);
+    }
     if (logged != 0)
         return logged == -1
-                   ? CliCommand::fail(CliCommand::ExitRefused, QStringLiteral("update-files"),
-                                      QStringLiteral("login refused"))
+                   ? CliCommand::fail(CliCommand::ExitRefused, QStringLiteral("update-files"), T("UpdateFilesRefused"))
                    : CliCommand::fail(CliCommand::ExitUnreachable, QStringLiteral("update-files"),
-                                      QStringLiteral("the back office cannot be reached: %1").arg(service.LastError));
+                                      T("UpdateFilesUnreachable", CliText::core(service.LastError)));
     TUpdateFiles updater;
-    updater.OnMessage = [](const QString& text) { CliCommand::err(QStringLiteral("update-files: %1").arg(text)); };
+    updater.OnMessage = [](const QString& text) { CliCommand::err(T("Prefix", "update-files", text)); };
     bool done = false;
     int failure = CliCommand::ExitRefused;
     try {
+        const CliCommand::TWaitNotice notice(QStringLiteral("update-files"), T("WaitingDownloads"));
         done = updater.Run(user, password, id);
     } catch (const Soap::TSoapError& e) {
-        CliCommand::err(QStringLiteral("update-files: %1").arg(e.message()));
+        CliCommand::err(T("Prefix", "update-files", CliText::core(e.message())));
         failure = CliCommand::ExitUnreachable;
     } catch (const TFileError& e) {
-        CliCommand::err(QStringLiteral("update-files: %1").arg(e.message()));
+        CliCommand::err(T("Prefix", "update-files", CliText::core(e.message())));
     }
     for (const QString& name : updater.Downloaded)
-        CliCommand::out(QStringLiteral("downloaded: %1%2").arg(GetUpdateAppDataDirectory(), name));
+        CliCommand::out(T("UpdateFilesDownloaded", GetUpdateAppDataDirectory() + name));
     for (const QString& address : updater.Skipped)
-        CliCommand::out(QStringLiteral("skipped: %1").arg(address));
+        CliCommand::out(T("UpdateFilesSkipped", address));
     if (done && updater.Downloaded.isEmpty())
-        CliCommand::out(QStringLiteral("nothing new"));
+        CliCommand::out(T("UpdateFilesNothingNew"));
     return done ? CliCommand::ExitDone : failure;
 }
 

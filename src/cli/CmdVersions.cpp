@@ -1,6 +1,7 @@
 // brevion-cli versions: the pump's software and parameter-set versions beside
 // the newest files of the update folder.
 #include "CliCommand.h"
+#include "CliText.h"
 #include "DeviceSession.h"
 #include "Interrupt.h"
 #include "KelmorTest.h"
@@ -12,33 +13,23 @@
 namespace {
 
 constexpr const char* kUsage = "versions --device ADDRESS [--folder DIR] [--mattress-kind PREFIX]";
-constexpr CliCommand::Help kHelp{
-    kUsage, "the pump's versions beside the update folder's newest files",
-    "Waits for test mode (put the pump in test mode when asked), reads the pump's software, compressor and mattress "
-    "parameter-set versions as the conformity test does, and prints each beside the newest matching file of the "
-    "update folder, marked \"up to date\" or \"newer available\" (versions compare as dotted numbers: 1.10 is newer "
-    "than 1.9). Exit 0 whatever the verdict; 3 when the pump is unreachable or never enters test mode.",
-    "  --device ADDRESS        the pump (brevion-cli --help lists the address forms)\n"
-    "  --folder DIR            the update folder (default: the one the login downloads into)\n"
-    "  --mattress-kind PREFIX  the mattress file kind of the connected mattress (VKLM6_MA_AUTO_V,\n"
-    "                          VKLM6_MA_MAXDV_V, VKLM6_MA_MAX_V, VKLM6_MA_DEMO_V or VKLM6_CO_AUTO_V);\n"
-    "                          without it every kind the folder holds is listed"};
+constexpr CliCommand::Help kHelp{kUsage, "VersionsBrief", "VersionsSummary", "VersionsOptions"};
 
 int versions(QStringList args)
 {
     QString address, folder, kind;
     QString error = TDeviceSession::takeDevice(args, address);
     if (error.isEmpty() && !TDeviceSession::takeOption(args, QStringLiteral("--folder"), folder))
-        error = QStringLiteral("--folder needs a folder");
+        error = T("VersionsFolderNeeded");
     if (error.isEmpty() && !TDeviceSession::takeOption(args, QStringLiteral("--mattress-kind"), kind))
-        error = QStringLiteral("--mattress-kind needs a prefix");
+        error = T("VersionsKindNeeded");
     kind = kind.toUpper();
     if (error.isEmpty() && !kind.isEmpty() && !Maintenance::mattressPrefixes().contains(kind))
-        error = QStringLiteral("--mattress-kind is one of %1").arg(Maintenance::mattressPrefixes().join(", "));
+        error = T("VersionsKindOneOf", Maintenance::mattressPrefixes().join(", "));
     if (error.isEmpty() && !args.isEmpty())
-        error = QStringLiteral("unexpected \"%1\"").arg(args.first());
+        error = T("Unexpected", args.first());
     if (!error.isEmpty())
-        return CliCommand::usageError(QStringLiteral("versions: %1; usage: brevion-cli %2").arg(error, kUsage));
+        return CliCommand::fail(CliCommand::ExitUsage, QStringLiteral("versions"), error + T("UsageSuffix", kUsage));
     if (folder.isEmpty())
         folder = GetUpdateAppDataDirectory();
 
@@ -50,23 +41,21 @@ int versions(QStringList args)
     CliCommand::TProgress progress(QStringLiteral("versions"));
     Maintenance::TPumpVersions pump;
     const bool read = Maintenance::readVersions(engine, pump, error, [&progress](qint64 leftMs) {
-        progress.waiting(QStringLiteral("waiting for test mode: put the pump in test mode now (%1 s left)")
-                             .arg((leftMs + 999) / 1000));
+        progress.waiting(T("VersionsWaiting", (leftMs + 999) / 1000));
         return !TInterruptGuard::requested();
     });
     if (TInterruptGuard::requested())
         return CliCommand::fail(CliCommand::ExitInterrupted, QStringLiteral("versions"),
-                                QStringLiteral("interrupted (%1)").arg(TInterruptGuard::signalName()));
+                                T("Interrupted", TInterruptGuard::signalName()));
     if (!read)
-        return CliCommand::fail(CliCommand::ExitUnreachable, QStringLiteral("versions"), error);
+        return CliCommand::fail(CliCommand::ExitUnreachable, QStringLiteral("versions"), CliText::core(error));
     const auto rows = Maintenance::compareVersions(pump, folder, kind.isEmpty() ? QStringList() : QStringList{kind});
-    CliCommand::out(QStringLiteral("mattress type\t%1").arg(pump.MattressType));
+    CliCommand::out(T("VersionsMattressType", pump.MattressType));
     for (const auto& row : rows)
-        CliCommand::out(QStringLiteral("%1\tpump %2\t%3\t%4")
-                            .arg(row.Kind, row.PumpVersion,
-                                 row.File.isEmpty() ? QStringLiteral("-")
-                                                    : row.File + QStringLiteral(" (") + row.FileVersion + u')',
-                                 Maintenance::stateText(row.State)));
+        CliCommand::out(
+            T("VersionsRow", CliText::core(row.Kind), row.PumpVersion,
+              row.File.isEmpty() ? QStringLiteral("-") : row.File + QStringLiteral(" (") + row.FileVersion + u')',
+              CliText::core(Maintenance::stateText(row.State))));
     return CliCommand::ExitDone;
 }
 

@@ -1,5 +1,6 @@
 #include "DeviceSession.h"
 
+#include "CliText.h"
 #include "KelmorClass.h"
 #include "KelmorTest.h"
 #include "Log.h"
@@ -43,16 +44,15 @@ bool TDeviceSession::takeOption(QStringList& args, const QString& name, QString&
 QString TDeviceSession::takeDevice(QStringList& args, QString& address)
 {
     if (!takeOption(args, QStringLiteral("--device"), address) || address.isEmpty())
-        return QStringLiteral("--device ADDRESS is required ((XX:XX:XX:XX:XX:XX), serial:PORT, tcp:HOST:PORT or "
-                              "replay:FILE)");
+        return T("DeviceRequired");
     QString error;
     if (!validAddress(address, error))
-        return error;
+        return CliText::core(error);
     // A capture that cannot be read is bad input, not an unreachable pump.
     const TLinkAddress parsed = TLinkAddress::parse(address);
     if (parsed.kind == TLinkAddress::Kind::Replay &&
         (!QFileInfo(parsed.target).isFile() || !QFileInfo(parsed.target).isReadable()))
-        return QStringLiteral("cannot read the capture \"%1\"").arg(parsed.target);
+        return T("DeviceCannotReadCapture", parsed.target);
     return QString();
 }
 
@@ -67,11 +67,9 @@ bool TDeviceSession::open(const QString& address, QString& error)
 {
     FAddress = address;
     if (!FSession->ConnectToLink(address) || !link().waitForConnected()) {
-        error = QStringLiteral("cannot connect to %1: %2").arg(address, link().errorString());
+        error = T("DeviceCannotConnect", address, CliText::core(link().errorString()));
         if (TLinkAddress::parse(address).kind == TLinkAddress::Kind::Bluetooth)
-            error += QStringLiteral("; check that the pump is on and within reach, that the bluetooth service is "
-                                    "running (systemctl status bluetooth) and that an adapter is present "
-                                    "(bluetoothctl list)");
+            error += T("DeviceBluetoothHint");
         return false;
     }
     return true;
@@ -80,7 +78,7 @@ bool TDeviceSession::open(const QString& address, QString& error)
 CliCommand::ExitCode TDeviceSession::openFailure() const
 {
     return TLinkAddress::parse(FAddress).kind == TLinkAddress::Kind::Replay ? CliCommand::ExitUsage
-                                                                             : CliCommand::ExitUnreachable;
+                                                                            : CliCommand::ExitUnreachable;
 }
 
 TKelmorTest& TDeviceSession::engine()

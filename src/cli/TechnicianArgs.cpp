@@ -2,6 +2,7 @@
 
 #include "BackOfficeSession.h"
 #include "CliCommand.h"
+#include "CliText.h"
 #include "Paths.h"
 #include "kelmorWS.h"
 
@@ -21,20 +22,16 @@ int ReadTechnicianArgs(const char* command, const char* usage, const QStringList
         else if (arg == QLatin1String("--password-stdin"))
             fromStdin = true;
         else
-            return CliCommand::usageError(
-                QStringLiteral("%1: unexpected \"%2\"; usage: brevion-cli %3").arg(name, arg, QLatin1String(usage)));
+            return CliCommand::fail(CliCommand::ExitUsage, name, T("Unexpected", arg) + T("UsageSuffix", usage));
     }
     if (out->user.trimmed().isEmpty())
-        return CliCommand::usageError(
-            QStringLiteral("%1: --user is required; usage: brevion-cli %2").arg(name, QLatin1String(usage)));
+        return CliCommand::fail(CliCommand::ExitUsage, name, T("UserRequired") + T("UsageSuffix", usage));
     QString error;
     if (!OpenBackOfficeSession(endpoint, &error) || !ReadPassword(fromStdin, &out->password, &error))
-        return CliCommand::fail(CliCommand::ExitUsage, name, error);
+        return CliCommand::fail(CliCommand::ExitUsage, name, CliText::core(error));
     // No account has an empty password: an empty or closed standard input is a mistake.
     if (out->password.isEmpty())
-        return CliCommand::fail(CliCommand::ExitUsage, name,
-                                fromStdin ? QStringLiteral("no password on the first line of standard input")
-                                          : QStringLiteral("no password given"));
+        return CliCommand::fail(CliCommand::ExitUsage, name, fromStdin ? T("NoPasswordStdin") : T("NoPassword"));
     return CliCommand::ExitDone;
 }
 
@@ -42,8 +39,6 @@ int RequireBackOffice(const char* command)
 {
     if (QUrl(URLWS).host().isEmpty())
         return CliCommand::fail(CliCommand::ExitUnreachable, QLatin1String(command),
-                                QStringLiteral("no back office is configured: set ProductionHost in the [BackOffice] "
-                                               "section of %1, or give --endpoint URL")
-                                    .arg(GetInstallationFileName()));
+                                T("NoBackOffice", GetInstallationFileName()));
     return CliCommand::ExitDone;
 }

@@ -1,4 +1,5 @@
 #include "CliCommand.h"
+#include "CliText.h"
 #include "MiscCatalog.h"
 #include "Paths.h"
 #include "SelfUpdate.h"
@@ -42,19 +43,25 @@ const QStringList& languages()
     return codes;
 }
 
-// The language of the system locale among those the tool speaks; French otherwise.
+// The first language of the user's message languages (LANGUAGE, LC_ALL,
+// LC_MESSAGES, LANG on Unix) that the tool speaks; French otherwise.
 QString systemLanguage()
 {
-    switch (QLocale::system().language()) {
-    case QLocale::English:
-        return QStringLiteral("gb");
-    case QLocale::German:
-        return QStringLiteral("de");
-    case QLocale::Spanish:
-        return QStringLiteral("es");
-    default:
-        return QStringLiteral("fr");
+    for (const QString& name : QLocale::system().uiLanguages()) {
+        switch (QLocale(name).language()) {
+        case QLocale::English:
+            return QStringLiteral("gb");
+        case QLocale::German:
+            return QStringLiteral("de");
+        case QLocale::Spanish:
+            return QStringLiteral("es");
+        case QLocale::French:
+            return QStringLiteral("fr");
+        default:
+            break;
+        }
     }
+    return QStringLiteral("fr");
 }
 
 void write(FILE* stream, const QString& text)
@@ -66,52 +73,21 @@ void write(FILE* stream, const QString& text)
 
 QString overview()
 {
-    QString text = QStringLiteral("brevion-cli %1: the headless side of Brevion Connect\n\n"
-                                  "usage: brevion-cli [--lang CODE] COMMAND [OPTIONS...]\n"
-                                  "       brevion-cli help COMMAND | COMMAND --help\n"
-                                  "       brevion-cli --help | --version\n\ncommands:\n")
-                       .arg(QLatin1String(BREVION_VERSION_STRING));
+    QString text = T("Overview", QLatin1String(BREVION_VERSION_STRING));
     for (const auto& [name, entry] : registry())
-        text += QStringLiteral("  %1%2\n").arg(name, -14).arg(QString::fromUtf8(entry.help.brief));
-    text += QStringLiteral(
-        "\ndevice addresses (--device):\n"
-        "  (00:11:22:33:44:55)      a paired pump over Bluetooth (bluetoothd running, an adapter present)\n"
-        "  serial:/dev/rfcomm0      a serial port or an rfcomm tty (serial:COM5 on Windows); also\n"
-        "                           serial:/dev/pts/N, the pseudo-terminal brevion-pump-sim --pty prints\n"
-        "  tcp:127.0.0.1:5000       a virtual pump (brevion-pump-sim)\n"
-        "  replay:FILE              a recorded capture, played back\n"
-        "\noptions of every command:\n"
-        "  --lang CODE              language of the messages and texts: fr, gb, de or es\n"
-        "                           (default: the system locale's, else fr)\n"
-        "  --help, -h               the command's usage and options\n"
-        "\nenvironment:\n"
-        "  BREVION_DATA_DIR           folder of the settings, logs and data files\n"
-        "                             (default: the machine's application-data folder)\n"
-        "  BREVION_INSTALLATION_FILE  the installation file (default: installation.ini beside\n"
-        "                             the program, else /etc/brevion-connect/installation.ini)\n"
-        "  BREVION_TIME_SCALE         speed-up of every wait and time-out (tests, demos)\n"
-        "  BREVION_OFFLINE            1: behave as without a network; 0: as with one\n"
-        "\nexit codes:\n"
-        "  0    done\n"
-        "  1    a verdict or a refusal (non-conform test, refused login, value not accepted)\n"
-        "  2    bad usage or unreadable input\n"
-        "  3    the pump or the back office is unreachable or not configured\n"
-        "  130  interrupted (Ctrl+C, SIGTERM)\n");
+        text += QStringLiteral("  %1%2\n").arg(name, -14).arg(T(entry.help.brief));
+    text += T("OverviewTail");
     return text;
 }
 
-QString commandHelp(const QString& name, const Entry& entry)
+QString commandHelp(const Entry& entry)
 {
-    QString text = QStringLiteral("usage: brevion-cli %1\n\n%2\n")
-                       .arg(QString::fromUtf8(entry.help.usage), QString::fromUtf8(entry.help.summary));
-    const QString options = QString::fromUtf8(entry.help.options);
+    QString text =
+        T("HelpUsage", QString::fromUtf8(entry.help.usage)) + QStringLiteral("\n\n") + T(entry.help.summary) + u'\n';
+    const QString options = T(entry.help.options);
     if (!options.isEmpty())
-        text += QStringLiteral("\noptions:\n%1\n").arg(options);
-    text += QStringLiteral("  --lang CODE       language of the messages: fr, gb, de or es\n"
-                           "\nexit codes: 0 done, 1 verdict or refusal, 2 bad usage or unreadable input,\n"
-                           "3 pump or back office unreachable or not configured, 130 interrupted.\n"
-                           "brevion-cli --help lists the device addresses and the environment.\n");
-    Q_UNUSED(name);
+        text += QStringLiteral("\n%1\n%2\n").arg(T("HelpOptions"), options);
+    text += T("HelpTail");
     return text;
 }
 
@@ -132,7 +108,7 @@ Registrar::Registrar(const char* name, Help help, Handler handler)
 int fail(ExitCode code, const QString& command, const QString& message)
 {
     if (!message.isEmpty())
-        err(command.isEmpty() ? message : QStringLiteral("%1: %2").arg(command, message));
+        err(command.isEmpty() ? message : T("Prefix", command, message));
     return code;
 }
 
@@ -183,9 +159,9 @@ void TProgress::update(int percent)
     QString left;
     if (percent > 0 && percent < 100 && elapsed >= 1000) {
         const qint64 seconds = (elapsed * (100 - percent) / percent + 999) / 1000;
-        left = seconds >= 60
-                   ? QStringLiteral(", %1 min %2 s left").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'))
-                   : QStringLiteral(", %1 s left").arg(seconds);
+        left = seconds >= 60 ? T("ProgressMinutesLeft", seconds / 60,
+                                 QStringLiteral("%1").arg(seconds % 60, 2, 10, QLatin1Char('0')))
+                             : T("ProgressSecondsLeft", seconds);
     }
     if (FTerminal) {
         const int width = 30;
@@ -202,7 +178,7 @@ void TProgress::update(int percent)
     if (percent < 100 && FLastPlainMs >= 0 && elapsed - FLastPlainMs < kPlainIntervalMs)
         return;
     FLastPlainMs = elapsed;
-    err(QStringLiteral("%1: %2%%3").arg(FLabel).arg(percent).arg(left));
+    err(T("Prefix", FLabel, QStringLiteral("%1%%2").arg(percent).arg(left)));
 }
 
 void TProgress::waiting(const QString& text)
@@ -212,7 +188,7 @@ void TProgress::waiting(const QString& text)
         return;
     FLastPlainMs = elapsed;
     finish();
-    err(QStringLiteral("%1: %2 (%3 s)").arg(FLabel, text).arg(elapsed / 1000));
+    err(T("Prefix", FLabel, T("ProgressWaiting", text, elapsed / 1000)));
 }
 
 void TProgress::finish()
@@ -220,6 +196,16 @@ void TProgress::finish()
     if (FOpenLine)
         write(stderr, QStringLiteral("\n"));
     FOpenLine = false;
+}
+
+TWaitNotice::TWaitNotice(const QString& label, const QString& text) : FProgress(label), FText(text)
+{
+    FClock.start();
+    QObject::connect(&FTimer, &QTimer::timeout, &FTimer, [this] {
+        if (FClock.elapsed() >= 2000)
+            FProgress.waiting(FText);
+    });
+    FTimer.start(500);
 }
 
 } // namespace CliCommand
@@ -233,12 +219,16 @@ int main(int argc, char** argv)
     QStringList args = QCoreApplication::arguments().mid(1);
     // --lang applies to every command, wherever it stands.
     for (qsizetype at = args.indexOf(QLatin1String("--lang")); at >= 0; at = args.indexOf(QLatin1String("--lang"))) {
-        if (at + 1 >= args.size() || !languages().contains(args.at(at + 1)))
+        if (at + 1 >= args.size() || !languages().contains(args.at(at + 1))) {
+            CliText::load(GetKelmorAppLangDirectory(), CliCommand::language());
             return CliCommand::fail(CliCommand::ExitUsage, at > 0 ? args.first() : QString(),
-                                    QStringLiteral("--lang needs one of %1").arg(languages().join(u',')));
+                                    T("LangNeeded", languages().join(u',')));
+        }
         languageSetting() = args.at(at + 1);
         args.remove(at, 2);
     }
+    // The tool's own texts, and the core's as it shows them, in the language of this run.
+    CliText::load(GetKelmorAppLangDirectory(), CliCommand::language());
     // Mode, alarm and message texts of the core, in the language of this run.
     const QString misc = GetKelmorAppLangDirectory() + CliCommand::language() + QStringLiteral("/misc.ini");
     if (QFileInfo(misc).isFile())
@@ -253,8 +243,9 @@ int main(int argc, char** argv)
         return CliCommand::ExitDone;
     }
     if (args.first() == QLatin1String("--version")) {
-        CliCommand::out(QStringLiteral("brevion-cli ") + QStringLiteral(BREVION_VERSION_STRING));
-        CliCommand::out(SelfUpdateStatusText());
+        // One write: a reader that stops at the first line (grep -q) gets it whole.
+        CliCommand::out(QStringLiteral("brevion-cli %1\n%2")
+                            .arg(QLatin1String(BREVION_VERSION_STRING), CliText::core(SelfUpdateStatusText())));
         return CliCommand::ExitDone;
     }
     if (args.first() == QLatin1String("help")) {
@@ -264,20 +255,18 @@ int main(int argc, char** argv)
         }
         const auto it = registry().find(args.at(1));
         if (it == registry().end())
-            return CliCommand::usageError(
-                QStringLiteral("help: unknown command \"%1\"; brevion-cli --help lists them").arg(args.at(1)));
+            return CliCommand::fail(CliCommand::ExitUsage, QStringLiteral("help"), T("UnknownCommand", args.at(1)));
         if (args.size() > 2)
-            return CliCommand::usageError(QStringLiteral("help: one command at a time"));
-        write(stdout, commandHelp(it->first, it->second));
+            return CliCommand::fail(CliCommand::ExitUsage, QStringLiteral("help"), T("HelpOneCommand"));
+        write(stdout, commandHelp(it->second));
         return CliCommand::ExitDone;
     }
     const QString name = args.takeFirst();
     const auto it = registry().find(name);
     if (it == registry().end())
-        return CliCommand::usageError(
-            QStringLiteral("unknown command \"%1\"; brevion-cli --help lists them").arg(name));
+        return CliCommand::usageError(T("UnknownCommand", name));
     if (wantsHelp(args)) {
-        write(stdout, commandHelp(it->first, it->second));
+        write(stdout, commandHelp(it->second));
         return CliCommand::ExitDone;
     }
     return it->second.handler(args);

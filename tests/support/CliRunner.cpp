@@ -18,10 +18,12 @@ TCliProcess::TCliProcess(const QStringList& args, const TCliOptions& options)
     for (auto it = options.env.cbegin(); it != options.env.cend(); ++it)
         environment.insert(it.key(), it.value());
     FProcess->setProcessEnvironment(environment);
+    const QStringList all =
+        options.lang.isEmpty() ? args : QStringList{QStringLiteral("--lang"), options.lang} + args;
     if (options.launcher.isEmpty())
-        FProcess->start(cliPath(), args);
+        FProcess->start(cliPath(), all);
     else
-        FProcess->start(options.launcher.first(), options.launcher.mid(1) + QStringList{cliPath()} + args);
+        FProcess->start(options.launcher.first(), options.launcher.mid(1) + QStringList{cliPath()} + all);
     FStarted = FProcess->waitForStarted(60000);
     if (!FStarted)
         return;

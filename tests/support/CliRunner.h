@@ -36,6 +36,9 @@ struct TCliOptions
     QStringList launcher;
     // How long the run may take before it is killed.
     int timeoutMs = 120000;
+    // The language of the run's messages, given as --lang before `args` (so a
+    // --lang in `args` wins); empty leaves it to the environment's locale.
+    QString lang = QStringLiteral("gb");
 };
 
 // The built brevion-cli.

@@ -22,10 +22,10 @@ TBoxCloser::TBoxCloser(int intervalMs)
     FTimer.start(intervalMs);
 }
 
-QString messageText(const QString& key)
+QString messageText(const QString& key, const QString& language)
 {
     TIniDocument ini;
-    ini.load(sourcePath(QStringLiteral("lang/fr/Configuration.ini")));
+    ini.load(sourcePath(QStringLiteral("lang/%1/Configuration.ini").arg(language)));
     return ini.value(QStringLiteral("MESSAGE"), key);
 }
 

@@ -23,8 +23,8 @@ private:
     QTimer FTimer;
 };
 
-// A text of the dialog's French language file ([MESSAGE] `key`).
-QString messageText(const QString& key);
+// A text of the dialog's language file ([MESSAGE] `key`), French unless told.
+QString messageText(const QString& key, const QString& language = QStringLiteral("fr"));
 
 // The non-empty lines of `name` from byte `from` on, trimmed.
 QStringList linesSince(const QString& name, qint64 from);

@@ -163,8 +163,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("switches");
         QTest::addColumn<QString>("cause");
-        QTest::newRow("redirect") << QByteArray("{\"httpError\":302}") << "HTTP 302";
-        QTest::newRow("cut short") << QByteArray("{\"cutShort\":true}") << "Réponse interrompue (HTTP 200";
+        QTest::newRow("redirect") << QByteArray("{\"httpError\":302}") << "HTTP error 302";
+        QTest::newRow("cut short") << QByteArray("{\"cutShort\":true}") << "Answer cut short (HTTP 200";
         QTest::newRow("fault") << QByteArray("{\"fault\":\"base en maintenance\\r\\n12:00:00:000\\tforged\"}")
                                << "base en maintenance\\r\\n12:00:00:000\\tforged";
     }
@@ -191,6 +191,29 @@ private slots:
             QVERIFY2(line.startsWith(QLatin1String("login: ")), qPrintable(line));
     }
 
+    // A back-office call that lasts over two seconds says so, in plain lines on a
+    // pipe; a quick one says nothing.
+    void slowBackOfficeShowsItWaits()
+    {
+        QTemporaryDir dir;
+        const QString installation =
+            shippedInstallation(dir.path(), QStringLiteral("http://127.0.0.1:%1").arg(FStub.port()), QString());
+        // Real time: the server's pause must not count ten times over against the time-outs.
+        const QMap<QString, QString> env = {{"BREVION_DATA_DIR", dir.path() + QStringLiteral("/data")},
+                                            {"BREVION_INSTALLATION_FILE", installation},
+                                            {"BREVION_OFFLINE", "0"},
+                                            {"BREVION_TIME_SCALE", "1"}};
+        const TRun quick = cli({"login", "--user", "demo", "--password-stdin"}, env, "brevion-demo\n");
+        QCOMPARE(quick.exitCode, 0);
+        QVERIFY2(!quick.err.contains(QLatin1String("waiting")), qPrintable(quick.err));
+        FStub.setSwitches("{\"slowMs\":2500}");
+        const TRun slow = cli({"login", "--user", "demo", "--password-stdin"}, env, "brevion-demo\n");
+        FStub.setSwitches("{}");
+        QCOMPARE(slow.exitCode, 0);
+        QVERIFY2(slow.err.contains(QLatin1String("login: waiting for the back office (2 s)\n")), qPrintable(slow.err));
+        QVERIFY2(!slow.err.contains(u'\r'), qPrintable(slow.err));
+    }
+
     // A file that does not load as a history or a test is refused before
     // anything is queued or sent.
     void reportChecksItsFiles()
@@ -215,7 +238,7 @@ private slots:
                                   "0400",   "--mail",    "a@b.invalid"};
         const TRun run = cli(args, env);
         QCOMPARE(run.exitCode, 2);
-        QVERIFY2(run.err.contains(QLatin1String("n'est pas un historique")), qPrintable(run.err));
+        QVERIFY2(run.err.contains(QLatin1String("is not a history")), qPrintable(run.err));
         QVERIFY(QDir(data + QStringLiteral("/Kelmor/Data/Wait")).entryList(QDir::Files).isEmpty());
         QVERIFY(!QFileInfo::exists(data + QStringLiteral("/Kelmor/Data/History-KELMOR-12345-1-1.csv")));
     }

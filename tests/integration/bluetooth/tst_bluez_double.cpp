@@ -412,7 +412,7 @@ void tst_BlueZDouble::cliSelect()
     QCOMPARE(run.exitCode, exitCode);
     if (firstLine.isEmpty()) {
         QCOMPARE(run.lines(), QStringList());
-        QVERIFY2(run.err.contains(messageText(QStringLiteral("StrNoBT"))), qPrintable(run.err));
+        QVERIFY2(run.err.contains(messageText(QStringLiteral("StrNoBT"), QStringLiteral("gb"))), qPrintable(run.err));
     } else {
         QCOMPARE(run.lines().value(0), firstLine);
     }

@@ -2,6 +2,12 @@
 #include "TestSupport.h"
 #include "VirtualPump.h"
 
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -26,11 +32,13 @@ private:
 
     // Runs the tool with `env` added to the environment (NAME=VALUE) and standard
     // input closed; the test's event loop keeps running for the in-process pump.
-    static Run cli(const QStringList& args, const QStringList& env = {})
+    // In English unless `english` is false (a --lang in `args` wins either way).
+    static Run cli(const QStringList& args, const QStringList& env = {}, bool english = true)
     {
         TestSupport::TCliOptions options;
         for (const QString& pair : env)
             options.env.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
+        options.lang = english ? QStringLiteral("gb") : QString();
         return TestSupport::runCli(args, options);
     }
 
@@ -170,6 +178,139 @@ private slots:
         QVERIFY2(!run.err.contains(u'\r'), qPrintable(run.err));
         QVERIFY2(run.err.contains(QStringLiteral("firmware: 100%\n")), qPrintable(run.err));
         QVERIFY(!run.err.contains(u'#'));
+    }
+
+    // The same failing command in each language: the whole message in that language,
+    // the tool's words and the core's alike, with the plural the count asks for.
+    void oneLanguagePerMessage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("message"); // the whole of standard error; %1 the file or address
+
+        const QString one = file(QStringLiteral("one-value.csv"), "12.5\r\n");
+        const QString two = file(QStringLiteral("two-values.csv"), "12.5;3\r\n");
+        const QString nowhere = closedPort();
+        const QString port = nowhere.section(u':', 2);
+        const struct
+        {
+            const char* language;
+            const char* one;
+            const char* two;
+            const char* usage;
+            const char* refused;
+        } cases[] = {
+            {"fr", "history-file : En-tête d'historique incomplet : 1 valeur au lieu de 10 (%1)\n",
+             "history-file : En-tête d'historique incomplet : 2 valeurs au lieu de 10 (%1)\n",
+             "counter : un compteur USER_1 à USER_4 et une valeur sont obligatoires ; usage : brevion-cli counter "
+             "--device ADDRESS USER_1|USER_2|USER_3|USER_4 VALUE\n",
+             "counter : connexion impossible à %1 : TCP 127.0.0.1:%2 : Connexion refusée\n"},
+            {"gb", "history-file: Incomplete history header: 1 value instead of 10 (%1)\n",
+             "history-file: Incomplete history header: 2 values instead of 10 (%1)\n",
+             "counter: a counter USER_1 to USER_4 and a value are required; usage: brevion-cli counter "
+             "--device ADDRESS USER_1|USER_2|USER_3|USER_4 VALUE\n",
+             "counter: cannot connect to %1: TCP 127.0.0.1:%2: Connection refused\n"},
+            {"de", "history-file: Unvollständiger Historienkopf: 1 Wert statt 10 (%1)\n",
+             "history-file: Unvollständiger Historienkopf: 2 Werte statt 10 (%1)\n",
+             "counter: ein Zähler USER_1 bis USER_4 und ein Wert sind erforderlich; Aufruf: brevion-cli counter "
+             "--device ADDRESS USER_1|USER_2|USER_3|USER_4 VALUE\n",
+             "counter: keine Verbindung zu %1: TCP 127.0.0.1:%2: Verbindung abgelehnt\n"},
+            {"es", "history-file: Cabecera de historial incompleta: 1 valor en lugar de 10 (%1)\n",
+             "history-file: Cabecera de historial incompleta: 2 valores en lugar de 10 (%1)\n",
+             "counter: se necesitan un contador USER_1 a USER_4 y un valor; uso: brevion-cli counter "
+             "--device ADDRESS USER_1|USER_2|USER_3|USER_4 VALUE\n",
+             "counter: no se puede conectar con %1: TCP 127.0.0.1:%2: Conexión rechazada\n"},
+        };
+        for (const auto& c : cases) {
+            const QString code = QLatin1String(c.language);
+            QTest::addRow("%s, history header, one value", c.language)
+                << code << QStringList{"history-file", "check", one} << QString::fromUtf8(c.one).arg(one);
+            QTest::addRow("%s, history header, two values", c.language)
+                << code << QStringList{"history-file", "check", two} << QString::fromUtf8(c.two).arg(two);
+            QTest::addRow("%s, usage", c.language)
+                << code << QStringList{"counter", "--device", nowhere} << QString::fromUtf8(c.usage);
+            QTest::addRow("%s, pump unreachable", c.language)
+                << code << QStringList{"counter", "--device", nowhere, "USER_1", "3"}
+                << QString::fromUtf8(c.refused).arg(nowhere, port);
+        }
+    }
+    void oneLanguagePerMessage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QStringList, args);
+        QFETCH(QString, message);
+        const Run run = cli(QStringList{QStringLiteral("--lang"), language} + args);
+        QVERIFY(run.exitCode == 2 || run.exitCode == 3);
+        QCOMPARE(run.err, message);
+    }
+
+    // Without --lang the message language of the system, French when it is none of the four.
+    void languageFromTheSystem_data()
+    {
+        QTest::addColumn<QStringList>("env");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("overview");
+        const auto locale = [](const QString& name) {
+            return QStringList{"LANGUAGE=", "LC_ALL=" + name, "LC_MESSAGES=", "LANG=" + name};
+        };
+        QTest::newRow("C") << locale("C") << "counter : un compteur"
+                           << "Brevion Connect sans fenêtre";
+        QTest::newRow("German") << locale("de_DE.UTF-8") << "counter: ein Zähler"
+                                << "Brevion Connect ohne Fenster";
+        QTest::newRow("Spanish") << locale("es_ES.UTF-8") << "counter: se necesitan"
+                                 << "Brevion Connect sin ventana";
+        QTest::newRow("English") << locale("en_GB.UTF-8") << "counter: a counter"
+                                 << "the headless side of Brevion Connect";
+        QTest::newRow("Italian") << locale("it_IT.UTF-8") << "counter : un compteur"
+                                 << "Brevion Connect sans fenêtre";
+        QTest::newRow("messages in German")
+            << QStringList{"LANGUAGE=", "LC_ALL=", "LC_MESSAGES=de_DE.UTF-8", "LANG=fr_FR.UTF-8"}
+            << "counter: ein Zähler"
+            << "Brevion Connect ohne Fenster";
+        QTest::newRow("Italian, then Spanish")
+            << QStringList{"LANGUAGE=it:es", "LC_ALL=", "LC_MESSAGES=", "LANG=it_IT.UTF-8"} << "counter: se necesitan"
+            << "Brevion Connect sin ventana";
+    }
+    void languageFromTheSystem()
+    {
+        QFETCH(QStringList, env);
+        QFETCH(QString, start);
+        QFETCH(QString, overview);
+        const Run run = cli({"counter", "--device", closedPort()}, env, false);
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.startsWith(start), qPrintable(run.err));
+        const Run help = cli({"--help"}, env, false);
+        QVERIFY2(help.out.section(u'\n', 0, 0).endsWith(overview), qPrintable(help.out));
+    }
+
+    // Every text key the tool's sources name stands in the four languages.
+    void everyTextOfTheToolIsTranslated()
+    {
+        QSet<QString> keys;
+        const QRegularExpression call(QStringLiteral(R"re(\bT\(\s*"([A-Za-z]+)")re"));
+        const QRegularExpression named(QStringLiteral(R"re("((?!Str)[A-Z][a-z]+(?:[A-Z][a-z0-9]*)+)")re"));
+        QDirIterator it(TestSupport::sourcePath(QStringLiteral("src/cli")), {QStringLiteral("*.cpp")}, QDir::Files);
+        while (it.hasNext()) {
+            const QString text = QString::fromUtf8(TestSupport::readText(it.next()));
+            for (const QRegularExpression* expression : {&call, &named})
+                for (auto m = expression->globalMatch(text); m.hasNext();)
+                    keys.insert(m.next().captured(1));
+        }
+        QVERIFY2(keys.size() > 150, "the tool's text keys were not found");
+        for (const char* code : {"fr", "gb", "de", "es"}) {
+            const QString path = TestSupport::sourcePath(QStringLiteral("lang/%1/cli.ini").arg(QLatin1String(code)));
+            QSet<QString> present;
+            bool inSection = false;
+            for (const QString& line : QString::fromUtf8(TestSupport::readText(path)).split(u'\n')) {
+                const QString trimmed = line.trimmed();
+                if (trimmed.startsWith(u'['))
+                    inSection = trimmed == QLatin1String("[CLI]");
+                else if (inSection && trimmed.indexOf(u'=') > 0 && trimmed.section(u'=', 1).size() > 0)
+                    present.insert(trimmed.section(u'=', 0, 0));
+            }
+            for (const QString& key : std::as_const(keys))
+                QVERIFY2(present.contains(key), qPrintable(QStringLiteral("%1/cli.ini [CLI] %2").arg(code, key)));
+        }
     }
 
     void languages()

@@ -20,6 +20,8 @@ Run runDecode(const QStringList& args, const QByteArray& input = QByteArray())
 {
     TestSupport::TCliOptions options;
     options.input = input;
+    // The tool's default language, whatever the machine's locale; a --lang in `args` wins.
+    options.lang = QStringLiteral("fr");
     const TestSupport::TCliRun cli = TestSupport::runCli(QStringList{QStringLiteral("decode")} + args, options);
     Run run;
     run.exitCode = cli.exitCode;
@@ -135,7 +137,8 @@ private slots:
     {
         QFETCH(QStringList, args);
         QFETCH(QByteArray, input);
-        const Run run = runDecode(args, input);
+        // The English prefix asserted, whatever the machine's language.
+        const Run run = runDecode(QStringList{QStringLiteral("--lang"), QStringLiteral("gb")} + args, input);
         QCOMPARE(run.exitCode, 2);
         QVERIFY(run.lines.isEmpty());
         QCOMPARE(run.err.count('\n'), 1);

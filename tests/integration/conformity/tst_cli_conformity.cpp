@@ -156,7 +156,7 @@ private slots:
         const Run r = run(
             {QStringLiteral("test"), QStringLiteral("--device"), address, QStringLiteral("--save-dir"), dir.path()});
         QCOMPARE(r.exitCode, 1);
-        QVERIFY(r.err.contains(QStringLiteral("Le mode test n'a pas été détecté")));
+        QVERIFY(r.err.contains(QStringLiteral("Test mode was not detected")));
         QVERIFY(QDir(dir.path()).entryList({QStringLiteral("Test-*.csv")}, QDir::Files).isEmpty());
     }
 

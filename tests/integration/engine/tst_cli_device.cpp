@@ -238,10 +238,10 @@ private slots:
         QByteArray badValue = good;
         badValue.replace("M3;3;0", "M3;3;x");
         QTest::newRow("bad value") << badValue + "M54;54;0\r\n"
-                                   << "line 5: Le fichier n'est pas valide. (Paramètre)";
-        QTest::newRow("too few") << good << "line 55 (end of file): Le fichier n'est pas valide. (54 paramètres";
+                                   << "line 5: The file is not valid. (Parameter)";
+        QTest::newRow("too few") << good << "line 55 (end of file): The file is not valid. (54 parameters";
         QTest::newRow("checksum") << good + "M54;54;77\r\n"
-                                  << "line 56: Le fichier n'est pas valide. (CRC)";
+                                  << "line 56: The file is not valid. (CRC)";
     }
     void paramsRefusedFile()
     {
@@ -274,8 +274,8 @@ private slots:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("message");
         QTest::newRow("whole") << QByteArray("0003AABBCC0001DD\n") << 0 << "2 frames, 8 bytes";
-        QTest::newRow("truncated") << QByteArray("0001DD0003AABB") << 2 << "octet 6";
-        QTest::newRow("bad character") << QByteArray("0001+D") << 2 << "octet 4";
+        QTest::newRow("truncated") << QByteArray("0001DD0003AABB") << 2 << "byte 6";
+        QTest::newRow("bad character") << QByteArray("0001+D") << 2 << "byte 4";
     }
     void firmwareCheckWithoutPump()
     {
@@ -392,11 +392,11 @@ private slots:
     {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("message");
-        QTest::newRow("leading space in a pair") << QByteArray("0001DD00 01EE") << "octet 8";
-        QTest::newRow("trailing space") << QByteArray("0001DD ") << "octet 6";
-        QTest::newRow("two line ends") << QByteArray("0001DD\n\n") << "octet 6";
-        QTest::newRow("last frame truncated") << QByteArray("0001DD0003AABB") << "octet 6";
-        QTest::newRow("sign") << QByteArray("0001+D") << "octet 4";
+        QTest::newRow("leading space in a pair") << QByteArray("0001DD00 01EE") << "byte 8";
+        QTest::newRow("trailing space") << QByteArray("0001DD ") << "byte 6";
+        QTest::newRow("two line ends") << QByteArray("0001DD\n\n") << "byte 6";
+        QTest::newRow("last frame truncated") << QByteArray("0001DD0003AABB") << "byte 6";
+        QTest::newRow("sign") << QByteArray("0001+D") << "byte 4";
     }
     void firmwareCheckedBeforeSending()
     {

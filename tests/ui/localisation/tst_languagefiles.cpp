@@ -17,7 +17,7 @@ namespace {
 
 const QStringList kCodes = {QStringLiteral("fr"), QStringLiteral("gb"), QStringLiteral("de"), QStringLiteral("es")};
 const QStringList kFiles = {QStringLiteral("main.ini"), QStringLiteral("login.ini"),
-                            QStringLiteral("Configuration.ini"), QStringLiteral("misc.ini")};
+                            QStringLiteral("Configuration.ini"), QStringLiteral("misc.ini"), QStringLiteral("cli.ini")};
 
 struct KeyLine
 {

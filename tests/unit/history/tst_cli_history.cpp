@@ -119,7 +119,7 @@ private slots:
         file.close();
         const Run run = runCli({"history-file", "check", huge});
         QCOMPARE(run.exitCode, 2);
-        QVERIFY2(run.err.contains("trop volumineux"), qPrintable(run.err));
+        QVERIFY2(run.err.contains("File too large") && run.err.contains("bytes, at most"), qPrintable(run.err));
         QVERIFY(run.err.size() < 300);
     }
 };
