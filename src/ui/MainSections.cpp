@@ -1,8 +1,7 @@
-#include "Main.h"
-
-#include "HistoryPage.h"
 #include "HandPage.h"
+#include "HistoryPage.h"
 #include "ImageButton.h"
+#include "Main.h"
 #include "MaintenancePage.h"
 #include "MonitoringPage.h"
 #include "Picture.h"

@@ -1,7 +1,6 @@
-#include "Main.h"
-
 #include "FileIo.h"
 #include "Log.h"
+#include "Main.h"
 #include "Settings.h"
 
 #include <QLabel>

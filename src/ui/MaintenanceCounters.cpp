@@ -102,14 +102,8 @@ bool TMaintenancePage::WriteCounters()
                 QStringLiteral("OK (rien à écrire)"));
         return true;
     }
-    if (!confirm(question) || !keepGoing()) {
-        end();
-        if (keepGoing())
-            cancelled();
-        else
-            failOperation(true, QString());
+    if (!confirmWrite(question))
         return false;
-    }
     setRunning(QStringLiteral("StrMaintWriting"), QStringLiteral("Écriture en cours..."));
     for (const int i : changed) {
         if (!FEngine->UpdateUserCounter(TUserCounter(USER_1 + i), wanted.at(i)) || !keepGoing()) {

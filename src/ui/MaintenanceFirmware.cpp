@@ -75,18 +75,12 @@ bool TMaintenancePage::SendFirmware()
         failOperation(testMode, error);
         return false;
     }
-    if (!confirm({QStringLiteral("StrMaintConfirmFirmware"),
-                  QStringLiteral("Envoyer %1 (version %2, %3 trames) au compresseur ? Son logiciel actuel est %4."),
-                  {name, version, QString::number(frames), before.Software},
-                  {}}) ||
-        !keepGoing()) {
-        end();
-        if (keepGoing())
-            cancelled();
-        else
-            failOperation(true, QString());
+    if (!confirmWrite(
+            {QStringLiteral("StrMaintConfirmFirmware"),
+             QStringLiteral("Envoyer %1 (version %2, %3 trames) au compresseur ? Son logiciel actuel est %4."),
+             {name, version, QString::number(frames), before.Software},
+             {}}))
         return false;
-    }
     setRunning(QStringLiteral("StrMaintWriting"), QStringLiteral("Écriture en cours..."));
     int frame = 0;
     FEngine->OnFirmwareFrame = [&](int number, int count) {

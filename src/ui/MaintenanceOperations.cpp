@@ -181,9 +181,17 @@ void TMaintenancePage::failOperation(bool testMode, const QString& error)
              QStringLiteral("ECHEC (%1)").arg(error));
 }
 
-bool TMaintenancePage::confirm(const TText& t)
+bool TMaintenancePage::confirmWrite(const TText& t)
 {
-    return !OnConfirm || OnConfirm(render(t));
+    if ((!OnConfirm || OnConfirm(render(t))) && keepGoing())
+        return true;
+    // A refusal cancels; a pump lost while the question was open fails the operation.
+    end();
+    if (keepGoing())
+        cancelled();
+    else
+        failOperation(true, QString());
+    return false;
 }
 
 // ------------------------------------------------------------------ versions
@@ -353,14 +361,8 @@ bool TMaintenancePage::WriteParameters()
     if (changed.size() > kListedChanges)
         question.lines << QStringList{QStringLiteral("StrMaintMore"), QStringLiteral("... et %1 autre(s)"),
                                       QString::number(changed.size() - kListedChanges)};
-    if (!confirm(question) || !keepGoing()) {
-        end();
-        if (keepGoing())
-            cancelled();
-        else
-            failOperation(true, QString());
+    if (!confirmWrite(question))
         return false;
-    }
 
     setRunning(QStringLiteral("StrMaintWriting"), QStringLiteral("Écriture en cours..."));
     // Each read of the pump's own entries, the version read and each write report once.

@@ -154,7 +154,9 @@ private:
     void progress(int done, int total, const QString& key = QString(), const QString& french = QString(),
                   const QStringList& extra = {});
     bool keepGoing() const;
-    bool confirm(const TText& t);
+    // Asks before a write; false when the technician declines or the pump was
+    // lost meanwhile, with the operation already ended.
+    bool confirmWrite(const TText& t);
     bool readCounterValues(QList<int>& values, QString& error);
     // Loads the chosen parameter file; a refused one is the operation's verdict.
     bool loadParameters(class TParamFile& table);
