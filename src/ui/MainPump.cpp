@@ -42,8 +42,9 @@ void TMainWindow::BindPumpLink()
 {
     FConnection->setModeTest(false);
     TPumpLink* link = FConnection->BTClient();
+    // The monitoring page turns live again with the first frame, not with the
+    // link: until then it would show the values from before the drop.
     connect(FConnection, &TPumpSession::connected, this, [this]() {
-        FMonitoringPage->setLive(true);
         SetStatusLink(
             Status(QStringLiteral("StrStatusConnected"), QStringLiteral("Compresseur %1 connecté"), {FConnectedName}),
             true);
@@ -146,6 +147,8 @@ void TMainWindow::OnMonitorTrameReceived(const TMonitorTrame& iTrame)
         ShowMonitorPage(FMonitoringPage);
     }
 
+    if (!FMonitoringPage->Live())
+        FMonitoringPage->setLive(true);
     FHeader->ShowFrame(FMonitoringPage->ShowFrame(iTrame));
 
     TRoundTimer* dial = FHeader->Countdown();

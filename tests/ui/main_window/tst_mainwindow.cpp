@@ -214,6 +214,15 @@ private slots:
             attemptTexts << status->property("plainText").toString();
             QVERIFY(!status->property("connected").toBool());
         });
+        // Back on the link but before its first frame, the page still shows the old values.
+        bool back = false;
+        bool liveWhenBack = true;
+        connect(w.Connection(), &TPumpSession::connected, this, [&] {
+            if (attemptTexts.isEmpty() || back)
+                return;
+            back = true;
+            liveWhenBack = w.MonitoringPage()->Live();
+        });
 
         pump.disconnectClient();
         QTRY_COMPARE_WITH_TIMEOUT(attemptTexts.size(), 1, 20000);
@@ -224,6 +233,8 @@ private slots:
                  qPrintable(attemptTexts.first()));
 
         QTRY_VERIFY_WITH_TIMEOUT(w.MonitoringPage()->Live(), 30000);
+        QVERIFY(back);
+        QVERIFY(!liveWhenBack);
         QTRY_VERIFY_WITH_TIMEOUT(status->property("connected").toBool(), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(w.CountdownTimer()->isActive(), 20000);
         QCOMPARE(w.ShownPage(), w.Page(TMainWindow::TPage::Monitoring));
