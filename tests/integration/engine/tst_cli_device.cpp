@@ -2,6 +2,7 @@
 #include "Clock.h"
 #include "KelmorHistory.h"
 #include "ParamFile.h"
+#include "ParamFixtures.h"
 #include "TestSupport.h"
 #include "VirtualPump.h"
 
@@ -43,16 +44,8 @@ private:
     // (position -> value), the checksum over 3..53 as the loader wants it.
     QString mattressFile(const QString& name, const QMap<int, int>& changed = {})
     {
-        QList<TParam> params(55);
-        for (int i = 0; i < 55; ++i) {
-            params[i].Address = i;
-            params[i].Default = changed.value(i, pump->mattressParameter(i));
-        }
-        params[54].Default = TParamFile::crc_Table(params, 3, 54);
-        QByteArray text = "Nom;Adresse;Valeur\r\n";
-        for (int i = 0; i < 55; ++i)
-            text += QStringLiteral("M%1;%2;%3\r\n").arg(i).arg(params[i].Address).arg(params[i].Default).toLatin1();
-        return writeFile(name, text);
+        return writeFile(name,
+                         TestSupport::mattressFileText([this](int i) { return pump->mattressParameter(i); }, changed));
     }
 
 private slots:
@@ -232,9 +225,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("message");
-        QByteArray good = "Nom;Adresse;Valeur\r\n";
-        for (int i = 0; i < 54; ++i)
-            good += QStringLiteral("M%1;%2;0\r\n").arg(i).arg(i).toLatin1();
+        const QByteArray good = TestSupport::mattressEntriesWithoutChecksum();
         QByteArray badValue = good;
         badValue.replace("M3;3;0", "M3;3;x");
         QTest::newRow("bad value") << badValue + "M54;54;0\r\n"

@@ -11,6 +11,7 @@
 #include "Main.h"
 #include "MaintenancePage.h"
 #include "ParamFile.h"
+#include "ParamFixtures.h"
 #include "Paths.h"
 #include "PumpLink.h"
 #include "PumpSession.h"
@@ -99,16 +100,8 @@ class TestMaintenancePage : public QObject
     // A valid mattress file: the pump's own values but `changed` (position -> value).
     QString mattressFile(const QString& name, const QMap<int, int>& changed = {})
     {
-        QList<TParam> params(55);
-        for (int i = 0; i < 55; ++i) {
-            params[i].Address = i;
-            params[i].Default = changed.value(i, pump->mattressParameter(i));
-        }
-        params[54].Default = TParamFile::crc_Table(params, 3, 54);
-        QByteArray text = "Nom;Adresse;Valeur\r\n";
-        for (int i = 0; i < 55; ++i)
-            text += QStringLiteral("M%1;%2;%3\r\n").arg(i).arg(params[i].Address).arg(params[i].Default).toLatin1();
-        return writeFile(dir.path(), name, text);
+        return writeFile(dir.path(), name,
+                         TestSupport::mattressFileText([this](int i) { return pump->mattressParameter(i); }, changed));
     }
 
     // Shows the page of a window connected to the pump, the technician authorised or not.
@@ -347,9 +340,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("message");
-        QByteArray good = "Nom;Adresse;Valeur\r\n";
-        for (int i = 0; i < 54; ++i)
-            good += QStringLiteral("M%1;%2;0\r\n").arg(i).arg(i).toLatin1();
+        const QByteArray good = TestSupport::mattressEntriesWithoutChecksum();
         QByteArray badValue = good;
         badValue.replace("M3;3;0", "M3;3;x");
         QTest::newRow("bad value") << badValue + "M54;54;0\r\n"
