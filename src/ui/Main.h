@@ -202,6 +202,7 @@ private:
     }
     void SetStatusLink(const TStatusText& status, bool connected);
     void SetStatusActivity(const TStatusText& status);
+    void DrawStatusLink(const QString& text, bool connected);
     // The last export folder: one per technician in the settings store.
     static QString ExportFolderSection();
     QString ReadExportFolder() const;

@@ -105,13 +105,18 @@ void TMainWindow::ShowMessage(bool error, const QString& text)
         OnMessage(error, text);
 }
 
-void TMainWindow::SetStatusLink(const QString& text, bool connected)
+void TMainWindow::DrawStatusLink(const QString& text, bool connected)
 {
     FStatusLink->setText(
         QStringLiteral("<span style='color:%1'>&#9679;</span>&nbsp;%2")
             .arg(connected ? QStringLiteral("#00A093") : QStringLiteral("#C0392B"), text.toHtmlEscaped()));
     FStatusLink->setProperty("connected", connected);
     FStatusLink->setProperty("plainText", text);
+}
+
+void TMainWindow::SetStatusLink(const QString& text, bool connected)
+{
+    DrawStatusLink(text, connected);
     FStatusLinkText = StatusTextOf(text);
 }
 
@@ -121,14 +126,15 @@ void TMainWindow::SetStatusActivity(const QString& text)
     FStatusActivityText = StatusTextOf(text);
 }
 
+// A text given by its key needs no tracing back: it is drawn and kept as given.
 void TMainWindow::SetStatusLink(const TStatusText& status, bool connected)
 {
-    SetStatusLink(StatusTextNow(status), connected);
+    DrawStatusLink(StatusTextNow(status), connected);
     FStatusLinkText = status;
 }
 
 void TMainWindow::SetStatusActivity(const TStatusText& status)
 {
-    SetStatusActivity(StatusTextNow(status));
+    FStatusActivity->setText(StatusTextNow(status));
     FStatusActivityText = status;
 }
