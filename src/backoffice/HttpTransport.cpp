@@ -1,13 +1,13 @@
 #include "HttpTransport.h"
 
 #include "Clock.h"
+#include "FileIo.h"
 #include "SoapCodec.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QTimer>
 
 #include <memory>
@@ -170,8 +170,10 @@ QByteArray THttpTransport::get(const QUrl& url, const Progress& progress) const
 void THttpTransport::download(const QUrl& url, const QString& destination, const Progress& progress) const
 {
     checkScheme(url);
-    QSaveFile file(destination);
-    if (!file.open(QIODevice::WriteOnly))
+    // Never written through a link another account planted in the shared folder;
+    // the temporary has the final mode from its creation.
+    TAtomicFile file(destination);
+    if (!file.open())
         throw TSoapError(TSoapError::Transport,
                          QStringLiteral("Impossible d'écrire \"%1\" : %2").arg(destination, file.errorString()));
     QNetworkAccessManager manager;
@@ -180,12 +182,12 @@ void THttpTransport::download(const QUrl& url, const QString& destination, const
     const TOutcome o = runReply(
         reply.get(), FMaxBytes, totalDeadlineMs(),
         [&](const QByteArray& c) {
-            if (!writeFailed && file.write(c) != c.size())
+            if (!writeFailed && !file.write(c))
                 writeFailed = true;
         },
         progress);
     if (o.tooLarge || o.error != QNetworkReply::NoError || o.status < 200 || o.status >= 300) {
-        file.cancelWriting();
+        file.cancel();
         raise(o, url, FMaxBytes, totalDeadlineMs());
     }
     if (writeFailed || !file.commit())

@@ -1,5 +1,8 @@
 #include "AppendFile.h"
 
+#include "FileIo.h"
+#include "Paths.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -45,7 +48,7 @@ template <typename Attempt> bool retryUntil(int timeoutMs, Attempt&& attempt)
 
 TProcessLock::TProcessLock(const QString& lockFileName, int timeoutMs)
 {
-    QDir().mkpath(QFileInfo(lockFileName).absolutePath());
+    CreateDataFolder(QFileInfo(lockFileName).absolutePath());
 #ifdef Q_OS_WIN
     const HANDLE h = CreateFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(lockFileName).utf16()),
                                  GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -60,15 +63,16 @@ TProcessLock::TProcessLock(const QString& lockFileName, int timeoutMs)
         return LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &ov) != 0;
     });
 #else
-    const QByteArray path = QFile::encodeName(lockFileName);
-    int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // Never through a link: one planted in its place would make every account
+    // create or lock a file of the link's choosing.
+    QString why;
+    int fd = OpenFileNoFollow(lockFileName, O_RDWR, SharedFileMode(), &why);
     // A lock file another account created without group write still locks: flock
     // needs no write access.
     if (fd < 0 && errno == EACCES)
-        fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        fd = OpenFileNoFollow(lockFileName, O_RDONLY, -1, &why);
     if (fd < 0) {
-        FError = QStringLiteral("verrou %1 impossible à ouvrir : %2")
-                     .arg(lockFileName, QString::fromLocal8Bit(std::strerror(errno)));
+        FError = QStringLiteral("verrou %1 impossible à ouvrir : %2").arg(lockFileName, why);
         return;
     }
     FHandle = fd;
@@ -117,11 +121,24 @@ bool TAppendFile::appendLocked(const QByteArray& bytes, int lockTimeoutMs, QStri
     }
 
     QFile file(FFileName);
+#ifdef Q_OS_WIN
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
         if (error != nullptr)
             *error = QStringLiteral("%1 : %2").arg(FFileName, file.errorString());
         return false;
     }
+#else
+    // A link in place of the file is refused, never appended through.
+    QString why;
+    const int fd = OpenFileNoFollow(FFileName, O_WRONLY | O_APPEND, SharedFileMode(), &why);
+    if (fd < 0 || !file.open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
+        if (error != nullptr)
+            *error = why;
+        return false;
+    }
+#endif
     const qint64 before = file.size();
     const qint64 written = file.write(FPending);
     const bool flushed = file.flush();

@@ -1,5 +1,6 @@
 #include "Log.h"
 
+#include "FileIo.h"
 #include "Installation.h"
 #include "Paths.h"
 
@@ -28,8 +29,13 @@ QString TLog::formatLine(const QTime& time, const QString& sMsg)
 
 void TLog::LogD(const QString& sMsg)
 {
-    FFile.appendWith(kLockTimeoutMs,
-                     [&sMsg] { return (formatLine(QTime::currentTime(), sMsg) + QStringLiteral("\r\n")).toUtf8(); });
+    QString error;
+    if (!FFile.appendWith(
+            kLockTimeoutMs,
+            [&sMsg] { return (formatLine(QTime::currentTime(), sMsg) + QStringLiteral("\r\n")).toUtf8(); }, &error) &&
+        error == LinkRefusedText(FFile.fileName()) && !FLinkReported.exchange(true))
+        // The log cannot say it about itself.
+        qWarning("%s", qUtf8Printable(error));
 }
 
 void WriteLog(const QString& sMsg)

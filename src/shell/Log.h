@@ -5,6 +5,8 @@
 #include <QString>
 #include <QTime>
 
+#include <atomic>
+
 // One dated log file per day: "Kelmor/Logs/" + prefix + "yyyy-MM-dd" + ".log",
 // the date being the local date when the log is created (a run past midnight
 // keeps its first file). Each entry is one line: the local time "hh:mm:ss:zzz",
@@ -37,6 +39,7 @@ public:
 
 private:
     TAppendFile FFile;
+    std::atomic_bool FLinkReported{false};
 };
 
 // The general log (empty prefix) and the frame log ("trame"). Null until

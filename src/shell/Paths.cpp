@@ -9,7 +9,9 @@
 #include <mutex>
 
 #ifndef Q_OS_WIN
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -24,7 +26,7 @@ QString withSlash(QString path)
 
 QString created(const QString& path)
 {
-    QDir().mkpath(path);
+    CreateDataFolder(path);
     return path;
 }
 
@@ -59,17 +61,21 @@ QString unixMachineFolder()
 #endif
 
 #ifndef Q_OS_WIN
+bool gShared = false;
+
 // Every technician account of the workstation's group uses the same data folder
-// (the package makes it root:users 2775): what one account creates there must be
-// writable by the others, so folders and files are made group-writable (setgid
-// folders pass the group on). Checked once per process, on the first use.
+// (the package makes it root:users 3770): what one account creates there must be
+// writable by the others of the group (setgid folders pass the group on); the
+// files and folders of the tree get their modes explicitly (SharedFileMode,
+// SharedFolderMode), closed to other accounts. Checked once per process.
 QString sharedWithGroup(const QString& folder)
 {
     static std::once_flag once;
     std::call_once(once, [&folder] {
         struct stat st = {};
-        if (::stat(QFile::encodeName(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
-            (st.st_mode & (S_ISGID | S_IWGRP)) != 0)
+        gShared = ::stat(QFile::encodeName(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+                  (st.st_mode & (S_ISGID | S_IWGRP)) != 0;
+        if (gShared)
             ::umask(::umask(0) & mode_t(~S_IRWXG));
     });
     return folder;
@@ -90,15 +96,51 @@ QString GetMachineAppDataDirectory()
 #endif
 }
 
-bool RestrictToGroup(const QString& fileName)
+bool IsSharedDataFolder()
 {
 #ifdef Q_OS_WIN
-    Q_UNUSED(fileName);
     return true;
 #else
-    return QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                               QFileDevice::WriteGroup);
+    GetMachineAppDataDirectory();
+    return gShared;
 #endif
+}
+
+int SharedFileMode()
+{
+    return IsSharedDataFolder() ? 0660 : 0600;
+}
+
+int SharedFolderMode()
+{
+#ifdef Q_OS_WIN
+    return 0770;
+#else
+    return IsSharedDataFolder() ? (S_ISVTX | S_ISGID | 0770) : 0700;
+#endif
+}
+
+bool CreateDataFolder(const QString& path)
+{
+    if (!QDir().mkpath(path))
+        return false;
+#ifndef Q_OS_WIN
+    const QString machine = GetMachineAppDataDirectory();
+    QString folder = QDir::cleanPath(QDir::fromNativeSeparators(path));
+    const mode_t wanted = mode_t(SharedFolderMode());
+    // From the given folder up to (not including) the machine folder.
+    while (folder.size() + 1 > machine.size() && folder.startsWith(machine)) {
+        const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) {
+            struct stat st = {};
+            if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 07777) != wanted)
+                ::fchmod(fd, wanted);
+            ::close(fd);
+        }
+        folder = QFileInfo(folder).absolutePath();
+    }
+#endif
+    return true;
 }
 
 QString GetKelmorAppDataDirectory()
@@ -108,7 +150,7 @@ QString GetKelmorAppDataDirectory()
 
 bool CreateKelmorAppDataDirectory()
 {
-    return QDir().mkpath(GetKelmorAppDataDirectory());
+    return CreateDataFolder(GetKelmorAppDataDirectory());
 }
 
 QString GetUpdateAppDataDirectory()

@@ -14,16 +14,25 @@
 // The tool's files live in its "Kelmor/" sub-folder.
 //
 // Several technician accounts share the folder: when it is group-writable or
-// setgid (as the package makes it), the process's file-creation mask is opened to
-// the group on first use, so every folder and file the tool creates there is
-// group-writable.
+// setgid (as the package makes it), what the tool creates there is shared with
+// the group and closed to every other account (folders 2770 with the sticky bit,
+// so no account removes or replaces another's file; files 0660). Otherwise the
+// folder is one account's own (folders 0700, files 0600). In a shared folder the
+// process's file-creation mask is opened to the group on first use.
 
 // The machine application-data folder itself.
 QString GetMachineAppDataDirectory();
 
-// Makes a file readable and writable by its owner and group only (the settings
-// file may hold password hashes). False when the mode could not be set.
-bool RestrictToGroup(const QString& fileName);
+// Whether the machine folder is shared by the technicians' group (see above).
+bool IsSharedDataFolder();
+// The mode of a file / folder the tool creates in its data folder.
+int SharedFileMode();
+int SharedFolderMode();
+
+// Creates `path` with its missing parents and gives every folder of it below
+// the machine folder that this account owns the mode SharedFolderMode(), set on
+// an open descriptor (never through a link). False when it cannot be created.
+bool CreateDataFolder(const QString& path);
 
 // Machine folder + "Kelmor/". Not created here: the start-up creates it once
 // (CreateKelmorAppDataDirectory).

@@ -8,8 +8,18 @@
 #include "PasswordHash.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QTimer>
+
+#ifndef Q_OS_WIN
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #ifdef BREVION_HAVE_KEYCHAIN
 #include <qt6keychain/keychain.h>
@@ -25,9 +35,26 @@ const QString kMarker = QStringLiteral("***");
 // ---------------------------------------------------------------------------
 // TCustomMemIniFile
 
-TCustomMemIniFile::TCustomMemIniFile(const QString& fileName) : FFileName(fileName)
+TCustomMemIniFile::TCustomMemIniFile(const QString& fileName, int fileMode, TFolderCheck folderCheck)
+    : FFileName(fileName), FFileMode(fileMode), FFolderCheck(std::move(folderCheck))
 {
-    FDocument.load(fileName);
+    QString error;
+    if (!FFolderCheck || FFolderCheck(false, &error))
+        FDocument.parse(readText(fileName));
+    else if (!error.isEmpty())
+        WriteLog(QStringLiteral("Paramètres non lus : %1").arg(error));
+}
+
+QString TCustomMemIniFile::readText(const QString& fileName)
+{
+    QByteArray bytes;
+    QString error;
+    if (!ReadFileNoFollow(fileName, bytes, &error)) {
+        if (error == LinkRefusedText(fileName))
+            WriteLog(QStringLiteral("Paramètres non lus : %1").arg(error));
+        return QString();
+    }
+    return TIniDocument::decode(bytes);
 }
 
 QString TCustomMemIniFile::Unwrap(const QString& stored)
@@ -85,12 +112,23 @@ void TCustomMemIniFile::UpdateFile()
 {
     // Real milliseconds another process may hold the file (its save is short).
     constexpr int kLockTimeoutMs = 10000;
+    auto failure = [this](const QString& why) {
+        return TFileError(QStringLiteral("Impossible d'écrire le fichier %1 : %2").arg(FFileName, why), FFileName);
+    };
+    QString error;
+    if (FFolderCheck && !FFolderCheck(true, &error))
+        throw failure(error);
     TProcessLock lock(FFileName + QStringLiteral(".lock"), kLockTimeoutMs);
     if (!lock.locked())
-        throw TFileError(QStringLiteral("Impossible d'écrire le fichier %1 : %2").arg(FFileName, lock.error()),
-                         FFileName);
+        throw failure(lock.error());
+    // A link in place of the file is neither read nor written through.
+    QByteArray current;
+    if (!ReadFileNoFollow(FFileName, current, &error) && error == LinkRefusedText(FFileName)) {
+        WriteLog(QStringLiteral("Paramètres non enregistrés : %1").arg(error));
+        throw failure(error);
+    }
     TIniDocument merged;
-    merged.load(FFileName);
+    merged.parse(TIniDocument::decode(current));
     for (const TChange& change : std::as_const(FChanges)) {
         if (change.removed)
             merged.removeKey(change.section, change.key);
@@ -98,10 +136,16 @@ void TCustomMemIniFile::UpdateFile()
             merged.setValue(change.section, change.key, change.value);
     }
     // UTF-8: every character from U+0020 to U+00FF (scrambled values use them all)
-    // reads back unchanged, and the reader also accepts an older ANSI file.
-    WriteWholeFile(FFileName, merged.toText().toUtf8());
-    // Password hashes: never readable outside the technicians' group.
-    RestrictToGroup(FFileName);
+    // reads back unchanged, and the reader also accepts an older ANSI file. The
+    // temporary has the final mode from its creation: never readable outside the
+    // technicians' group, not even for a moment.
+    TAtomicFile file(FFileName, FFileMode >= 0 ? FFileMode : SharedFileMode());
+    file.setRewriteInPlace(FRewriteInPlace);
+    if (!file.open() || !file.write(merged.toText().toUtf8()) || !file.commit()) {
+        if (file.errorString() == LinkRefusedText(FFileName))
+            WriteLog(QStringLiteral("Paramètres non enregistrés : %1").arg(file.errorString()));
+        throw failure(file.errorString());
+    }
     FDocument = merged;
     FChanges.clear();
 }
@@ -149,7 +193,75 @@ QString TKelmorSettings::Decode(const QString& S, const QString& Clef)
 // ---------------------------------------------------------------------------
 // TKelmorSettings
 
-TKelmorSettings::TKelmorSettings(const QString& fileName) : TCustomMemIniFile(fileName) {}
+namespace {
+
+const QString kPassword = QStringLiteral("PASSWORD");
+const QString kId = QStringLiteral("ID");
+const QString kAuthorizedDevice = QStringLiteral("AUTHORIZED_DEVICE");
+
+QString accountName()
+{
+#ifdef Q_OS_WIN
+    return qEnvironmentVariable("USERNAME");
+#else
+    return QString::number(::geteuid());
+#endif
+}
+
+// The account folder must be a folder of this account that no other may enter:
+// created 0700 when `create`, refused when it is a link or another account's.
+bool checkAccountFolder(const QString& folder, bool create, QString* error)
+{
+#ifdef Q_OS_WIN
+    return !create || QDir().mkpath(folder);
+#else
+    const QByteArray path = QFile::encodeName(folder);
+    if (create) {
+        CreateDataFolder(QFileInfo(folder).absolutePath());
+        if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
+            *error = QStringLiteral("%1 : %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+            return false;
+        }
+    }
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ELOOP || errno == ENOTDIR)
+            *error = LinkRefusedText(folder);
+        else if (errno != ENOENT || create)
+            *error = QStringLiteral("%1 : %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    struct stat st = {};
+    bool ok = ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid();
+    if (!ok)
+        *error = QStringLiteral("%1 : dossier d'un autre compte refusé").arg(folder);
+    else if ((st.st_mode & 07777) != 0700)
+        ok = ::fchmod(fd, 0700) == 0;
+    ::close(fd);
+    return ok;
+#endif
+}
+
+} // namespace
+
+QString TKelmorSettings::AccountFileName(const QString& fileName)
+{
+    const QFileInfo info(fileName);
+    return info.absolutePath() + QStringLiteral("/Accounts/") + accountName() + u'/' + info.fileName();
+}
+
+TKelmorSettings::TKelmorSettings(const QString& fileName) : TCustomMemIniFile(fileName)
+{
+    // Every account rewrites the shared file; in a sticky folder only its owner
+    // may replace it.
+    setRewriteInPlace(true);
+    const QString account = AccountFileName(fileName);
+    const QString folder = QFileInfo(account).absolutePath();
+    FAccount = std::make_unique<TCustomMemIniFile>(
+        account, 0600, [folder](bool create, QString* error) { return checkAccountFolder(folder, create, error); });
+}
+
+TKelmorSettings::~TKelmorSettings() = default;
 
 QString TKelmorSettings::scrambleKey() const
 {
@@ -213,20 +325,20 @@ void TKelmorSettings::setTechnicianPassword(const QString& sLogin, const QString
     const QString hash = HashPassword(sPassword);
     if (hash.isEmpty())
         throw TFileError(QStringLiteral("Mot de passe non enregistré : mémoire insuffisante"), FileName());
-    WriteString(sLogin, QStringLiteral("PASSWORD"), hash);
-    UpdateFile();
+    FAccount->WriteString(sLogin, kPassword, hash);
+    FAccount->UpdateFile();
 }
 
 bool TKelmorSettings::hasTechnicianPassword(const QString& sLogin) const
 {
-    return !ReadString(sLogin, QStringLiteral("PASSWORD"), QString()).isEmpty();
+    return !FAccount->ReadString(sLogin, kPassword, QString()).isEmpty();
 }
 
 bool TKelmorSettings::checkTechnicianPassword(const QString& sLogin, const QString& sTyped)
 {
     if (sTyped.isEmpty())
         return false;
-    const QString stored = ReadString(sLogin, QStringLiteral("PASSWORD"), QString());
+    const QString stored = FAccount->ReadString(sLogin, kPassword, QString());
     if (stored.isEmpty())
         return false;
     if (IsPasswordHash(stored))
@@ -315,13 +427,13 @@ bool TKelmorSettings::forgetRememberedPassword(const QString& sLogin)
 
 void TKelmorSettings::setTechnicianId(const QString& sLogin, int nId)
 {
-    WriteString(sLogin, QStringLiteral("ID"), scrambled(sLogin, QStringLiteral("ID"), QString::number(nId)));
-    UpdateFile();
+    FAccount->WriteString(sLogin, kId, scrambled(sLogin, kId, QString::number(nId)));
+    FAccount->UpdateFile();
 }
 
 int TKelmorSettings::getTechnicianId(const QString& sLogin) const
 {
-    const QString stored = ReadString(sLogin, QStringLiteral("ID"), QString());
+    const QString stored = FAccount->ReadString(sLogin, kId, QString());
     bool ok = false;
     const int id = Decode(stored, scrambleKey()).toInt(&ok, 10);
     return ok ? id : -1;
@@ -329,9 +441,8 @@ int TKelmorSettings::getTechnicianId(const QString& sLogin) const
 
 void TKelmorSettings::setTechnicianAuthorizedDevices(const QString& sLogin, const QString& sDevice)
 {
-    WriteString(sLogin, QStringLiteral("AUTHORIZED_DEVICE"),
-                scrambled(sLogin, QStringLiteral("AUTHORIZED_DEVICE"), sDevice));
-    UpdateFile();
+    FAccount->WriteString(sLogin, kAuthorizedDevice, scrambled(sLogin, kAuthorizedDevice, sDevice));
+    FAccount->UpdateFile();
 }
 
 void TKelmorSettings::storeOnlineLogin(const QString& sLogin, const QString& sPassword, int nId,
@@ -345,15 +456,35 @@ void TKelmorSettings::storeOnlineLogin(const QString& sLogin, const QString& sPa
     for (const auto& [login, list] : devicesByLogin)
         devices.append({login, scrambled(login, QStringLiteral("AUTHORIZED_DEVICE"), list)});
     for (const auto& [login, coded] : std::as_const(devices))
-        WriteString(login, QStringLiteral("AUTHORIZED_DEVICE"), coded);
-    WriteString(sLogin, QStringLiteral("PASSWORD"), hash);
-    WriteString(sLogin, QStringLiteral("ID"), id);
-    UpdateFile();
+        FAccount->WriteString(login, kAuthorizedDevice, coded);
+    FAccount->WriteString(sLogin, kPassword, hash);
+    FAccount->WriteString(sLogin, kId, id);
+    FAccount->UpdateFile();
+
+    // What an earlier version kept in the shared file: a hash every account could
+    // read, and values any account could change. They count no more.
+    QStringList logins{sLogin};
+    for (const auto& entry : devicesByLogin)
+        logins << entry.first;
+    bool stale = false;
+    for (const QString& login : std::as_const(logins))
+        for (const QString& key : {kPassword, kId, kAuthorizedDevice})
+            if (ValueExists(login, key)) {
+                DeleteKey(login, key);
+                stale = true;
+            }
+    if (stale) {
+        try {
+            UpdateFile();
+        } catch (const TFileError& e) {
+            WriteLog(QStringLiteral("Paramètres non enregistrés : %1").arg(e.message()));
+        }
+    }
 }
 
 QString TKelmorSettings::getTechnicianAuthorizedDevices(const QString& sLogin) const
 {
-    return Decode(ReadString(sLogin, QStringLiteral("AUTHORIZED_DEVICE"), QString()), scrambleKey());
+    return Decode(FAccount->ReadString(sLogin, kAuthorizedDevice, QString()), scrambleKey());
 }
 
 void TKelmorSettings::setLastTechnician(const QString& sLogin)
@@ -381,18 +512,22 @@ bool TKelmorSettings::getKeepLogin(const QString& sLogin) const
 
 QString TKelmorSettings::getUsers(const QString& sLogin) const
 {
-    static const QStringList technicianKeys = {QStringLiteral("PASSWORD"), QStringLiteral("ID"),
-                                               QStringLiteral("AUTHORIZED_DEVICE"), QStringLiteral("KEEP_LOGIN")};
-    const QString login = sLogin.toUpper();
+    static const QStringList technicianKeys = {kPassword, kId, kAuthorizedDevice, QStringLiteral("KEEP_LOGIN")};
+    QStringList seen{sLogin.toUpper(), kGeneral};
     QString users;
-    for (const QString& section : ReadSections()) {
-        const QString upper = section.toUpper();
-        if (upper == login || upper == kGeneral)
-            continue;
-        const bool technician = std::any_of(technicianKeys.cbegin(), technicianKeys.cend(),
-                                            [&](const QString& key) { return ValueExists(section, key); });
-        if (technician)
-            users += section + u';';
+    for (const TCustomMemIniFile* store : {static_cast<const TCustomMemIniFile*>(FAccount.get()),
+                                           static_cast<const TCustomMemIniFile*>(this)}) {
+        for (const QString& section : store->ReadSections()) {
+            const QString upper = section.toUpper();
+            if (seen.contains(upper))
+                continue;
+            const bool technician = std::any_of(technicianKeys.cbegin(), technicianKeys.cend(),
+                                                [&](const QString& key) { return store->ValueExists(section, key); });
+            if (technician) {
+                users += section + u';';
+                seen << upper;
+            }
+        }
     }
     return users;
 }
@@ -429,7 +564,15 @@ void CreateKelmorSettings()
     if (KelmorSettings != nullptr)
         return;
     CreateKelmorAppDataDirectory();
-    KelmorSettings = new TKelmorSettings(GetSettingsFileName());
+    const QString fileName = GetSettingsFileName();
+    {
+        // Temporaries of a save that was killed midway go first, under the lock
+        // every save holds (so none in progress is touched).
+        TProcessLock lock(fileName + QStringLiteral(".lock"), 2000);
+        if (lock.locked())
+            RemoveStaleTemporaries(fileName);
+    }
+    KelmorSettings = new TKelmorSettings(fileName);
 }
 
 QString ApplicationVersion(const QString& VersionType)

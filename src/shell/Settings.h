@@ -7,6 +7,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
+
 // An INI document in memory, loaded from one file and saved whole by UpdateFile.
 // Every value it writes is wrapped between "***" markers (so leading and trailing
 // blanks survive a save), and every read unwraps a text of six characters or more
@@ -15,8 +18,14 @@
 class TCustomMemIniFile
 {
 public:
-    // Loads `fileName` when it exists; otherwise the document starts empty.
-    explicit TCustomMemIniFile(const QString& fileName);
+    // Loads `fileName` when it exists; otherwise the document starts empty. A
+    // symbolic link in its place is never read (the document starts empty).
+    // Saves give the file `fileMode` (-1: SharedFileMode()).
+    // `folderCheck`, when given, vouches for the file's folder before it is read
+    // (create false) or saved (create true: it may create the folder); on false
+    // the file is not read, or the save fails with its `error`.
+    using TFolderCheck = std::function<bool(bool create, QString* error)>;
+    explicit TCustomMemIniFile(const QString& fileName, int fileMode = -1, TFolderCheck folderCheck = {});
     virtual ~TCustomMemIniFile() = default;
 
     const QString& FileName() const { return FFileName; }
@@ -46,9 +55,15 @@ public:
     // "<file>.lock": the file is read again, this store's changes are applied to
     // it, and the result is written whole (through a temporary file renamed into
     // place) and becomes the store's memory. Another process's sections and keys
-    // are thus never lost. Throws TFileError when the file cannot be locked or
-    // written; memory keeps the changes, which go out with the next save.
+    // are thus never lost. The temporary is created with the file's final mode;
+    // a link in place of the file is refused. Throws TFileError when the file
+    // cannot be locked or written; memory keeps the changes, which go out with
+    // the next save.
     void UpdateFile();
+
+    // Saves that may not replace the file (another account's, in a sticky
+    // shared folder) rewrite it in place instead, under the same lock.
+    void setRewriteInPlace(bool value) { FRewriteInPlace = value; }
 
     // The document as it would be saved (UTF-8 text, CR LF).
     QString ToText() const { return FDocument.toText(); }
@@ -70,7 +85,14 @@ private:
         bool removed = false;
     };
 
+    // The file's content, read without following a link; empty when missing,
+    // unreadable or a link (said in the log).
+    static QString readText(const QString& fileName);
+
     QString FFileName;
+    int FFileMode;
+    TFolderCheck FFolderCheck;
+    bool FRewriteInPlace = false;
     QList<TChange> FChanges;
 };
 
@@ -79,14 +101,27 @@ private:
 // whole file before it returns and throws TFileError when that save fails (the
 // value stays changed in memory).
 //
-// Technician passwords are never stored reversibly: "PASSWORD" holds an Argon2id
-// hash for the offline check, and "remember my credentials" keeps the password in
-// the OS credential store when one answers. The technician identifier and
-// authorised devices are scrambled with the installation's scramble key.
+// What decides an offline login and which pumps a technician may use lives
+// apart, in the file of the Unix account that logged in online
+// (AccountFileName(): "Accounts/<uid>/" beside the shared file, the folder 0700
+// and the file 0600, both owned by the account): "PASSWORD" holds an Argon2id
+// hash for the offline check, "ID" the back-office identifier and
+// "AUTHORIZED_DEVICE" the authorised pumps, in that file's technician sections.
+// No other account can change them, and the same keys in the shared file are
+// ignored. "Remember my credentials" keeps the password in the OS credential
+// store when one answers. The technician identifier and authorised devices are
+// scrambled with the installation's scramble key.
 class TKelmorSettings : public TCustomMemIniFile
 {
 public:
     explicit TKelmorSettings(const QString& fileName = GetSettingsFileName());
+    ~TKelmorSettings() override;
+
+    // The file of this Unix account that keeps its technicians' offline data, for
+    // the shared file `fileName`.
+    static QString AccountFileName(const QString& fileName);
+    // The store on AccountFileName(FileName()).
+    TCustomMemIniFile& technicianStore() { return *FAccount; }
 
     QString getDefaultAddress() const;
     QString getDefaultName() const;
@@ -135,9 +170,10 @@ public:
     bool getKeepLogin(const QString& sLogin) const;
 
     // Every technician section (one holding a technician key: PASSWORD, ID,
-    // AUTHORIZED_DEVICE or KEEP_LOGIN) except `sLogin` (compared in upper case),
-    // each followed by ";"; empty when none remain. Other sections (GENERAL,
-    // LAST_CLIENT, the window's) are no technicians.
+    // AUTHORIZED_DEVICE or KEEP_LOGIN) of this account's file, then of the shared
+    // file, except `sLogin` (compared in upper case), each once and followed by
+    // ";"; empty when none remain. Other sections (GENERAL, LAST_CLIENT, the
+    // window's) are no technicians.
     QString getUsers(const QString& sLogin) const;
 
     void setLanguage(int nLang);
@@ -165,7 +201,9 @@ public:
 
     // What an online login keeps, in one save: the password's hash, the
     // identifier and the authorised pumps of every login of `devicesByLogin`.
-    // Every value is checked first: on TFileError nothing of it is stored.
+    // Every value is checked first: on TFileError nothing of it is stored. They go
+    // to this account's file; the same keys left in the shared file by an
+    // earlier version are removed from it.
     void storeOnlineLogin(const QString& sLogin, const QString& sPassword, int nId,
                           const QList<QPair<QString, QString>>& devicesByLogin);
 
@@ -174,6 +212,8 @@ private:
     // Code(value), or TFileError when it would not read back as `value`.
     QString scrambled(const QString& sLogin, const QString& sKey, const QString& value) const;
 
+    // The account file, checked to be this account's before every read and save.
+    std::unique_ptr<TCustomMemIniFile> FAccount;
     int FUserID = 0;
     QString FCurrentUser;
     QString FCurrentPassword;
