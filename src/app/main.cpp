@@ -17,6 +17,7 @@
 
 #if __has_include("Configuration.h")
 #include "Configuration.h"
+#include "Secrets.h"
 #define BREVION_HAVE_DEVICE_DIALOG 1
 #endif
 
@@ -74,6 +75,8 @@ const char* const kHelp = "usage: brevion-connect [-sendmode] [-localserver] [--
 
 int main(int argc, char** argv)
 {
+    // Before a password can be in memory: no core file carries one away.
+    ProtectSecretsFromDumps();
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
         if (arg == "--help" || arg == "-h" || arg == "-help" || arg == "/?") {

@@ -2,6 +2,7 @@
 
 #include "BackOfficeConfig.h"
 #include "Log.h"
+#include "Secrets.h"
 #include "Settings.h"
 #include "kelmorWS.h"
 
@@ -45,6 +46,7 @@ bool ReadPassword(bool fromStdin, QString* password, QString* error)
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         *password = QString::fromStdString(line);
+        WipeSecret(line);
         return true;
     }
 #ifdef Q_OS_UNIX
@@ -63,6 +65,7 @@ bool ReadPassword(bool fromStdin, QString* password, QString* error)
     tcsetattr(STDIN_FILENO, TCSANOW, &saved);
     std::fputs("\n", stderr);
     *password = QString::fromStdString(line);
+    WipeSecret(line);
     return true;
 #else
     *error = QStringLiteral("give the password with --password-stdin");

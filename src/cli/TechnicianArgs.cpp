@@ -4,6 +4,7 @@
 #include "CliCommand.h"
 #include "CliText.h"
 #include "Paths.h"
+#include "Secrets.h"
 #include "kelmorWS.h"
 
 #include <QUrl>
@@ -41,4 +42,9 @@ int RequireBackOffice(const char* command)
         return CliCommand::fail(CliCommand::ExitUnreachable, QLatin1String(command),
                                 T("NoBackOffice", GetInstallationFileName()));
     return CliCommand::ExitDone;
+}
+
+TTechnicianArgs::~TTechnicianArgs()
+{
+    WipeSecret(password);
 }

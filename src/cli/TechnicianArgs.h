@@ -8,6 +8,12 @@
 // back-office session and reads the password.
 struct TTechnicianArgs
 {
+    TTechnicianArgs() = default;
+    TTechnicianArgs(const TTechnicianArgs&) = delete;
+    TTechnicianArgs& operator=(const TTechnicianArgs&) = delete;
+    // The password is cleared once the command is done with it.
+    ~TTechnicianArgs();
+
     QString user;
     QString password;
 };

@@ -3,6 +3,7 @@
 #include "MiscCatalog.h"
 #include "Paths.h"
 #include "SelfUpdate.h"
+#include "Secrets.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -212,6 +213,8 @@ TWaitNotice::TWaitNotice(const QString& label, const QString& text) : FProgress(
 
 int main(int argc, char** argv)
 {
+    // Before a password can be in memory: no core file carries one away.
+    ProtectSecretsFromDumps();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("brevion-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(BREVION_VERSION_STRING));

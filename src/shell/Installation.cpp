@@ -4,10 +4,62 @@
 #include "PasswordHash.h"
 #include "Paths.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QRegularExpression>
 
 #include <memory>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+#ifndef Q_OS_WIN
+// Root, or the owner of the program's folder (who can replace the program itself
+// anyway: a build folder, a portable installation).
+bool trustedOwner(uid_t owner)
+{
+    if (owner == 0)
+        return true;
+    struct stat program = {};
+    return ::stat(QFile::encodeName(GetProgramDirectory()).constData(), &program) == 0 && program.st_uid == owner;
+}
+
+// No account but the owner may change the file, nor replace it in its folder.
+bool closedToOthers(const struct stat& st, bool folder)
+{
+    if (!trustedOwner(st.st_uid))
+        return false;
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) == 0)
+        return true;
+    return folder && (st.st_mode & S_ISVTX) != 0;
+}
+#endif
+
+} // namespace
+
+bool TInstallation::isTrustedFile(const QString& fileName)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(fileName);
+    return true;
+#else
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    struct stat st = {};
+    if (::fstat(file.handle(), &st) != 0 || !S_ISREG(st.st_mode) || !closedToOthers(st, false))
+        return false;
+    const QString real = QFileInfo(fileName).canonicalFilePath();
+    struct stat folder = {};
+    return !real.isEmpty() && ::stat(QFile::encodeName(QFileInfo(real).absolutePath()).constData(), &folder) == 0 &&
+           closedToOthers(folder, true);
+#endif
+}
 
 TInstallation::TInstallation(const QString& fileName) : FFileName(fileName)
 {
@@ -41,7 +93,16 @@ TInstallation::TInstallation(const QString& fileName) : FFileName(fileName)
         FProblems << QStringLiteral(
             "ScrambleKey ignorée : six lettres majuscules attendues (clé du programme utilisée)");
 
-    for (const QString& login : ini.keys(QStringLiteral("PowerUsers"))) {
+    // Power-user rights come only from a file no technician can write: any account
+    // may name a file of its own in BREVION_INSTALLATION_FILE, which then still
+    // gives hosts and PIN, never rights.
+    const QStringList powerUsers = ini.keys(QStringLiteral("PowerUsers"));
+    if (!powerUsers.isEmpty() && !isTrustedFile(fileName)) {
+        FProblems << QStringLiteral("Comptes PowerUsers ignorés : le fichier doit appartenir à root (ou au "
+                                    "propriétaire du dossier du programme) et n'être modifiable par aucun autre compte");
+        return;
+    }
+    for (const QString& login : powerUsers) {
         const QString hash = ini.value(QStringLiteral("PowerUsers"), login);
         if (IsPasswordHash(hash))
             FPowerUsers.append({login, hash});

@@ -14,6 +14,8 @@
 //   [Bluetooth]   PairingPin (four digits), Simulate (HOST:PORT;HOST:PORT ...)
 //   [Security]    ScrambleKey (six upper-case letters A-Z; optional)
 //   [PowerUsers]  <login>=<Argon2id hash>, one line per account
+// Power-user accounts count only when isTrustedFile(): every other value holds
+// from any file.
 // The scramble key used when the installation file names none.
 inline constexpr const char kBuiltInScrambleKey[] = "BRVCNX";
 
@@ -46,6 +48,12 @@ public:
     // Whether `login` (without regard to case) is a power-user account whose hash
     // matches `password`. Costs one Argon2id verification when the login exists.
     bool isPowerUser(const QString& login, const QString& password) const;
+
+    // Whether `fileName` is owned by root (or by the owner of the program's
+    // folder) and neither it nor its folder can be changed by another account
+    // (a sticky folder may be group- or world-writable). Always true on Windows,
+    // where the installer's access rights decide.
+    static bool isTrustedFile(const QString& fileName);
 
     // Any of the keys above that holds a value it ignores (bad PIN, bad key, a
     // power user without a valid hash), as French texts for the log.

@@ -1,5 +1,7 @@
 #include "PasswordHash.h"
 
+#include "Secrets.h"
+
 #include <cstring>
 #include <mutex>
 #include <sodium.h>
@@ -18,13 +20,13 @@ QString HashPassword(const QString& password)
 {
     if (!sodiumReady())
         return QString();
-    const QByteArray utf8 = password.toUtf8();
+    QByteArray utf8 = password.toUtf8();
     char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str_alg(out, utf8.constData(), static_cast<unsigned long long>(utf8.size()),
-                              crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE,
-                              crypto_pwhash_ALG_ARGON2ID13) != 0)
-        return QString();
-    return QString::fromLatin1(out);
+    const bool hashed = crypto_pwhash_str_alg(out, utf8.constData(), static_cast<unsigned long long>(utf8.size()),
+                                              crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE,
+                                              crypto_pwhash_ALG_ARGON2ID13) == 0;
+    WipeSecret(utf8);
+    return hashed ? QString::fromLatin1(out) : QString();
 }
 
 bool VerifyPassword(const QString& hash, const QString& password)
@@ -35,8 +37,10 @@ bool VerifyPassword(const QString& hash, const QString& password)
     char h[crypto_pwhash_STRBYTES] = {};
     const QByteArray latin = hash.toLatin1();
     std::memcpy(h, latin.constData(), size_t(latin.size()));
-    const QByteArray utf8 = password.toUtf8();
-    return crypto_pwhash_str_verify(h, utf8.constData(), static_cast<unsigned long long>(utf8.size())) == 0;
+    QByteArray utf8 = password.toUtf8();
+    const bool match = crypto_pwhash_str_verify(h, utf8.constData(), static_cast<unsigned long long>(utf8.size())) == 0;
+    WipeSecret(utf8);
+    return match;
 }
 
 bool IsPasswordHash(const QString& text)
@@ -47,9 +51,11 @@ bool IsPasswordHash(const QString& text)
 
 bool ConstantTimeEquals(const QString& a, const QString& b)
 {
-    const QByteArray x = a.toUtf8();
-    const QByteArray y = b.toUtf8();
-    if (x.size() != y.size())
-        return false;
-    return sodium_memcmp(x.constData(), y.constData(), static_cast<size_t>(x.size())) == 0;
+    QByteArray x = a.toUtf8();
+    QByteArray y = b.toUtf8();
+    const bool equal =
+        x.size() == y.size() && sodium_memcmp(x.constData(), y.constData(), static_cast<size_t>(x.size())) == 0;
+    WipeSecret(x);
+    WipeSecret(y);
+    return equal;
 }

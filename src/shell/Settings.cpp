@@ -6,6 +6,7 @@
 #include "Installation.h"
 #include "Log.h"
 #include "PasswordHash.h"
+#include "Secrets.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -261,7 +262,10 @@ TKelmorSettings::TKelmorSettings(const QString& fileName) : TCustomMemIniFile(fi
         account, 0600, [folder](bool create, QString* error) { return checkAccountFolder(folder, create, error); });
 }
 
-TKelmorSettings::~TKelmorSettings() = default;
+TKelmorSettings::~TKelmorSettings()
+{
+    WipeSecret(FCurrentPassword);
+}
 
 QString TKelmorSettings::scrambleKey() const
 {
@@ -546,7 +550,10 @@ int TKelmorSettings::getLanguage() const
 bool TKelmorSettings::IsPowerUser(const QString& aLogin, const QString& aPassword)
 {
     FCurrentUser = aLogin;
-    FCurrentPassword = aPassword;
+    if (FCurrentPassword != aPassword) {
+        WipeSecret(FCurrentPassword);
+        FCurrentPassword = aPassword;
+    }
     return Installation().isPowerUser(aLogin, aPassword);
 }
 
