@@ -108,7 +108,9 @@ bool IsSharedDataFolder()
 
 int SharedFileMode()
 {
-    return IsSharedDataFolder() ? 0660 : 0600;
+    // Readable by the group even in one account's own folder: the folders (0700
+    // there) are what close it.
+    return 0660;
 }
 
 int SharedFolderMode()

@@ -17,7 +17,7 @@
 // setgid (as the package makes it), what the tool creates there is shared with
 // the group and closed to every other account (folders 2770 with the sticky bit,
 // so no account removes or replaces another's file; files 0660). Otherwise the
-// folder is one account's own (folders 0700, files 0600). In a shared folder the
+// folder is one account's own (folders 0700, which close the files). In a shared folder the
 // process's file-creation mask is opened to the group on first use.
 
 // The machine application-data folder itself.

@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const QString kKey = QStringLiteral("QWERTY");
@@ -20,6 +23,12 @@ QString readText(const QString& fileName)
 {
     QFile f(fileName);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+int fileMode(const QString& fileName)
+{
+    struct stat st = {};
+    return ::lstat(QFile::encodeName(fileName).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
 }
 
 void writeText(const QString& fileName, const QString& text)
@@ -277,9 +286,11 @@ private slots:
         const QString file = iniPath("password.ini");
         TKelmorSettings settings(file);
         settings.setTechnicianPassword("anne", "s3cret é");
-        const QString text = readText(file);
+        // In this account's own file, never in the shared one.
+        const QString text = readText(TKelmorSettings::AccountFileName(file));
         QVERIFY(text.contains("PASSWORD=***$argon2id$"));
         QVERIFY(!text.contains("s3cret"));
+        QVERIFY(!readText(file).contains("PASSWORD"));
 
         TKelmorSettings again(file);
         QVERIFY(again.hasTechnicianPassword("ANNE"));
@@ -292,13 +303,79 @@ private slots:
     void olderScrambledPasswordIsUpgraded()
     {
         const QString file = iniPath("legacy.ini");
-        writeText(file, QStringLiteral("[anne]\r\nPASSWORD=***%1***\r\n").arg(TKelmorSettings::Code("old pw", kKey)));
+        const QString account = TKelmorSettings::AccountFileName(file);
+        writeText(account,
+                  QStringLiteral("[anne]\r\nPASSWORD=***%1***\r\n").arg(TKelmorSettings::Code("old pw", kKey)));
         TKelmorSettings settings(file);
         QVERIFY(!settings.checkTechnicianPassword("anne", "wrong"));
-        QVERIFY(!readText(file).contains("$argon2id$"));
+        QVERIFY(!readText(account).contains("$argon2id$"));
         QVERIFY(settings.checkTechnicianPassword("anne", "old pw"));
-        QVERIFY(readText(file).contains("PASSWORD=***$argon2id$"));
+        QVERIFY(readText(account).contains("PASSWORD=***$argon2id$"));
         QVERIFY(TKelmorSettings(file).checkTechnicianPassword("anne", "old pw"));
+    }
+
+    // What any account of the group can write, the shared file, decides no
+    // offline login and no authorised pump: a hash, an identifier or pumps copied
+    // into another technician's section there count for nothing.
+    void sharedFileDecidesNoOfflineLogin_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::newRow("hash") << HashPassword("intruder pw");
+        QTest::newRow("older scrambled form") << TKelmorSettings::Code("intruder pw", kKey);
+    }
+    void sharedFileDecidesNoOfflineLogin()
+    {
+        QFETCH(QString, password);
+        const QString file = iniPath("planted.ini");
+        writeText(file, QStringLiteral("[demo]\r\nPASSWORD=***%1***\r\nID=***%2***\r\nAUTHORIZED_DEVICE=***%3***\r\n")
+                            .arg(password, TKelmorSettings::Code("42", kKey), TKelmorSettings::Code("12345", kKey)));
+        TKelmorSettings settings(file);
+        QVERIFY(!settings.hasTechnicianPassword("demo"));
+        QVERIFY(!settings.checkTechnicianPassword("demo", "intruder pw"));
+        QCOMPARE(settings.getTechnicianId("demo"), -1);
+        QCOMPARE(settings.getTechnicianAuthorizedDevices("demo"), QString());
+
+        // An online login keeps them in the account's own file, 0600, and removes
+        // the copies from the shared one.
+        settings.storeOnlineLogin("demo", "demo pw", 42, {{"demo", "12345"}});
+        QVERIFY(settings.checkTechnicianPassword("demo", "demo pw"));
+        QVERIFY(!readText(file).contains("PASSWORD"));
+        QVERIFY(!readText(file).contains("AUTHORIZED_DEVICE"));
+        const QString account = TKelmorSettings::AccountFileName(file);
+        QCOMPARE(fileMode(account), 0600);
+        QCOMPARE(fileMode(QFileInfo(account).absolutePath()), 0700);
+        QFile::remove(account);
+    }
+
+    // The account folder must be this account's: one made by another account,
+    // or a link, is neither read nor written.
+    void foreignAccountFolderRefused_data()
+    {
+        QTest::addColumn<bool>("link");
+        QTest::newRow("a link") << true;
+        QTest::newRow("another account's folder") << false;
+    }
+    void foreignAccountFolderRefused()
+    {
+        QFETCH(bool, link);
+        if (!link && ::geteuid() != 0)
+            QSKIP("needs root to give the folder to another account");
+        const QString file = iniPath(link ? "foreign-link/foreign.ini" : "foreign-owner/foreign.ini");
+        const QString account = TKelmorSettings::AccountFileName(file);
+        const QString folder = QFileInfo(account).absolutePath();
+        const QString elsewhere = iniPath("elsewhere");
+        QVERIFY(QDir().mkpath(elsewhere));
+        QVERIFY(QDir().mkpath(QFileInfo(folder).absolutePath()));
+        if (link) {
+            QVERIFY(QFile::link(elsewhere, folder));
+        } else {
+            QVERIFY(QDir().mkpath(folder));
+            QCOMPARE(::chown(QFile::encodeName(folder).constData(), 65534, gid_t(-1)), 0);
+        }
+        TKelmorSettings settings(file);
+        QVERIFY_THROWS_EXCEPTION(TFileError, settings.setTechnicianId("demo", 42));
+        QVERIFY(!QFileInfo::exists(account));
+        QVERIFY(QDir(elsewhere).isEmpty());
     }
 
     void installationFile()
@@ -340,6 +417,41 @@ private slots:
         QVERIFY(!Installation().isLoaded());
         QCOMPARE(Installation().scrambleKey(), QString::fromLatin1(kBuiltInScrambleKey));
         QVERIFY(Installation().powerUserLogins().isEmpty());
+        useInstallation(QStringLiteral("[Security]\r\nScrambleKey=%1\r\n").arg(kKey));
+    }
+
+    // Power-user accounts come only from a file no technician can change; hosts
+    // and PIN come from any file (BREVION_INSTALLATION_FILE may name one's own).
+    void powerUsersOnlyFromAClosedFile_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("owner");
+        QTest::addColumn<bool>("counted");
+        QTest::newRow("closed, own file") << 0644 << -1 << true;
+        QTest::newRow("group-writable") << 0664 << -1 << false;
+        QTest::newRow("world-writable") << 0646 << -1 << false;
+        QTest::newRow("another account's") << 0644 << 65534 << false;
+    }
+    void powerUsersOnlyFromAClosedFile()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, owner);
+        QFETCH(bool, counted);
+        if (owner >= 0 && ::geteuid() != 0)
+            QSKIP("needs root to give the file to another account");
+        const QString file = FDir.filePath(QStringLiteral("power-installation.ini"));
+        writeText(file, QStringLiteral("[BackOffice]\r\nProductionHost=127.0.0.1:9\r\n[Bluetooth]\r\nPairingPin=4321\r\n"
+                                       "[PowerUsers]\r\nBoss=%1\r\n")
+                            .arg(HashPassword("power pw")));
+        QCOMPARE(::chmod(QFile::encodeName(file).constData(), mode_t(mode)), 0);
+        if (owner >= 0)
+            QCOMPARE(::chown(QFile::encodeName(file).constData(), uid_t(owner), gid_t(-1)), 0);
+        ReloadInstallation(file);
+        QCOMPARE(Installation().productionHost(), QStringLiteral("127.0.0.1:9"));
+        QCOMPARE(Installation().pairingPin(), QStringLiteral("4321"));
+        QCOMPARE(Installation().isPowerUser("boss", "power pw"), counted);
+        QCOMPARE(Installation().problems().isEmpty(), counted);
+        QVERIFY(QFile::remove(file));
         useInstallation(QStringLiteral("[Security]\r\nScrambleKey=%1\r\n").arg(kKey));
     }
 
