@@ -18,9 +18,14 @@ TFileError::TFileError(const QString& message, const QString& fileName)
 {
 }
 
+QString LinkRefusedReason()
+{
+    return QStringLiteral("lien symbolique refusé");
+}
+
 QString LinkRefusedText(const QString& fileName)
 {
-    return QStringLiteral("%1 : lien symbolique refusé").arg(fileName);
+    return QStringLiteral("%1 : %2").arg(fileName, LinkRefusedReason());
 }
 
 namespace {
@@ -180,7 +185,7 @@ bool TAtomicFile::open()
     struct stat st = {};
     if (::lstat(target.constData(), &st) == 0) {
         if (S_ISLNK(st.st_mode)) {
-            FError = LinkRefusedText(FFileName);
+            FError = LinkRefusedReason();
             return false;
         }
         if (!S_ISREG(st.st_mode)) {
@@ -228,7 +233,7 @@ bool rewriteInPlace(int from, const QByteArray& target, QString* error)
 {
     const int to = ::open(target.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
     if (to < 0) {
-        *error = errno == ELOOP ? LinkRefusedText(QFile::decodeName(target)) : errnoText(errno);
+        *error = errno == ELOOP ? LinkRefusedReason() : errnoText(errno);
         return false;
     }
     struct stat st = {};

@@ -31,7 +31,9 @@ private:
 // why in French ("lien symbolique refusé" for a link). POSIX only; any thread.
 int OpenFileNoFollow(const QString& fileName, int flags, int createMode, QString* error);
 
-// The French reason given when a link stands where a file is expected.
+// The French reason given when a link stands where a file is expected
+// ("lien symbolique refusé"), and the same after the file's name.
+QString LinkRefusedReason();
 QString LinkRefusedText(const QString& fileName);
 
 // Replaces a file with new content through a temporary file beside it: the

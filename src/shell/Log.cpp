@@ -33,7 +33,7 @@ void TLog::LogD(const QString& sMsg)
     if (!FFile.appendWith(
             kLockTimeoutMs,
             [&sMsg] { return (formatLine(QTime::currentTime(), sMsg) + QStringLiteral("\r\n")).toUtf8(); }, &error) &&
-        error == LinkRefusedText(FFile.fileName()) && !FLinkReported.exchange(true))
+        error.endsWith(LinkRefusedReason()) && !FLinkReported.exchange(true))
         // The log cannot say it about itself.
         qWarning("%s", qUtf8Printable(error));
 }

@@ -51,7 +51,7 @@ QString TCustomMemIniFile::readText(const QString& fileName)
     QByteArray bytes;
     QString error;
     if (!ReadFileNoFollow(fileName, bytes, &error)) {
-        if (error == LinkRefusedText(fileName))
+        if (error.endsWith(LinkRefusedReason()))
             WriteLog(QStringLiteral("Paramètres non lus : %1").arg(error));
         return QString();
     }
@@ -124,7 +124,7 @@ void TCustomMemIniFile::UpdateFile()
         throw failure(lock.error());
     // A link in place of the file is neither read nor written through.
     QByteArray current;
-    if (!ReadFileNoFollow(FFileName, current, &error) && error == LinkRefusedText(FFileName)) {
+    if (!ReadFileNoFollow(FFileName, current, &error) && error.endsWith(LinkRefusedReason())) {
         WriteLog(QStringLiteral("Paramètres non enregistrés : %1").arg(error));
         throw failure(error);
     }
@@ -143,8 +143,8 @@ void TCustomMemIniFile::UpdateFile()
     TAtomicFile file(FFileName, FFileMode >= 0 ? FFileMode : SharedFileMode());
     file.setRewriteInPlace(FRewriteInPlace);
     if (!file.open() || !file.write(merged.toText().toUtf8()) || !file.commit()) {
-        if (file.errorString() == LinkRefusedText(FFileName))
-            WriteLog(QStringLiteral("Paramètres non enregistrés : %1").arg(file.errorString()));
+        if (file.errorString() == LinkRefusedReason())
+            WriteLog(QStringLiteral("Paramètres non enregistrés : %1").arg(LinkRefusedText(FFileName)));
         throw failure(file.errorString());
     }
     FDocument = merged;
