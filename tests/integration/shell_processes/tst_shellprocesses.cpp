@@ -14,8 +14,12 @@
 #include <QTest>
 #include <QThread>
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <csignal>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -161,7 +165,16 @@ private slots:
             ::kill(static_cast<pid_t>(writer->processId()), SIGKILL);
             QVERIFY(writer->waitForFinished(30000));
 
-            // Whatever the moment of the kill, the file is one whole generation.
+            // Whatever the moment of the kill, neither the file nor a temporary left
+            // beside it is readable by other accounts...
+            const QDir folder = QFileInfo(file).absoluteDir();
+            for (const QString& name :
+                 folder.entryList({QFileInfo(file).fileName() + QStringLiteral("*")}, QDir::Files | QDir::Hidden)) {
+                struct stat st = {};
+                QCOMPARE(::lstat(QFile::encodeName(folder.filePath(name)).constData(), &st), 0);
+                QVERIFY2((st.st_mode & S_IRWXO) == 0, qPrintable(name));
+            }
+            // ... and the file is one whole generation.
             const TCustomMemIniFile ini(file);
             const int generation = ini.ReadInteger("GENERAL", "GENERATION", -1);
             QVERIFY2(generation >= 1, qPrintable(QStringLiteral("round %1").arg(round)));
@@ -170,6 +183,15 @@ private slots:
             QCOMPARE(ini.ToText(), expected.ToText());
             delete writer;
         }
+        // The next start removes the temporaries the kills left (one more stands
+        // for a kill that happened to leave none).
+        QFile planted(file + QStringLiteral(".Xy12Zw"));
+        QVERIFY(planted.open(QIODevice::WriteOnly));
+        planted.close();
+        CreateKelmorSettings();
+        const QDir folder = QFileInfo(file).absoluteDir();
+        QCOMPARE(folder.entryList({QFileInfo(file).fileName() + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden),
+                 QStringList());
     }
 };
 
