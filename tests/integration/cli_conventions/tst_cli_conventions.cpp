@@ -13,6 +13,8 @@
 
 #include <memory>
 
+#include <sys/resource.h>
+
 // brevion-cli as scripts and people use it: every command answers --help, the
 // exit codes follow one table, and progress written to a pipe is plain lines.
 class TstCliConventions : public QObject
@@ -55,6 +57,50 @@ private:
     }
 
 private slots:
+    // A password in memory must never reach a core file: from its start the
+    // tool writes none, whatever limit it inherited. Seen here while it waits for
+    // the password on its standard input.
+    void noCoreFileWhileAPasswordIsAwaited()
+    {
+#ifndef Q_OS_LINUX
+        QSKIP("reads /proc");
+#else
+        struct rlimit inherited = {};
+        QCOMPARE(::getrlimit(RLIMIT_CORE, &inherited), 0);
+        if (inherited.rlim_max == 0)
+            QSKIP("core files are already forbidden to this process");
+        // The child inherits the widest limit this process may give.
+        struct rlimit wide = inherited;
+        wide.rlim_cur = wide.rlim_max;
+        QCOMPARE(::setrlimit(RLIMIT_CORE, &wide), 0);
+        QProcess cli;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("BREVION_DATA_DIR"), FDir.filePath(QStringLiteral("core-data")));
+        env.insert(QStringLiteral("BREVION_OFFLINE"), QStringLiteral("1"));
+        cli.setProcessEnvironment(env);
+        cli.start(TestSupport::cliPath(), {"login", "--user", "demo", "--password-stdin"});
+        const bool started = cli.waitForStarted(30000);
+        ::setrlimit(RLIMIT_CORE, &inherited);
+        QVERIFY(started);
+        const QString limits = QStringLiteral("/proc/%1/limits").arg(cli.processId());
+        auto coreLimit = [&] {
+            QFile f(limits);
+            if (!f.open(QIODevice::ReadOnly))
+                return QString();
+            for (const QByteArray& line : f.readAll().split('\n'))
+                if (line.startsWith("Max core file size"))
+                    return QString::fromLatin1(line.mid(26).simplified());
+            return QString();
+        };
+        // Still waiting for the password: the limit is read from the running process.
+        QTRY_COMPARE_WITH_TIMEOUT(coreLimit(), QStringLiteral("0 0 bytes"), 20000);
+        QCOMPARE(cli.state(), QProcess::Running);
+        cli.write("brevion-demo\n");
+        cli.closeWriteChannel();
+        QVERIFY(cli.waitForFinished(60000));
+#endif
+    }
+
     void init()
     {
         FPump = std::make_unique<TVirtualPump>();
