@@ -4,8 +4,13 @@
 #include "StubServer.h"
 #include "TestSupport.h"
 #include "VirtualPump.h"
+#include "Installation.h"
+#include "PasswordHash.h"
+#include "Settings.h"
 
+#include <QDate>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -14,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -90,6 +96,55 @@ class TestWorkstation : public QObject
     }
 
     static QString loginOut(const TRun& r) { return r.out + r.err; }
+
+    // Two real Unix accounts of the group "users", created for one test and
+    // removed with everything under `root` at its end.
+    struct TTwoAccounts
+    {
+        QStringList users;
+        QString root;
+        ~TTwoAccounts()
+        {
+            if (!root.isEmpty())
+                QDir(root).removeRecursively();
+            for (const QString& u : users)
+                QProcess::execute(QStringLiteral("userdel"), {u});
+        }
+    };
+
+    // Why two accounts cannot be made here; empty when they can.
+    static QString twoAccountsUnavailable()
+    {
+        if (::geteuid() != 0)
+            return QStringLiteral("needs root to create two Unix accounts");
+        if (QStandardPaths::findExecutable(QStringLiteral("useradd")).isEmpty() ||
+            QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+            return QStringLiteral("useradd or setpriv missing");
+        // The program must be reachable by the two accounts.
+        for (QFileInfo f(TestSupport::cliPath()); f.absoluteFilePath() != u'/'; f = QFileInfo(f.absolutePath()))
+            if (!(f.permissions() & QFileDevice::ExeOther))
+                return QStringLiteral("the build folder is not reachable by other accounts");
+        return QString();
+    }
+
+    // Runs a system command as `user` (group "users"); its exit code.
+    static int runAs(const QString& user, const QStringList& command)
+    {
+        return QProcess::execute(QStringLiteral("setpriv"), QStringList{QStringLiteral("--reuid=") + user,
+                                                                        QStringLiteral("--regid=users"),
+                                                                        QStringLiteral("--init-groups")} +
+                                                                command);
+    }
+
+    static int modeOf(const QString& path, uid_t* owner = nullptr)
+    {
+        struct stat st = {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+            return -1;
+        if (owner != nullptr)
+            *owner = st.st_uid;
+        return int(st.st_mode & 07777);
+    }
 
 private slots:
     void initTestCase()
@@ -246,6 +301,176 @@ private slots:
     // Two real Unix accounts of the group share the data folder the package
     // makes (root:users 2775): the second logs in and queues a report after the
     // first created everything.
+    // Two technicians with their own Unix accounts in the group: what one of them
+    // can do with the group's rights never reaches the other's files, offline
+    // login or the customers' details.
+    void sharedFolderBetweenTwoAccounts()
+    {
+        if (const QString why = twoAccountsUnavailable(); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        const QString suffix = QString::number(::getpid());
+        TTwoAccounts accounts;
+        accounts.users = {QStringLiteral("brvsa") + suffix, QStringLiteral("brvsb") + suffix};
+        const QString& a = accounts.users[0];
+        const QString& b = accounts.users[1];
+        for (const QString& u : accounts.users)
+            QCOMPARE(QProcess::execute(QStringLiteral("useradd"), {"-M", "-N", "-g", "users", "-s", "/bin/false", u}),
+                     0);
+        const struct passwd* pa = ::getpwnam(qPrintable(a));
+        QVERIFY(pa != nullptr);
+        const uid_t uidA = pa->pw_uid;
+
+        // The folders as the package makes them: root-owned, group "users", setgid
+        // and sticky, closed to other accounts.
+        const QString root = QStringLiteral("/tmp/brevion-shared-") + suffix;
+        accounts.root = root;
+        const QString data = root + QStringLiteral("/data");
+        const QString kelmor = data + QStringLiteral("/Kelmor");
+        for (const QString& folder : {data, kelmor, kelmor + QStringLiteral("/Update"), kelmor + QStringLiteral("/Logs")}) {
+            QVERIFY(QDir().mkpath(folder));
+            QCOMPARE(QProcess::execute(QStringLiteral("chown"), {"root:users", folder}), 0);
+            QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 03770), 0);
+        }
+        QCOMPARE(::chmod(QFile::encodeName(root).constData(), 0755), 0);
+        const QString installation =
+            shippedInstallation(root, QStringLiteral("http://127.0.0.1:%1").arg(FStub.port()), QStringLiteral("1234"));
+        QVERIFY(!installation.isEmpty());
+        QCOMPARE(::chmod(QFile::encodeName(installation).constData(), 0644), 0);
+
+        // A's private corner, and a firmware file the back office offers.
+        const QString home = root + QStringLiteral("/home-a");
+        QVERIFY(QDir().mkpath(home));
+        const QString profile = home + QStringLiteral("/.profile");
+        {
+            QFile f(profile);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("A's own file\n");
+        }
+        QCOMPARE(QProcess::execute(QStringLiteral("chown"), {"-R", a + QStringLiteral(":users"), home}), 0);
+        QCOMPARE(::chmod(QFile::encodeName(home).constData(), 0700), 0);
+        QCOMPARE(::chmod(QFile::encodeName(profile).constData(), 0600), 0);
+        const QString offered = FStub.state() + QStringLiteral("/update/KELMOR6_V5.5.enc");
+        QVERIFY(QDir().mkpath(QFileInfo(offered).absolutePath()));
+        struct TOffer
+        {
+            QString file;
+            ~TOffer() { QFile::remove(file); }
+        } offer{offered};
+        {
+            QFile f(offered);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(4096, 'F'));
+        }
+
+        // B puts links where A's program will write: the settings file, the day's
+        // log and the firmware file A is about to download.
+        const QString settings = kelmor + QStringLiteral("/brevion-connect.ini");
+        const QString log = kelmor + QStringLiteral("/Logs/") + QDate::currentDate().toString(Qt::ISODate) +
+                            QStringLiteral(".log");
+        const QString download = kelmor + QStringLiteral("/Update/KELMOR6_V5.5.enc");
+        QCOMPARE(runAs(b, {"ln", "-s", profile, settings}), 0);
+        QCOMPARE(runAs(b, {"ln", "-s", profile, log}), 0);
+        QCOMPARE(runAs(b, {"ln", "-s", home + QStringLiteral("/planted"), download}), 0);
+
+        const QMap<QString, QString> env = {{"BREVION_DATA_DIR", data},
+                                            {"BREVION_INSTALLATION_FILE", installation},
+                                            {"BREVION_OFFLINE", "0"}};
+        const TRun trapped = cli({"login", "--user", "demo", "--password-stdin"}, env, "brevion-demo\n", a);
+        QVERIFY2(trapped.exitCode != -1, qPrintable(loginOut(trapped)));
+        // Nothing went through a link, and A heard why.
+        QCOMPARE(modeOf(profile), 0600);
+        {
+            QFile f(profile);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), QByteArray("A's own file\n"));
+        }
+        QVERIFY(!QFileInfo::exists(home + QStringLiteral("/planted")));
+        for (const QString& link : {settings, log, download})
+            QVERIFY2(QFileInfo(link).isSymLink(), qPrintable(link));
+        QVERIFY2(loginOut(trapped).contains(QStringLiteral("lien symbolique refusé")), qPrintable(loginOut(trapped)));
+
+        // The administrator removes the links; A logs in for real.
+        for (const QString& link : {settings, log, download})
+            QVERIFY(QFile::remove(link));
+        const TRun first = cli({"login", "--user", "demo", "--password-stdin"}, env, "brevion-demo\n", a);
+        QVERIFY2(first.exitCode == 0, qPrintable(loginOut(first)));
+        QVERIFY(QFileInfo::exists(download));
+
+        // Nobody replaces another's file in the shared folders.
+        QVERIFY(runAs(b, {"rm", "-f", log}) != 0);
+        QVERIFY(runAs(b, {"mv", "-f", download, download + QStringLiteral(".moved")}) != 0);
+        QVERIFY(QFileInfo::exists(log) && QFileInfo::exists(download));
+
+        // B, with the group's rights on the shared settings file, makes demo's
+        // offline login his own: his password's hash, his pumps.
+        const TRun own = cli({"login", "--user", "paul", "--password-stdin"}, env, "paul-pass\n", b);
+        QVERIFY2(own.exitCode == 0, qPrintable(loginOut(own)));
+        QCOMPARE(runAs(b, {"test", "-w", settings}), 0);
+        {
+            TCustomMemIniFile shared(settings);
+            shared.WriteString(QStringLiteral("demo"), QStringLiteral("PASSWORD"), HashPassword("paul-pass"));
+            shared.WriteString(QStringLiteral("demo"), QStringLiteral("AUTHORIZED_DEVICE"),
+                               TKelmorSettings::Code(QStringLiteral("20001"), QString::fromLatin1(kBuiltInScrambleKey)));
+            shared.WriteString(QStringLiteral("demo"), QStringLiteral("ID"),
+                               TKelmorSettings::Code(QStringLiteral("42"), QString::fromLatin1(kBuiltInScrambleKey)));
+            shared.UpdateFile();
+        }
+        QMap<QString, QString> offline = env;
+        offline.insert(QStringLiteral("BREVION_OFFLINE"), QStringLiteral("1"));
+        for (const char* password : {"paul-pass\n", "brevion-demo\n"}) {
+            const TRun stolen = cli({"login", "--user", "demo", "--password-stdin"}, offline, password, b);
+            QVERIFY2(stolen.exitCode != 0, qPrintable(loginOut(stolen)));
+            QVERIFY2(!stolen.out.contains(QLatin1String("logged in: demo")), qPrintable(loginOut(stolen)));
+        }
+        // A's own offline login still holds, with A's pumps.
+        const TRun back = cli({"login", "--user", "demo", "--password-stdin"}, offline, "brevion-demo\n", a);
+        QVERIFY2(back.exitCode == 0, qPrintable(loginOut(back)));
+        QVERIFY2(back.out.contains(QLatin1String("logged in: demo (offline, id 42)")), qPrintable(back.out));
+        QVERIFY2(back.out.contains(QLatin1String("authorised pumps: 12345")), qPrintable(back.out));
+
+        // A queues a report: customer details closed to every other account.
+        const QString inputs = root + QStringLiteral("/inputs");
+        QVERIFY(QDir().mkpath(inputs));
+        QFile h(inputs + QStringLiteral("/History-KELMOR-12345-1-1.csv"));
+        QVERIFY(h.open(QIODevice::WriteOnly));
+        h.write("1;2;3;4;5;6;7;8;9;0\r\n");
+        h.close();
+        QFile t(inputs + QStringLiteral("/Test-KELMOR-12345-1-1.csv"));
+        QVERIFY(TKelmorTestFileStructure().writeFile(t.fileName()));
+        QCOMPARE(::chmod(QFile::encodeName(h.fileName()).constData(), 0644), 0);
+        QCOMPARE(::chmod(QFile::encodeName(t.fileName()).constData(), 0644), 0);
+        QCOMPARE(::chmod(QFile::encodeName(inputs).constData(), 0755), 0);
+        const TRun queued = cli({"report", "--history", h.fileName(), "--test", t.fileName(), "--name", "EHPAD",
+                                 "--address", "1 rue", "--phone", "0400", "--mail", "a@b.invalid"},
+                                offline, QByteArray(), a);
+        QVERIFY2(queued.exitCode == 1 && queued.out.startsWith(QLatin1String("queued: ")), qPrintable(loginOut(queued)));
+
+        // Every folder the program made is 2770 with the sticky bit, every file
+        // closed to other accounts; A's offline data is A's alone.
+        const QString accountFolder = kelmor + QStringLiteral("/Accounts/") + QString::number(uidA);
+        QDirIterator it(kelmor, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        int files = 0;
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const int mode = modeOf(path);
+            QVERIFY2((mode & 07) == 0, qPrintable(path));
+            // Each account's own folder is its alone (0700); the others are shared.
+            const bool own = QFileInfo(path).absolutePath() == kelmor + QStringLiteral("/Accounts");
+            if (QFileInfo(path).isDir())
+                QVERIFY2(mode == (own ? 0700 : 03770), qPrintable(QStringLiteral("%1 %2").arg(path).arg(mode, 0, 8)));
+            else
+                ++files;
+        }
+        QVERIFY(files >= 5);
+        QVERIFY(QFileInfo::exists(kelmor + QStringLiteral("/Data/Wait")));
+        uid_t owner = 0;
+        QCOMPARE(modeOf(accountFolder, &owner), 0700);
+        QCOMPARE(owner, uidA);
+        QCOMPARE(modeOf(accountFolder + QStringLiteral("/brevion-connect.ini"), &owner), 0600);
+        QCOMPARE(owner, uidA);
+    }
+
     void twoTechnicianAccounts()
     {
         if (::geteuid() != 0)
