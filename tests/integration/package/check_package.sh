@@ -65,7 +65,26 @@ done
 bash -n "$work/root/usr/share/bash-completion/completions/brevion-cli" || { echo "bash completion does not parse"; fail=1; }
 
 grep -q '^Package: brevion-connect$' "$work/control/control" || { echo "control: wrong package name"; fail=1; }
-grep -q 'chmod 2775 /var/lib/brevion-connect' "$work/control/postinst" || { echo "postinst does not create the data folder"; fail=1; }
+grep -q '^    top=/var/lib/brevion-connect$' "$work/control/postinst" || { echo "postinst does not create the data folder"; fail=1; }
+sh -n "$work/control/postinst" || { echo "postinst does not parse"; fail=1; }
+# The post-install run for real on a copy of the data folder an older version
+# left (folders 2775, a file 0664, a link in place of a folder).
+if [ "$(id -u)" -eq 0 ] && getent group users >/dev/null && command -v setpriv >/dev/null; then
+    top="$work/var-lib"
+    mkdir -p "$top/Kelmor/Data" "$top/Kelmor/Accounts/1000" "$work/elsewhere"
+    chmod 2775 "$top" "$top/Kelmor" "$top/Kelmor/Data"
+    chmod 700 "$top/Kelmor/Accounts/1000"
+    echo customer > "$top/Kelmor/Data/Wait.ini" && chmod 664 "$top/Kelmor/Data/Wait.ini"
+    ln -s "$work/elsewhere" "$top/Kelmor/Logs"
+    sed "s|^    top=/var/lib/brevion-connect$|    top=$top|" "$work/control/postinst" > "$work/postinst.test"
+    sh "$work/postinst.test" configure || { echo "postinst failed"; fail=1; }
+    for d in "$top" "$top/Kelmor" "$top/Kelmor/Data" "$top/Kelmor/Data/Wait" "$top/Kelmor/Logs" "$top/Kelmor/Accounts"; do
+        [ "$(stat -c '%a %U %G' "$d")" = "3770 root users" ] || { echo "postinst: $d is $(stat -c '%a %U %G' "$d")"; fail=1; }
+    done
+    [ "$(stat -c %a "$top/Kelmor/Accounts/1000")" = 700 ] || { echo "postinst: an account's folder was opened"; fail=1; }
+    [ "$(stat -c %a "$top/Kelmor/Data/Wait.ini")" = 660 ] || { echo "postinst: a file stays readable by others"; fail=1; }
+    [ "$(stat -c %a "$work/elsewhere")" != 3770 ] || { echo "postinst: followed a link"; fail=1; }
+fi
 grep -qx '/etc/brevion-connect/installation.ini' "$work/control/conffiles" || { echo "installation file is not a conffile"; fail=1; }
 [ "$(grep -c . "$work/control/conffiles")" -eq 1 ] || { echo "conffiles lists more than the installation file"; fail=1; }
 grep -q '^Recommends:.*\bbluez\b' "$work/control/control" || { echo "control: bluez is not recommended"; fail=1; }
