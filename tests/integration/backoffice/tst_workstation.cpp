@@ -146,6 +146,69 @@ class TestWorkstation : public QObject
         return int(st.st_mode & 07777);
     }
 
+    // A workstation as the package makes it, with two technician accounts A and
+    // B in the group and a private corner of A (its home, with a .profile).
+    struct TSharedWorkstation : TTwoAccounts
+    {
+        uid_t uidA = 0;
+        QString data, kelmor, installation, home, profile, settings;
+        QMap<QString, QString> env, offline;
+        const QString& a() const { return users[0]; }
+        const QString& b() const { return users[1]; }
+    };
+
+    // Empty when `w` is ready; else why not.
+    QString prepare(TSharedWorkstation& w, const QString& tag)
+    {
+        if (QString why = twoAccountsUnavailable(); !why.isEmpty())
+            return why;
+        const QString suffix = QString::number(::getpid());
+        w.users = {QStringLiteral("brv%1a").arg(tag) + suffix, QStringLiteral("brv%1b").arg(tag) + suffix};
+        for (const QString& u : w.users)
+            if (QProcess::execute(QStringLiteral("useradd"), {"-M", "-N", "-g", "users", "-s", "/bin/false", u}) != 0)
+                return QStringLiteral("useradd %1 failed").arg(u);
+        const struct passwd* pa = ::getpwnam(qPrintable(w.a()));
+        if (pa == nullptr)
+            return QStringLiteral("no account %1").arg(w.a());
+        w.uidA = pa->pw_uid;
+
+        // The folders as the package makes them: root-owned, group "users",
+        // setgid and sticky, closed to other accounts.
+        w.root = QStringLiteral("/tmp/brevion-shared-%1-").arg(tag) + suffix;
+        w.data = w.root + QStringLiteral("/data");
+        w.kelmor = w.data + QStringLiteral("/Kelmor");
+        for (const QString& folder :
+             {w.data, w.kelmor, w.kelmor + QStringLiteral("/Update"), w.kelmor + QStringLiteral("/Logs")}) {
+            if (!QDir().mkpath(folder) || QProcess::execute(QStringLiteral("chown"), {"root:users", folder}) != 0 ||
+                ::chmod(QFile::encodeName(folder).constData(), 03770) != 0)
+                return QStringLiteral("cannot make %1").arg(folder);
+        }
+        ::chmod(QFile::encodeName(w.root).constData(), 0755);
+        w.installation = shippedInstallation(w.root, QStringLiteral("http://127.0.0.1:%1").arg(FStub.port()),
+                                             QStringLiteral("1234"));
+        if (w.installation.isEmpty())
+            return QStringLiteral("no installation file");
+        ::chmod(QFile::encodeName(w.installation).constData(), 0644);
+
+        w.home = w.root + QStringLiteral("/home-a");
+        w.profile = w.home + QStringLiteral("/.profile");
+        QDir().mkpath(w.home);
+        QFile f(w.profile);
+        if (!f.open(QIODevice::WriteOnly))
+            return QStringLiteral("cannot write %1").arg(w.profile);
+        f.write("A's own file\n");
+        f.close();
+        QProcess::execute(QStringLiteral("chown"), {"-R", w.a() + QStringLiteral(":users"), w.home});
+        ::chmod(QFile::encodeName(w.home).constData(), 0700);
+        ::chmod(QFile::encodeName(w.profile).constData(), 0600);
+
+        w.settings = w.kelmor + QStringLiteral("/brevion-connect.ini");
+        w.env = {{"BREVION_DATA_DIR", w.data}, {"BREVION_INSTALLATION_FILE", w.installation}, {"BREVION_OFFLINE", "0"}};
+        w.offline = w.env;
+        w.offline.insert(QStringLiteral("BREVION_OFFLINE"), QStringLiteral("1"));
+        return QString();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -298,57 +361,14 @@ private slots:
         QVERIFY(!QFileInfo::exists(data + QStringLiteral("/Kelmor/Data/History-KELMOR-12345-1-1.csv")));
     }
 
-    // Two real Unix accounts of the group share the data folder the package
-    // makes (root:users 2775): the second logs in and queues a report after the
-    // first created everything.
-    // Two technicians with their own Unix accounts in the group: what one of them
-    // can do with the group's rights never reaches the other's files, offline
-    // login or the customers' details.
-    void sharedFolderBetweenTwoAccounts()
+    // B puts links where A's program writes (the settings file, the day's log,
+    // the firmware file A is about to download): nothing goes through them, A
+    // hears why; and in the sticky folders B can replace none of A's files.
+    void sharedFolderFollowsNoLink()
     {
-        if (const QString why = twoAccountsUnavailable(); !why.isEmpty())
+        TSharedWorkstation w;
+        if (const QString why = prepare(w, QStringLiteral("l")); !why.isEmpty())
             QSKIP(qPrintable(why));
-        const QString suffix = QString::number(::getpid());
-        TTwoAccounts accounts;
-        accounts.users = {QStringLiteral("brvsa") + suffix, QStringLiteral("brvsb") + suffix};
-        const QString& a = accounts.users[0];
-        const QString& b = accounts.users[1];
-        for (const QString& u : accounts.users)
-            QCOMPARE(QProcess::execute(QStringLiteral("useradd"), {"-M", "-N", "-g", "users", "-s", "/bin/false", u}),
-                     0);
-        const struct passwd* pa = ::getpwnam(qPrintable(a));
-        QVERIFY(pa != nullptr);
-        const uid_t uidA = pa->pw_uid;
-
-        // The folders as the package makes them: root-owned, group "users", setgid
-        // and sticky, closed to other accounts.
-        const QString root = QStringLiteral("/tmp/brevion-shared-") + suffix;
-        accounts.root = root;
-        const QString data = root + QStringLiteral("/data");
-        const QString kelmor = data + QStringLiteral("/Kelmor");
-        for (const QString& folder : {data, kelmor, kelmor + QStringLiteral("/Update"), kelmor + QStringLiteral("/Logs")}) {
-            QVERIFY(QDir().mkpath(folder));
-            QCOMPARE(QProcess::execute(QStringLiteral("chown"), {"root:users", folder}), 0);
-            QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 03770), 0);
-        }
-        QCOMPARE(::chmod(QFile::encodeName(root).constData(), 0755), 0);
-        const QString installation =
-            shippedInstallation(root, QStringLiteral("http://127.0.0.1:%1").arg(FStub.port()), QStringLiteral("1234"));
-        QVERIFY(!installation.isEmpty());
-        QCOMPARE(::chmod(QFile::encodeName(installation).constData(), 0644), 0);
-
-        // A's private corner, and a firmware file the back office offers.
-        const QString home = root + QStringLiteral("/home-a");
-        QVERIFY(QDir().mkpath(home));
-        const QString profile = home + QStringLiteral("/.profile");
-        {
-            QFile f(profile);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("A's own file\n");
-        }
-        QCOMPARE(QProcess::execute(QStringLiteral("chown"), {"-R", a + QStringLiteral(":users"), home}), 0);
-        QCOMPARE(::chmod(QFile::encodeName(home).constData(), 0700), 0);
-        QCOMPARE(::chmod(QFile::encodeName(profile).constData(), 0600), 0);
         const QString offered = FStub.state() + QStringLiteral("/update/KELMOR6_V5.5.enc");
         QVERIFY(QDir().mkpath(QFileInfo(offered).absolutePath()));
         struct TOffer
@@ -361,75 +381,90 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(QByteArray(4096, 'F'));
         }
-
-        // B puts links where A's program will write: the settings file, the day's
-        // log and the firmware file A is about to download.
-        const QString settings = kelmor + QStringLiteral("/brevion-connect.ini");
-        const QString log = kelmor + QStringLiteral("/Logs/") + QDate::currentDate().toString(Qt::ISODate) +
+        const QString log = w.kelmor + QStringLiteral("/Logs/") + QDate::currentDate().toString(Qt::ISODate) +
                             QStringLiteral(".log");
-        const QString download = kelmor + QStringLiteral("/Update/KELMOR6_V5.5.enc");
-        QCOMPARE(runAs(b, {"ln", "-s", profile, settings}), 0);
-        QCOMPARE(runAs(b, {"ln", "-s", profile, log}), 0);
-        QCOMPARE(runAs(b, {"ln", "-s", home + QStringLiteral("/planted"), download}), 0);
+        const QString download = w.kelmor + QStringLiteral("/Update/KELMOR6_V5.5.enc");
+        QCOMPARE(runAs(w.b(), {"ln", "-s", w.profile, w.settings}), 0);
+        QCOMPARE(runAs(w.b(), {"ln", "-s", w.profile, log}), 0);
+        QCOMPARE(runAs(w.b(), {"ln", "-s", w.home + QStringLiteral("/planted"), download}), 0);
 
-        const QMap<QString, QString> env = {{"BREVION_DATA_DIR", data},
-                                            {"BREVION_INSTALLATION_FILE", installation},
-                                            {"BREVION_OFFLINE", "0"}};
-        const TRun trapped = cli({"login", "--user", "demo", "--password-stdin"}, env, "brevion-demo\n", a);
+        const TRun trapped = cli({"login", "--user", "demo", "--password-stdin"}, w.env, "brevion-demo\n", w.a());
         QVERIFY2(trapped.exitCode != -1, qPrintable(loginOut(trapped)));
-        // Nothing went through a link, and A heard why.
-        QCOMPARE(modeOf(profile), 0600);
+        QCOMPARE(modeOf(w.profile), 0600);
         {
-            QFile f(profile);
+            QFile f(w.profile);
             QVERIFY(f.open(QIODevice::ReadOnly));
             QCOMPARE(f.readAll(), QByteArray("A's own file\n"));
         }
-        QVERIFY(!QFileInfo::exists(home + QStringLiteral("/planted")));
-        for (const QString& link : {settings, log, download})
+        QVERIFY(!QFileInfo::exists(w.home + QStringLiteral("/planted")));
+        for (const QString& link : {w.settings, log, download})
             QVERIFY2(QFileInfo(link).isSymLink(), qPrintable(link));
         QVERIFY2(loginOut(trapped).contains(QStringLiteral("lien symbolique refusé")), qPrintable(loginOut(trapped)));
 
         // The administrator removes the links; A logs in for real.
-        for (const QString& link : {settings, log, download})
+        for (const QString& link : {w.settings, log, download})
             QVERIFY(QFile::remove(link));
-        const TRun first = cli({"login", "--user", "demo", "--password-stdin"}, env, "brevion-demo\n", a);
+        const TRun first = cli({"login", "--user", "demo", "--password-stdin"}, w.env, "brevion-demo\n", w.a());
         QVERIFY2(first.exitCode == 0, qPrintable(loginOut(first)));
-        QVERIFY(QFileInfo::exists(download));
+        QVERIFY(QFileInfo::exists(download) && QFileInfo::exists(log) && QFileInfo::exists(w.settings));
 
-        // Nobody replaces another's file in the shared folders.
-        QVERIFY(runAs(b, {"rm", "-f", log}) != 0);
-        QVERIFY(runAs(b, {"mv", "-f", download, download + QStringLiteral(".moved")}) != 0);
-        QVERIFY(QFileInfo::exists(log) && QFileInfo::exists(download));
+        // Nobody removes or replaces another's file in the shared folders.
+        QVERIFY(runAs(w.b(), {"rm", "-f", log}) != 0);
+        QVERIFY(runAs(w.b(), {"mv", "-f", download, download + QStringLiteral(".moved")}) != 0);
+        QVERIFY(runAs(w.b(), {"mv", "-f", w.settings, w.settings + QStringLiteral(".moved")}) != 0);
+        QVERIFY(QFileInfo::exists(log) && QFileInfo::exists(download) && QFileInfo::exists(w.settings));
+        // Yet B still saves the settings every account shares.
+        const TRun own = cli({"login", "--user", "paul", "--password-stdin"}, w.env, "paul-pass\n", w.b());
+        QVERIFY2(own.exitCode == 0 && own.err.isEmpty(), qPrintable(loginOut(own)));
+        QCOMPARE(TKelmorSettings(w.settings).getLastTechnician(), QStringLiteral("paul"));
+    }
 
-        // B, with the group's rights on the shared settings file, makes demo's
-        // offline login his own: his password's hash, his pumps.
-        const TRun own = cli({"login", "--user", "paul", "--password-stdin"}, env, "paul-pass\n", b);
+    // B, with the group's rights on the shared settings file, makes demo's
+    // offline login his own (his password's hash, other pumps): refused. Only
+    // the account that logged in online as demo logs in offline as demo.
+    void offlineLoginOnlyFromItsAccount()
+    {
+        TSharedWorkstation w;
+        if (const QString why = prepare(w, QStringLiteral("o")); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        const TRun first = cli({"login", "--user", "demo", "--password-stdin"}, w.env, "brevion-demo\n", w.a());
+        QVERIFY2(first.exitCode == 0, qPrintable(loginOut(first)));
+        const TRun own = cli({"login", "--user", "paul", "--password-stdin"}, w.env, "paul-pass\n", w.b());
         QVERIFY2(own.exitCode == 0, qPrintable(loginOut(own)));
-        QCOMPARE(runAs(b, {"test", "-w", settings}), 0);
+        QCOMPARE(runAs(w.b(), {"test", "-w", w.settings}), 0);
         {
-            TCustomMemIniFile shared(settings);
+            const QString key = QString::fromLatin1(kBuiltInScrambleKey);
+            TCustomMemIniFile shared(w.settings);
             shared.WriteString(QStringLiteral("demo"), QStringLiteral("PASSWORD"), HashPassword("paul-pass"));
             shared.WriteString(QStringLiteral("demo"), QStringLiteral("AUTHORIZED_DEVICE"),
-                               TKelmorSettings::Code(QStringLiteral("20001"), QString::fromLatin1(kBuiltInScrambleKey)));
+                               TKelmorSettings::Code(QStringLiteral("20001"), key));
             shared.WriteString(QStringLiteral("demo"), QStringLiteral("ID"),
-                               TKelmorSettings::Code(QStringLiteral("42"), QString::fromLatin1(kBuiltInScrambleKey)));
+                               TKelmorSettings::Code(QStringLiteral("42"), key));
             shared.UpdateFile();
         }
-        QMap<QString, QString> offline = env;
-        offline.insert(QStringLiteral("BREVION_OFFLINE"), QStringLiteral("1"));
         for (const char* password : {"paul-pass\n", "brevion-demo\n"}) {
-            const TRun stolen = cli({"login", "--user", "demo", "--password-stdin"}, offline, password, b);
+            const TRun stolen = cli({"login", "--user", "demo", "--password-stdin"}, w.offline, password, w.b());
             QVERIFY2(stolen.exitCode != 0, qPrintable(loginOut(stolen)));
             QVERIFY2(!stolen.out.contains(QLatin1String("logged in: demo")), qPrintable(loginOut(stolen)));
         }
         // A's own offline login still holds, with A's pumps.
-        const TRun back = cli({"login", "--user", "demo", "--password-stdin"}, offline, "brevion-demo\n", a);
+        const TRun back = cli({"login", "--user", "demo", "--password-stdin"}, w.offline, "brevion-demo\n", w.a());
         QVERIFY2(back.exitCode == 0, qPrintable(loginOut(back)));
         QVERIFY2(back.out.contains(QLatin1String("logged in: demo (offline, id 42)")), qPrintable(back.out));
         QVERIFY2(back.out.contains(QLatin1String("authorised pumps: 12345")), qPrintable(back.out));
+    }
 
-        // A queues a report: customer details closed to every other account.
-        const QString inputs = root + QStringLiteral("/inputs");
+    // After a day's work (login, a queued report with customer details), every
+    // folder the program made is 2770 and sticky, every file closed to other
+    // accounts, and A's offline data A's alone.
+    void dataTreeClosedToOtherAccounts()
+    {
+        TSharedWorkstation w;
+        if (const QString why = prepare(w, QStringLiteral("m")); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        const TRun first = cli({"login", "--user", "demo", "--password-stdin"}, w.env, "brevion-demo\n", w.a());
+        QVERIFY2(first.exitCode == 0, qPrintable(loginOut(first)));
+        const QString inputs = w.root + QStringLiteral("/inputs");
         QVERIFY(QDir().mkpath(inputs));
         QFile h(inputs + QStringLiteral("/History-KELMOR-12345-1-1.csv"));
         QVERIFY(h.open(QIODevice::WriteOnly));
@@ -442,35 +477,40 @@ private slots:
         QCOMPARE(::chmod(QFile::encodeName(inputs).constData(), 0755), 0);
         const TRun queued = cli({"report", "--history", h.fileName(), "--test", t.fileName(), "--name", "EHPAD",
                                  "--address", "1 rue", "--phone", "0400", "--mail", "a@b.invalid"},
-                                offline, QByteArray(), a);
-        QVERIFY2(queued.exitCode == 1 && queued.out.startsWith(QLatin1String("queued: ")), qPrintable(loginOut(queued)));
+                                w.offline, QByteArray(), w.a());
+        QVERIFY2(queued.exitCode == 1 && queued.out.startsWith(QLatin1String("queued: ")),
+                 qPrintable(loginOut(queued)));
+        QVERIFY(QFileInfo::exists(w.kelmor + QStringLiteral("/Data/Wait")));
 
-        // Every folder the program made is 2770 with the sticky bit, every file
-        // closed to other accounts; A's offline data is A's alone.
-        const QString accountFolder = kelmor + QStringLiteral("/Accounts/") + QString::number(uidA);
-        QDirIterator it(kelmor, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+        QDirIterator it(w.kelmor, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                         QDirIterator::Subdirectories);
         int files = 0;
         while (it.hasNext()) {
             const QString path = it.next();
             const int mode = modeOf(path);
-            QVERIFY2((mode & 07) == 0, qPrintable(path));
+            QVERIFY2((mode & 07) == 0, qPrintable(QStringLiteral("%1 %2").arg(path).arg(mode, 0, 8)));
             // Each account's own folder is its alone (0700); the others are shared.
-            const bool own = QFileInfo(path).absolutePath() == kelmor + QStringLiteral("/Accounts");
+            const bool own = QFileInfo(path).absolutePath() == w.kelmor + QStringLiteral("/Accounts");
             if (QFileInfo(path).isDir())
                 QVERIFY2(mode == (own ? 0700 : 03770), qPrintable(QStringLiteral("%1 %2").arg(path).arg(mode, 0, 8)));
             else
                 ++files;
         }
         QVERIFY(files >= 5);
-        QVERIFY(QFileInfo::exists(kelmor + QStringLiteral("/Data/Wait")));
+        const QString accountFolder = w.kelmor + QStringLiteral("/Accounts/") + QString::number(w.uidA);
         uid_t owner = 0;
         QCOMPARE(modeOf(accountFolder, &owner), 0700);
-        QCOMPARE(owner, uidA);
+        QCOMPARE(owner, w.uidA);
         QCOMPARE(modeOf(accountFolder + QStringLiteral("/brevion-connect.ini"), &owner), 0600);
-        QCOMPARE(owner, uidA);
+        QCOMPARE(owner, w.uidA);
+        // The nobody account reads none of it.
+        QVERIFY(QProcess::execute(QStringLiteral("setpriv"), {"--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                                                              "cat", w.settings}) != 0);
     }
 
+    // Two real Unix accounts of the group share the data folder the package
+    // makes (root:users 2775): the second logs in and queues a report after the
+    // first created everything.
     void twoTechnicianAccounts()
     {
         if (::geteuid() != 0)
