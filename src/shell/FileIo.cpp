@@ -328,6 +328,17 @@ void WriteWholeFile(const QString& fileName, const QByteArray& data)
 
 QByteArray ReadWholeFile(const QString& fileName)
 {
+#ifndef Q_OS_WIN
+    // In the shared data folder a link may be another account's doing: what it
+    // points to is never read in place of the tool's own file.
+    if (fileName.startsWith(GetMachineAppDataDirectory())) {
+        QByteArray content;
+        QString error;
+        if (!ReadFileNoFollow(fileName, content, &error))
+            throw TFileError(QStringLiteral("Impossible de lire le fichier %1").arg(error), fileName);
+        return content;
+    }
+#endif
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw TFileError(QStringLiteral("Impossible de lire le fichier %1 : %2").arg(fileName, file.errorString()),

@@ -88,7 +88,8 @@ void RemoveStaleTemporaries(const QString& fileName);
 // written (a link in its place included). Any thread (one writer per file).
 void WriteWholeFile(const QString& fileName, const QByteArray& data);
 
-// The whole content of `fileName`. Throws TFileError when it cannot be read.
+// The whole content of `fileName`. Throws TFileError when it cannot be read, or
+// when, inside the machine data folder, it is a symbolic link.
 QByteArray ReadWholeFile(const QString& fileName);
 
 // The whole content of `fileName`, opened without following a link. False with

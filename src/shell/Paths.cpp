@@ -113,12 +113,13 @@ int SharedFileMode()
     return 0660;
 }
 
-int SharedFolderMode()
+int SharedFolderMode(bool sticky)
 {
 #ifdef Q_OS_WIN
+    Q_UNUSED(sticky);
     return 0770;
 #else
-    return IsSharedDataFolder() ? (S_ISVTX | S_ISGID | 0770) : 0700;
+    return IsSharedDataFolder() ? ((sticky ? S_ISVTX : 0) | S_ISGID | 0770) : 0700;
 #endif
 }
 
@@ -128,10 +129,12 @@ bool CreateDataFolder(const QString& path)
         return false;
 #ifndef Q_OS_WIN
     const QString machine = GetMachineAppDataDirectory();
+    const QString queue = GetKelmorAppDataDirectory() + QStringLiteral("Data");
     QString folder = QDir::cleanPath(QDir::fromNativeSeparators(path));
-    const mode_t wanted = mode_t(SharedFolderMode());
     // From the given folder up to (not including) the machine folder.
     while (folder.size() + 1 > machine.size() && folder.startsWith(machine)) {
+        const bool shared = folder == queue || folder.startsWith(queue + u'/');
+        const mode_t wanted = mode_t(SharedFolderMode(!shared));
         const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd >= 0) {
             struct stat st = {};

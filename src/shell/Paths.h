@@ -15,8 +15,10 @@
 //
 // Several technician accounts share the folder: when it is group-writable or
 // setgid (as the package makes it), what the tool creates there is shared with
-// the group and closed to every other account (folders 2770 with the sticky bit,
-// so no account removes or replaces another's file; files 0660). Otherwise the
+// the group and closed to every other account (folders 2770, files 0660). The
+// folders also carry the sticky bit, so no account removes or replaces another's
+// file, except "Data/" and its sub-folders: the queue there is shared work, and
+// whichever account's send pass produced a report removes its files. Otherwise the
 // folder is one account's own (folders 0700, which close the files). In a shared folder the
 // process's file-creation mask is opened to the group on first use.
 
@@ -27,11 +29,12 @@ QString GetMachineAppDataDirectory();
 bool IsSharedDataFolder();
 // The mode of a file / folder the tool creates in its data folder.
 int SharedFileMode();
-int SharedFolderMode();
+int SharedFolderMode(bool sticky = true);
 
 // Creates `path` with its missing parents and gives every folder of it below
-// the machine folder that this account owns the mode SharedFolderMode(), set on
-// an open descriptor (never through a link). False when it cannot be created.
+// the machine folder that this account owns the mode SharedFolderMode() (the
+// "Data/" tree without the sticky bit), set on an open descriptor (never through
+// a link). False when it cannot be created.
 bool CreateDataFolder(const QString& path);
 
 // Machine folder + "Kelmor/". Not created here: the start-up creates it once

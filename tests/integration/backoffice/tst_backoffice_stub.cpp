@@ -47,11 +47,15 @@ class TestBackOfficeStub : public QObject
     {
         // A fresh settings file for each scenario that needs one.
         CreateKelmorSettings();
-        for (const QString& section : KelmorSettings->ReadSections())
-            for (const QString& key : {QStringLiteral("PASSWORD"), QStringLiteral("ID"),
-                                       QStringLiteral("AUTHORIZED_DEVICE"), QStringLiteral("LAST_LOGIN")})
-                KelmorSettings->DeleteKey(section, key);
-        KelmorSettings->UpdateFile();
+        // The shared file and this account's own.
+        for (TCustomMemIniFile* store :
+             {static_cast<TCustomMemIniFile*>(KelmorSettings), &KelmorSettings->technicianStore()}) {
+            for (const QString& section : store->ReadSections())
+                for (const QString& key : {QStringLiteral("PASSWORD"), QStringLiteral("ID"),
+                                           QStringLiteral("AUTHORIZED_DEVICE"), QStringLiteral("LAST_LOGIN")})
+                    store->DeleteKey(section, key);
+            store->UpdateFile();
+        }
     }
 
     void writeReportFiles()

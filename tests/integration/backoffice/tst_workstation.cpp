@@ -455,8 +455,8 @@ private slots:
     }
 
     // After a day's work (login, a queued report with customer details), every
-    // folder the program made is 2770 and sticky, every file closed to other
-    // accounts, and A's offline data A's alone.
+    // folder the program made is 2770, every file closed to other accounts, and
+    // A's offline data A's alone.
     void dataTreeClosedToOtherAccounts()
     {
         TSharedWorkstation w;
@@ -489,10 +489,13 @@ private slots:
             const QString path = it.next();
             const int mode = modeOf(path);
             QVERIFY2((mode & 07) == 0, qPrintable(QStringLiteral("%1 %2").arg(path).arg(mode, 0, 8)));
-            // Each account's own folder is its alone (0700); the others are shared.
+            // Each account's own folder is its alone (0700); the others are shared,
+            // sticky but for the queue's (any account's send pass removes what it sent).
             const bool own = QFileInfo(path).absolutePath() == w.kelmor + QStringLiteral("/Accounts");
+            const bool queue = path.startsWith(w.kelmor + QStringLiteral("/Data"));
             if (QFileInfo(path).isDir())
-                QVERIFY2(mode == (own ? 0700 : 03770), qPrintable(QStringLiteral("%1 %2").arg(path).arg(mode, 0, 8)));
+                QVERIFY2(mode == (own ? 0700 : queue ? 02770 : 03770),
+                         qPrintable(QStringLiteral("%1 %2").arg(path).arg(mode, 0, 8)));
             else
                 ++files;
         }

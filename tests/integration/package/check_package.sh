@@ -78,8 +78,11 @@ if [ "$(id -u)" -eq 0 ] && getent group users >/dev/null && command -v setpriv >
     ln -s "$work/elsewhere" "$top/Kelmor/Logs"
     sed "s|^    top=/var/lib/brevion-connect$|    top=$top|" "$work/control/postinst" > "$work/postinst.test"
     sh "$work/postinst.test" configure || { echo "postinst failed"; fail=1; }
-    for d in "$top" "$top/Kelmor" "$top/Kelmor/Data" "$top/Kelmor/Data/Wait" "$top/Kelmor/Logs" "$top/Kelmor/Accounts"; do
+    for d in "$top" "$top/Kelmor" "$top/Kelmor/Update" "$top/Kelmor/Logs" "$top/Kelmor/Accounts"; do
         [ "$(stat -c '%a %U %G' "$d")" = "3770 root users" ] || { echo "postinst: $d is $(stat -c '%a %U %G' "$d")"; fail=1; }
+    done
+    for d in "$top/Kelmor/Data" "$top/Kelmor/Data/Wait" "$top/Kelmor/Data/Stats"; do
+        [ "$(stat -c '%a %U %G' "$d")" = "2770 root users" ] || { echo "postinst: $d is $(stat -c '%a %U %G' "$d")"; fail=1; }
     done
     [ "$(stat -c %a "$top/Kelmor/Accounts/1000")" = 700 ] || { echo "postinst: an account's folder was opened"; fail=1; }
     [ "$(stat -c %a "$top/Kelmor/Data/Wait.ini")" = 660 ] || { echo "postinst: a file stays readable by others"; fail=1; }
