@@ -11,13 +11,13 @@
 #include "KelmorReport.h"
 #include "Log.h"
 #include "LoginWindow.h"
+#include "Secrets.h"
 #include "SelfUpdate.h"
 #include "SendModeInstance.h"
 #include "Settings.h"
 
 #if __has_include("Configuration.h")
 #include "Configuration.h"
-#include "Secrets.h"
 #define BREVION_HAVE_DEVICE_DIALOG 1
 #endif
 

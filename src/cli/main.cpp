@@ -2,8 +2,8 @@
 #include "CliText.h"
 #include "MiscCatalog.h"
 #include "Paths.h"
-#include "SelfUpdate.h"
 #include "Secrets.h"
+#include "SelfUpdate.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -48,7 +48,10 @@ template <typename Attempt> bool retryUntil(int timeoutMs, Attempt&& attempt)
 
 TProcessLock::TProcessLock(const QString& lockFileName, int timeoutMs)
 {
-    CreateDataFolder(QFileInfo(lockFileName).absolutePath());
+    // Made once: a lock is taken for every log line.
+    const QString folder = QFileInfo(lockFileName).absolutePath();
+    if (!QFileInfo(folder).isDir())
+        CreateDataFolder(folder);
 #ifdef Q_OS_WIN
     const HANDLE h = CreateFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(lockFileName).utf16()),
                                  GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,

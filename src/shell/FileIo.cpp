@@ -65,7 +65,8 @@ int OpenFileNoFollow(const QString& fileName, int flags, int createMode, QString
     const QByteArray path = QFile::encodeName(fileName);
     auto fail = [&](int code) {
         if (error != nullptr)
-            *error = code == ELOOP ? LinkRefusedText(fileName) : QStringLiteral("%1 : %2").arg(fileName, errnoText(code));
+            *error =
+                code == ELOOP ? LinkRefusedText(fileName) : QStringLiteral("%1 : %2").arg(fileName, errnoText(code));
         errno = code;
         return -1;
     };
@@ -307,8 +308,8 @@ void RemoveStaleTemporaries(const QString& fileName)
     const QFileInfo info(fileName);
     const QDir folder(info.absolutePath());
     const QString prefix = info.fileName() + u'.';
-    for (const QString& name : folder.entryList({prefix + QStringLiteral("??????")}, QDir::Files | QDir::Hidden |
-                                                                                      QDir::System)) {
+    for (const QString& name :
+         folder.entryList({prefix + QStringLiteral("??????")}, QDir::Files | QDir::Hidden | QDir::System)) {
         const QByteArray path = QFile::encodeName(folder.filePath(name));
         struct stat st = {};
         // Only the temporaries this account left: another's cannot be removed here.

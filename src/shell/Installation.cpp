@@ -98,8 +98,9 @@ TInstallation::TInstallation(const QString& fileName) : FFileName(fileName)
     // gives hosts and PIN, never rights.
     const QStringList powerUsers = ini.keys(QStringLiteral("PowerUsers"));
     if (!powerUsers.isEmpty() && !isTrustedFile(fileName)) {
-        FProblems << QStringLiteral("Comptes PowerUsers ignorés : le fichier doit appartenir à root (ou au "
-                                    "propriétaire du dossier du programme) et n'être modifiable par aucun autre compte");
+        FProblems << QStringLiteral(
+            "Comptes PowerUsers ignorés : le fichier doit appartenir à root (ou au "
+            "propriétaire du dossier du programme) et n'être modifiable par aucun autre compte");
         return;
     }
     for (const QString& login : powerUsers) {

@@ -519,8 +519,8 @@ QString TKelmorSettings::getUsers(const QString& sLogin) const
     static const QStringList technicianKeys = {kPassword, kId, kAuthorizedDevice, QStringLiteral("KEEP_LOGIN")};
     QStringList seen{sLogin.toUpper(), kGeneral};
     QString users;
-    for (const TCustomMemIniFile* store : {static_cast<const TCustomMemIniFile*>(FAccount.get()),
-                                           static_cast<const TCustomMemIniFile*>(this)}) {
+    for (const TCustomMemIniFile* store :
+         {static_cast<const TCustomMemIniFile*>(FAccount.get()), static_cast<const TCustomMemIniFile*>(this)}) {
         for (const QString& section : store->ReadSections()) {
             const QString upper = section.toUpper();
             if (seen.contains(upper))

@@ -1,12 +1,12 @@
 #include "CliRunner.h"
+#include "Installation.h"
 #include "KelmorTestFileStructure.h"
+#include "PasswordHash.h"
 #include "SelfUpdate.h"
+#include "Settings.h"
 #include "StubServer.h"
 #include "TestSupport.h"
 #include "VirtualPump.h"
-#include "Installation.h"
-#include "PasswordHash.h"
-#include "Settings.h"
 
 #include <QDate>
 #include <QDir>
@@ -130,10 +130,10 @@ class TestWorkstation : public QObject
     // Runs a system command as `user` (group "users"); its exit code.
     static int runAs(const QString& user, const QStringList& command)
     {
-        return QProcess::execute(QStringLiteral("setpriv"), QStringList{QStringLiteral("--reuid=") + user,
-                                                                        QStringLiteral("--regid=users"),
-                                                                        QStringLiteral("--init-groups")} +
-                                                                command);
+        return QProcess::execute(QStringLiteral("setpriv"),
+                                 QStringList{QStringLiteral("--reuid=") + user, QStringLiteral("--regid=users"),
+                                             QStringLiteral("--init-groups")} +
+                                     command);
     }
 
     static int modeOf(const QString& path, uid_t* owner = nullptr)
@@ -381,8 +381,8 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(QByteArray(4096, 'F'));
         }
-        const QString log = w.kelmor + QStringLiteral("/Logs/") + QDate::currentDate().toString(Qt::ISODate) +
-                            QStringLiteral(".log");
+        const QString log =
+            w.kelmor + QStringLiteral("/Logs/") + QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(".log");
         const QString download = w.kelmor + QStringLiteral("/Update/KELMOR6_V5.5.enc");
         QCOMPARE(runAs(w.b(), {"ln", "-s", w.profile, w.settings}), 0);
         QCOMPARE(runAs(w.b(), {"ln", "-s", w.profile, log}), 0);
@@ -494,7 +494,9 @@ private slots:
             const bool own = QFileInfo(path).absolutePath() == w.kelmor + QStringLiteral("/Accounts");
             const bool queue = path.startsWith(w.kelmor + QStringLiteral("/Data"));
             if (QFileInfo(path).isDir())
-                QVERIFY2(mode == (own ? 0700 : queue ? 02770 : 03770),
+                QVERIFY2(mode == (own     ? 0700
+                                  : queue ? 02770
+                                          : 03770),
                          qPrintable(QStringLiteral("%1 %2").arg(path).arg(mode, 0, 8)));
             else
                 ++files;
@@ -507,8 +509,8 @@ private slots:
         QCOMPARE(modeOf(accountFolder + QStringLiteral("/brevion-connect.ini"), &owner), 0600);
         QCOMPARE(owner, w.uidA);
         // The nobody account reads none of it.
-        QVERIFY(QProcess::execute(QStringLiteral("setpriv"), {"--reuid=nobody", "--regid=nogroup", "--clear-groups",
-                                                              "cat", w.settings}) != 0);
+        QVERIFY(QProcess::execute(QStringLiteral("setpriv"),
+                                  {"--reuid=nobody", "--regid=nogroup", "--clear-groups", "cat", w.settings}) != 0);
     }
 
     // Two real Unix accounts of the group share the data folder the package

@@ -12,7 +12,6 @@
 #include <QTest>
 
 #include <memory>
-
 #include <sys/resource.h>
 
 // brevion-cli as scripts and people use it: every command answers --help, the
@@ -106,7 +105,10 @@ private slots:
         FPump = std::make_unique<TVirtualPump>();
         QVERIFY(FPump->listen());
     }
-    void cleanup() { FPump.reset(); }
+    void cleanup()
+    {
+        FPump.reset();
+    }
 
     void commandHelp_data()
     {

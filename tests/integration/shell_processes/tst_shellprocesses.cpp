@@ -7,15 +7,14 @@
 #include "UsageStats.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTest>
 #include <QThread>
-
-#include <QDir>
-#include <QFileInfo>
 
 #include <csignal>
 #include <cstring>

@@ -440,9 +440,10 @@ private slots:
         if (owner >= 0 && ::geteuid() != 0)
             QSKIP("needs root to give the file to another account");
         const QString file = FDir.filePath(QStringLiteral("power-installation.ini"));
-        writeText(file, QStringLiteral("[BackOffice]\r\nProductionHost=127.0.0.1:9\r\n[Bluetooth]\r\nPairingPin=4321\r\n"
-                                       "[PowerUsers]\r\nBoss=%1\r\n")
-                            .arg(HashPassword("power pw")));
+        writeText(file,
+                  QStringLiteral("[BackOffice]\r\nProductionHost=127.0.0.1:9\r\n[Bluetooth]\r\nPairingPin=4321\r\n"
+                                 "[PowerUsers]\r\nBoss=%1\r\n")
+                      .arg(HashPassword("power pw")));
         QCOMPARE(::chmod(QFile::encodeName(file).constData(), mode_t(mode)), 0);
         if (owner >= 0)
             QCOMPARE(::chown(QFile::encodeName(file).constData(), uid_t(owner), gid_t(-1)), 0);
