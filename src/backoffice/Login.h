@@ -7,9 +7,10 @@
 #include <functional>
 
 // The technician login without its window: online against the back office
-// (WS_GetAllUser), offline against the hash stored at the last online login, the
-// authorised pumps of every technician known here, and the "CONNECTION"
-// statistic. The login window and `brevion-cli login` drive it. UI thread; the
+// (WS_GetAllUser), offline against the hash stored at the last online login made
+// from this Unix account (in that account's own file: another account's logins
+// never count), the authorised pumps of every technician known here, and the
+// "CONNECTION" statistic. The login window and `brevion-cli login` drive it. UI thread; the
 // back-office calls block.
 class TLoginService
 {
