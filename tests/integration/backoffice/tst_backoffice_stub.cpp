@@ -285,10 +285,15 @@ private slots:
         QCOMPARE(first.Login(QStringLiteral("demo"), QStringLiteral("brevion-demo"), false),
                  TLoginService::TOutcome::LoggedIn);
         const QString file = KelmorSettings->FileName();
+        const QString account = KelmorSettings->technicianStore().FileName();
         const QByteArray before = readText(file);
-        // A folder where the settings file should be: every save fails.
-        QVERIFY(QFile::rename(file, file + QStringLiteral(".kept")));
-        QVERIFY(QDir().mkdir(file));
+        const QByteArray accountBefore = readText(account);
+        // A folder where the settings file and the account's own should be: every
+        // save fails.
+        for (const QString& name : {file, account}) {
+            QVERIFY(QFile::rename(name, name + QStringLiteral(".kept")));
+            QVERIFY(QDir().mkdir(name));
+        }
         TLoginService login;
         QStringList messages;
         login.OnMessage = [&](auto, const QString&, const QString& text) { messages << text; };
@@ -297,8 +302,10 @@ private slots:
         const QString error = login.LastError;
         const TLoginService::TOutcome offline =
             login.Login(QStringLiteral("demo"), QStringLiteral("brevion-demo"), false);
-        QDir().rmdir(file);
-        QVERIFY(QFile::rename(file + QStringLiteral(".kept"), file));
+        for (const QString& name : {file, account}) {
+            QDir().rmdir(name);
+            QVERIFY(QFile::rename(name + QStringLiteral(".kept"), name));
+        }
         QCOMPARE(result, -2);
         QVERIFY(!error.isEmpty());
         QVERIFY(!messages.isEmpty());
@@ -306,6 +313,7 @@ private slots:
         QCOMPARE(offline, TLoginService::TOutcome::LoggedIn);
         QCOMPARE(login.LastDetail, QStringLiteral("NO NETWORK"));
         QCOMPARE(readText(file), before);
+        QCOMPARE(readText(account), accountBefore);
         delete KelmorSettings;
         KelmorSettings = nullptr;
         CreateKelmorSettings();
