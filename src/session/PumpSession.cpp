@@ -36,9 +36,16 @@ TPumpSession::TPumpSession(TBTPlatform& platform, QObject* parent)
     FKelmor.OnHistoryHeaderReceived = [this](const THistoryHeader& h) {
         FSilenceTimer.stop(); // the pump uploads instead of monitoring
         FReturned = false;    // and so proves that it is back
+        if (FLiveTimer.isActive())
+            FLiveTimer.start();
         emit historyHeader(h);
     };
-    FKelmor.OnHistoryTrameReceived = [this](const THistoryTrame& t) { emit historyFrame(t); };
+    FKelmor.OnHistoryTrameReceived = [this](const THistoryTrame& t) {
+        // An upload replaces the monitoring frames for its length: the pump still talks.
+        if (FLiveTimer.isActive())
+            FLiveTimer.start();
+        emit historyFrame(t);
+    };
     FRetryTimer.setSingleShot(true);
     FSilenceTimer.setSingleShot(true);
     FLiveTimer.setSingleShot(true);
