@@ -625,8 +625,8 @@ SCREEN_MESSAGES = [
                           "Kompressor %1: Verbindung offen, keine Daten empfangen",
                           "Compresor %1: conexión abierta, no se reciben datos")),
     # maintenance page: which number each column compares, unnamed counters, firmware files
-    ("StrMaintColPumpVersion", t("Version lue dans le compresseur", "Version read from the compressor",
-                                 "Im Kompressor gelesene Version", "Versión leída en el compresor")),
+    ("StrMaintColPumpVersion", t("Version du compresseur", "Compressor version", "Version im Kompressor",
+                                 "Versión del compresor")),
     ("StrMaintColFileVersion", t("Version du fichier", "File version", "Version der Datei",
                                  "Versión del archivo")),
     ("StrMaintCounterTip", t("Le compresseur ne nomme pas ce compteur : c'est l'adresse %1 de ses paramètres.",

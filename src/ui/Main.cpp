@@ -505,9 +505,10 @@ void TMainWindow::resizeEvent(QResizeEvent* event)
 {
     // On a narrow window the caption picture gives way to the logo and the flags.
     if (auto* caption = findChild<QWidget*>(QStringLiteral("imgCaption"))) {
+        // Their fixed sizes: before the first layout their widths are not yet set.
         const auto* logo = findChild<QWidget*>(QStringLiteral("imgLogo"));
-        const int flags = LanguageBar() ? LanguageBar()->sizeHint().width() : 0;
-        const int needed = 24 + (logo ? logo->width() : 0) + flags + caption->width() + 3 * 12;
+        const int flags = LanguageBar() ? LanguageBar()->minimumWidth() : 0;
+        const int needed = 24 + (logo ? logo->minimumWidth() : 0) + flags + caption->minimumWidth() + 3 * 12;
         caption->setVisible(event->size().width() >= needed);
     }
     TfBase::resizeEvent(event);

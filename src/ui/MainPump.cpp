@@ -27,6 +27,7 @@
 #include "UsageStats.h"
 
 #include <QFileInfo>
+#include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
@@ -47,6 +48,7 @@ void TMainWindow::BindPumpLink()
     // An open link is not yet a pump that talks: "connected" waits for its frames.
     connect(FConnection, &TPumpSession::connected, this, [this]() {
         FReconnectButton->hide();
+        FStatusActivity->show();
         SetStatusLink(Status(QStringLiteral("StrStatusLinkOpen"),
                              QStringLiteral("Compresseur %1 : liaison ouverte, pas encore de données"),
                              {FConnectedName}),
@@ -114,7 +116,9 @@ void TMainWindow::PumpLost()
     FHeader->setLive(false);
     FCountdownTimer->stop();
     FLastMonitorTimerValue = -1;
+    // The button takes the activity's place: the link's text already says the pump is lost.
     FReconnectButton->show();
+    FStatusActivity->hide();
     FMaintenancePage->PumpLost();
     SetStatusActivity(
         Status(QStringLiteral("StrStatusLinkLost"), QStringLiteral("Liaison perdue avec le compresseur")));

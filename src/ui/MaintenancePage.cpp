@@ -327,7 +327,7 @@ void TMaintenancePage::Retranslate()
     // apart from the newest file's name, the version that file carries.
     FVersionTable->setHorizontalHeaderLabels(
         {text(QStringLiteral("StrMaintColItem"), QStringLiteral("Élément")),
-         text(QStringLiteral("StrMaintColPumpVersion"), QStringLiteral("Version lue dans le compresseur")),
+         text(QStringLiteral("StrMaintColPumpVersion"), QStringLiteral("Version du compresseur")),
          text(QStringLiteral("StrMaintColNewest"), QStringLiteral("Fichier le plus récent")),
          text(QStringLiteral("StrMaintColFileVersion"), QStringLiteral("Version du fichier")),
          text(QStringLiteral("StrMaintColState"), QStringLiteral("État"))});

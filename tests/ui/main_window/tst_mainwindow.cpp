@@ -686,7 +686,9 @@ private slots:
         child<QPushButton>(*w, "btnMonitoring")->click();
         QVERIFY(child<QPushButton>(*w, "btnHistoric")->isChecked());
         QVERIFY(!child<QPushButton>(*w, "btnMonitoring")->isChecked());
-        QCOMPARE(w->ShownPage(), w->Page(TMainWindow::TPage::Monitoring)); // the page does not change
+        // The new upload shows its progress, whatever page showed before.
+        QCOMPARE(w->ShownPage(), w->Page(TMainWindow::TPage::History));
+        QVERIFY(!child<QProgressBar>(*w, "pbHistoric")->isHidden());
     }
 
     // A whole upload from the virtual pump: progress, file, tree, durations;
@@ -911,25 +913,28 @@ private slots:
     {
         {
             TMainWindow w;
-            w.resize(1000, 700);
+            // A size the test screen holds: the window is never larger than its screen.
+            w.resize(760, 580);
             w.show();
             QVERIFY(QTest::qWaitForWindowExposed(&w));
             // Each section has the same room, from left to right, each with its picture.
             const char* const order[] = {"btnMonitoring", "btnHistoric", "btnMaintenance", "btnReport"};
+            QWidget* bar = child<QWidget>(w, "pnlSections");
+            QVERIFY(bar->width() > w.width() / 2);
             int x = 0;
             for (const char* name : order) {
                 auto* button = child<QPushButton>(w, name);
-                QVERIFY2(std::abs(button->width() - w.width() / 4) <= 1, name);
+                QVERIFY2(std::abs(button->width() - bar->width() / 4) <= 1, name);
                 QCOMPARE(button->x(), x);
                 QVERIFY2(!button->icon().isNull(), name);
                 x += button->width();
             }
-            QCOMPARE(x, w.width());
+            QCOMPARE(x, bar->width());
             w.LayOutSectionButtons();
             w.close();
         }
         TMainWindow again;
-        QCOMPARE(again.size(), QSize(1000, 700));
+        QCOMPARE(again.size(), QSize(760, 580));
     }
 
     // The background instance: no window at all, its send timer runs a pass

@@ -212,7 +212,7 @@ private slots:
         QCOMPARE(shown, rows);
         // Which number each column compares: the pump's, then the newest file's own.
         QCOMPARE(table->model()->headerData(1, Qt::Horizontal).toString(),
-                 QStringLiteral("Version lue dans le compresseur"));
+                 QStringLiteral("Version du compresseur"));
         QCOMPARE(table->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Version du fichier"));
         QCOMPARE(table->item(0, 1)->text(), QStringLiteral("41387"));
         QCOMPARE(table->item(0, 3)->text(), QFileInfo(rows.at(0).section(u'|', 1, 1)).completeBaseName().mid(9));

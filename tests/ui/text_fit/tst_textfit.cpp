@@ -440,7 +440,8 @@ private slots:
             return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
         };
         QVERIFY2(available.contains(w->frameGeometry()),
-                 qPrintable(rect(w->frameGeometry()) + QStringLiteral(" outside ") + rect(available)));
+                 qPrintable(rect(w->frameGeometry()) + QStringLiteral(" (inside its frame ") + rect(w->geometry()) +
+                            QStringLiteral(") outside ") + rect(available)));
         QVERIFY2(w->minimumSize().width() <= available.width() && w->minimumSize().height() <= available.height(),
                  qPrintable(QStringLiteral("minimum %1x%2").arg(w->minimumWidth()).arg(w->minimumHeight())));
         if (qFuzzyCompare(w->devicePixelRatioF(), 1.0))
