@@ -624,6 +624,8 @@ SCREEN_MESSAGES = [
                           "Compressor %1: link open, no data received",
                           "Kompressor %1: Verbindung offen, keine Daten empfangen",
                           "Compresor %1: conexión abierta, no se reciben datos")),
+    ("StrStatusTestLink", t("Compresseur %1 : liaison ouverte pour le test", "Compressor %1: link open for the test",
+                            "Kompressor %1: Verbindung für den Test offen", "Compresor %1: conexión abierta para la prueba")),
     # maintenance page: which number each column compares, unnamed counters, firmware files
     ("StrMaintColPumpVersion", t("Version du compresseur", "Compressor version", "Version im Kompressor",
                                  "Versión del compresor")),

@@ -88,6 +88,10 @@ bool TPumpSession::ConnectToLink(const QString& linkAddress)
     FLinkAddress = linkAddress;
     FRetryTimer.stop();
     FSilenceTimer.stop();
+    // Closing the previous link on purpose first: its drop is no lost pump.
+    FWanted = false;
+    if (FBTClient->state() != TPumpLink::State::Disconnected)
+        FBTClient->disconnectFromPump();
     FLost = false;
     FReturned = false;
     FAttempt = 0;

@@ -49,6 +49,13 @@ void TMainWindow::BindPumpLink()
     connect(FConnection, &TPumpSession::connected, this, [this]() {
         FReconnectButton->hide();
         FStatusActivity->show();
+        if (FConnection->ModeTest()) {
+            // The test's own exchanges prove the pump; it sends no monitoring frames meanwhile.
+            SetStatusLink(Status(QStringLiteral("StrStatusTestLink"),
+                                 QStringLiteral("Compresseur %1 : liaison ouverte pour le test"), {FConnectedName}),
+                          true);
+            return;
+        }
         SetStatusLink(Status(QStringLiteral("StrStatusLinkOpen"),
                              QStringLiteral("Compresseur %1 : liaison ouverte, pas encore de données"),
                              {FConnectedName}),

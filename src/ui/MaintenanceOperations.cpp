@@ -11,11 +11,11 @@
 #include "PumpLink.h"
 #include "UpdateFiles.h"
 
-#include <QTabWidget>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QTabWidget>
 
 namespace {
 

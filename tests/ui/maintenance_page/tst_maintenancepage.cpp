@@ -211,8 +211,7 @@ private slots:
                          .arg(table->item(r, 0)->text(), table->item(r, 2)->text(), table->item(r, 4)->text());
         QCOMPARE(shown, rows);
         // Which number each column compares: the pump's, then the newest file's own.
-        QCOMPARE(table->model()->headerData(1, Qt::Horizontal).toString(),
-                 QStringLiteral("Version du compresseur"));
+        QCOMPARE(table->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Version du compresseur"));
         QCOMPARE(table->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Version du fichier"));
         QCOMPARE(table->item(0, 1)->text(), QStringLiteral("41387"));
         QCOMPARE(table->item(0, 3)->text(), QFileInfo(rows.at(0).section(u'|', 1, 1)).completeBaseName().mid(9));
@@ -274,7 +273,8 @@ private slots:
         QTest::newRow("letter") << QByteArray("0001AA\n00Z1BB\n") << "ligne 2, colonne 3 : « Z »";
         QTest::newRow("odd") << QByteArray("0001AA\n0001B") << "ligne 2 : le dernier octet n'a qu'un chiffre";
         QTest::newRow("cut frame") << QByteArray("0001AA\n0003BB") << "ligne 2 : la dernière trame est incomplète";
-        QTest::newRow("two lines") << QByteArray("0001AA\r\n0001BB\r\n") << "ligne 1 : l'image doit tenir sur une seule ligne";
+        QTest::newRow("two lines") << QByteArray("0001AA\r\n0001BB\r\n")
+                                   << "ligne 1 : l'image doit tenir sur une seule ligne";
     }
 
     void firmwareFileProblems()
