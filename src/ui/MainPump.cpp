@@ -54,6 +54,7 @@ void TMainWindow::BindPumpLink()
             SetStatusLink(Status(QStringLiteral("StrStatusTestLink"),
                                  QStringLiteral("Compresseur %1 : liaison ouverte pour le test"), {FConnectedName}),
                           true);
+            SetStatusActivity(QString()); // the test page tells its progress
             return;
         }
         SetStatusLink(Status(QStringLiteral("StrStatusLinkOpen"),
