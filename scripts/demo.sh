@@ -19,6 +19,7 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 
 # BREVION_DEMO_BIN runs programs built elsewhere (a developer's own build folder).
+# BREVION_DEMO_DISPLAY=:N runs the headless walk-through on that Xvfb display.
 if [ -z "${BREVION_DEMO_BIN:-}" ]; then
     bash scripts/install-deps.sh
     cmake --preset default
@@ -144,7 +145,7 @@ if [ -z "$headless" ]; then
 fi
 
 # No display: the walk-through under Xvfb.
-display=:$((90 + RANDOM % 100))
+display=${BREVION_DEMO_DISPLAY:-:$((90 + RANDOM % 100))}
 Xvfb "$display" -screen 0 1280x900x24 -nolisten tcp >"$demo/xvfb.log" 2>&1 &
 pids+=($!)
 export DISPLAY=$display
@@ -278,8 +279,9 @@ start_pump
 await_log "Compresseur retrouvé" 60 || true
 shot 03b-monitoring-back 2
 
-# The history section, then an upload started on the pump.
-click 560 188
+# The history section (the section bar gives its four sections a quarter
+# each), then an upload started on the pump.
+click 336 188
 shot 04-history-instructions 1
 pump upload-history
 await_log "Historique enregistré" 60 || true
@@ -330,7 +332,7 @@ for name in KELMOR6_V41387.2.enc VKLM6_POMPE_AUTO_V168.10.csv VKLM6_MA_MAX_V226.
     echo x >"$update/$name"
 done
 log_mark
-click 720 188
+click 560 188
 sleep 1
 click 80 265
 sleep 1

@@ -166,7 +166,7 @@ MAIN_MESSAGES = [
     ("StrTestAbortedTip", t(
         "Test interrompu : choisissez Monitoring ou Historique pour en lancer un nouveau.",
         "Test stopped: choose Monitoring or History to start a new one.",
-        "Test abgebrochen: Wählen Sie Monitoring oder Historie, um einen neuen zu starten.",
+        "Test abgebrochen: Wählen Sie Überwachung oder Verlauf, um einen neuen zu starten.",
         "Prueba interrumpida: elija Monitorización o Historial para iniciar una nueva.")),
     ("StrTestProgress", t("%1 : encore %2 min %3 s au plus", "%1: at most %2 min %3 s left",
                           "%1: noch höchstens %2 min %3 s", "%1: quedan como máximo %2 min %3 s")),
@@ -198,14 +198,14 @@ MAIN_MESSAGES = [
                                    "Supervisión terminada: vuelva a iniciarla en el compresor")),
     ("StrStatusHistoryDownload", t("Téléchargement de l'historique : %1 / %2",
                                    "Downloading the history: %1 / %2",
-                                   "Historie wird heruntergeladen: %1 / %2",
+                                   "Verlauf wird heruntergeladen: %1 / %2",
                                    "Descargando el historial: %1 / %2")),
-    ("StrStatusHistorySaved", t("Historique enregistré : %1", "History saved: %1", "Historie gespeichert: %1",
+    ("StrStatusHistorySaved", t("Historique enregistré : %1", "History saved: %1", "Verlauf gespeichert: %1",
                                 "Historial guardado: %1")),
-    ("StrStatusHistoryExported", t("Historique exporté : %1", "History exported: %1", "Historie exportiert: %1",
+    ("StrStatusHistoryExported", t("Historique exporté : %1", "History exported: %1", "Verlauf exportiert: %1",
                                    "Historial exportado: %1")),
     ("StrHistorySaveFailed", t("L'historique n'a pas pu être enregistré : %1", "The history could not be saved: %1",
-                               "Die Historie konnte nicht gespeichert werden: %1",
+                               "Der Verlauf konnte nicht gespeichert werden: %1",
                                "No se ha podido guardar el historial: %1")),
     ("StrStatusLinkLost", t("Liaison perdue avec le compresseur", "Link to the compressor lost",
                             "Verbindung zum Kompressor verloren", "Conexión con el compresor perdida")),
@@ -215,7 +215,7 @@ MAIN_MESSAGES = [
                                 "Compresor %1 perdido: intento de reconexión %2 en %3 s")),
     ("StrHistoryLinkLost", t("Liaison perdue : historique incomplet, relancez l'envoi sur le compresseur",
                              "Link lost: the history is incomplete, start the upload again on the compressor",
-                             "Verbindung verloren: Historie unvollständig, starten Sie die Übertragung am Kompressor neu",
+                             "Verbindung verloren: Verlauf unvollständig, starten Sie die Übertragung am Kompressor neu",
                              "Conexión perdida: historial incompleto, vuelva a iniciar el envío en el compresor")),
     ("StrStatusSearchFailed", t("La recherche du compresseur a échoué", "The search for the compressor failed",
                                 "Die Suche nach dem Kompressor ist fehlgeschlagen",
@@ -228,14 +228,14 @@ MAIN_MESSAGES = [
     ("StrHistoryColAlarm", t("Alarme", "Alarm", "Alarm", "Alarma")),
     ("StrHistoryColMode", t("Mode", "Mode", "Modus", "Modo")),
     ("StrHistoryColAngle", t("Angle", "Angle", "Winkel", "Ángulo")),
-    ("StrHistoryColSupport", t("Support", "Support", "Auflage", "Soporte")),
+    ("StrHistoryColSupport", t("Support", "Mattress", "Matratze", "Colchón")),
     ("StrHintHistoryRefresh", t("Relance le téléchargement de l'historique", "Downloads the history again",
-                                "Lädt die Historie erneut herunter", "Vuelve a descargar el historial")),
+                                "Lädt den Verlauf erneut herunter", "Vuelve a descargar el historial")),
     ("StrHintHistoryExport", t("Enregistre une copie de l'historique dans le dossier choisi",
                                "Saves a copy of the history in the chosen folder",
-                               "Speichert eine Kopie der Historie im gewählten Ordner",
+                               "Speichert eine Kopie des Verlaufs im gewählten Ordner",
                                "Guarda una copia del historial en la carpeta elegida")),
-    ("StrExportHistoryTitle", t("Exporter l'historique", "Export the history", "Historie exportieren",
+    ("StrExportHistoryTitle", t("Exporter l'historique", "Export the history", "Verlauf exportieren",
                                 "Exportar el historial")),
 ]
 
@@ -288,7 +288,7 @@ LOGIN_MESSAGES = [
                           "No se ha podido descargar la actualización.")),
     ("StrRetainLogin", t("Mémoriser les identifiants", "Remember my credentials", "Anmeldedaten merken",
                          "Recordar mis credenciales")),
-    ("StrUpdateChecking", t("Vérification des mises à jours", "Checking for updates", "Suche nach Updates",
+    ("StrUpdateChecking", t("Vérification des mises à jour", "Checking for updates", "Suche nach Updates",
                             "Buscando actualizaciones")),
     ("StrUpdateDownloading", t("Téléchargement en cours...", "Downloading...", "Download läuft...",
                                "Descarga en curso...")),
@@ -608,6 +608,99 @@ MAINTENANCE_MESSAGES = [
         "%1 Frames angenommen. Der Kompressor meldet jetzt Software %2 (Datei: %3).",
         "%1 tramas aceptadas. El compresor indica ahora el software %2 (archivo: %3).")),
 ]
+
+# ---------------------------------------------------------------- window on any screen, honest states, words
+# (kept in one block of their own)
+SCREEN_LANGUAGE = [
+    ("btnReconnectNow", t("Reconnecter maintenant", "Reconnect now", "Jetzt neu verbinden", "Reconectar ahora")),
+]
+
+SCREEN_MESSAGES = [
+    ("StrStatusLinkOpen", t("Compresseur %1 : liaison ouverte, pas encore de données",
+                            "Compressor %1: link open, no data yet",
+                            "Kompressor %1: Verbindung offen, noch keine Daten",
+                            "Compresor %1: conexión abierta, aún sin datos")),
+    ("StrStatusNoData", t("Compresseur %1 : liaison ouverte, aucune donnée reçue",
+                          "Compressor %1: link open, no data received",
+                          "Kompressor %1: Verbindung offen, keine Daten empfangen",
+                          "Compresor %1: conexión abierta, no se reciben datos")),
+    ("StrStatusTestLink", t("Compresseur %1 : liaison ouverte pour le test", "Compressor %1: link open for the test",
+                            "Kompressor %1: Verbindung für den Test offen", "Compresor %1: conexión abierta para la prueba")),
+    # maintenance page: which number each column compares, unnamed counters, firmware files
+    ("StrMaintColPumpVersion", t("Version du compresseur", "Compressor version", "Version im Kompressor",
+                                 "Versión del compresor")),
+    ("StrMaintColFileVersion", t("Version du fichier", "File version", "Version der Datei",
+                                 "Versión del archivo")),
+    ("StrMaintCounterTip", t("Le compresseur ne nomme pas ce compteur : c'est l'adresse %1 de ses paramètres.",
+                             "The compressor does not name this counter: it is address %1 of its parameters.",
+                             "Der Kompressor benennt diesen Zähler nicht: Es ist Adresse %1 seiner Parameter.",
+                             "El compresor no nombra este contador: es la dirección %1 de sus parámetros.")),
+    ("StrMaintBadImageWhy", t("Fichier refusé %1 : ce n'est pas une image de logiciel entière.",
+                              "File refused %1: not a whole firmware image.",
+                              "Datei abgelehnt %1: kein vollständiges Firmware-Abbild.",
+                              "Archivo rechazado %1: no es una imagen de firmware completa.")),
+    ("StrMaintImageEmpty", t("le fichier est vide.", "the file is empty.", "die Datei ist leer.",
+                             "el archivo está vacío.")),
+    ("StrMaintImageMissing", t("le fichier est introuvable ou illisible.", "the file cannot be found or read.",
+                               "die Datei ist nicht vorhanden oder nicht lesbar.",
+                               "el archivo no se encuentra o no se puede leer.")),
+    ("StrMaintImageBinary", t(
+        "ligne %1 : ce n'est pas un fichier texte de chiffres hexadécimaux (un fichier chiffré ou d'un autre appareil ?).",
+        "line %1: this is not a text file of hexadecimal digits (an encrypted file, or one for another device?).",
+        "Zeile %1: Dies ist keine Textdatei aus Hexadezimalziffern (eine verschlüsselte Datei oder eine für ein anderes Gerät?).",
+        "línea %1: no es un archivo de texto de cifras hexadecimales (¿un archivo cifrado o de otro aparato?).")),
+    ("StrMaintImageBadChar", t("ligne %1, colonne %2 : « %3 » n'est pas un chiffre hexadécimal.",
+                               "line %1, column %2: \"%3\" is not a hexadecimal digit.",
+                               "Zeile %1, Spalte %2: „%3“ ist keine Hexadezimalziffer.",
+                               "línea %1, columna %2: «%3» no es una cifra hexadecimal.")),
+    ("StrMaintImageOdd", t("ligne %1 : le dernier octet n'a qu'un chiffre, le fichier est coupé.",
+                           "line %1: the last byte has only one digit, the file is cut short.",
+                           "Zeile %1: Das letzte Byte hat nur eine Ziffer, die Datei ist abgeschnitten.",
+                           "línea %1: el último byte solo tiene una cifra, el archivo está cortado.")),
+    ("StrMaintImageLines", t("ligne %1 : l'image doit tenir sur une seule ligne de chiffres hexadécimaux.",
+                             "line %1: the image must stand on one line of hexadecimal digits.",
+                             "Zeile %1: Das Abbild muss auf einer einzigen Zeile aus Hexadezimalziffern stehen.",
+                             "línea %1: la imagen debe ocupar una sola línea de cifras hexadecimales.")),
+    ("StrMaintImageTruncated", t("ligne %1 : la dernière trame est incomplète, le fichier est coupé.",
+                                 "line %1: the last frame is incomplete, the file is cut short.",
+                                 "Zeile %1: Der letzte Frame ist unvollständig, die Datei ist abgeschnitten.",
+                                 "línea %1: la última trama está incompleta, el archivo está cortado.")),
+]
+
+# The domain's nouns, one word per language, and the stray synonyms that must
+# not stand beside them in the window's texts (tests/ui/localisation checks
+# main, login, Configuration and misc against it). Written to lang/<code>/glossary.ini.
+GLOSSARY_TERMS = [
+    ("compressor", t("compresseur", "compressor", "Kompressor", "compresor")),
+    ("pump", t("pompe", "pump", "Pumpe", "bomba")),  # the air pump inside the compressor, a component
+    ("mattress", t("support", "mattress", "Matratze", "colchón")),
+    ("history", t("historique", "history", "Verlauf", "historial")),
+    ("test", t("test", "test", "Test", "prueba")),
+    ("report", t("rapport", "report", "Bericht", "informe")),
+    ("update", t("mise à jour", "update", "Update", "actualización")),
+]
+GLOSSARY_AVOID = {
+    "fr": [("matelas", "mattress"), ("essai", "test"), ("compte rendu", "report"), ("mises à jours", "update")],
+    "gb": [("support", "mattress"), ("historic", "history"), ("trial", "test"), ("reporting", "report")],
+    "de": [("Auflage", "mattress"), ("Unterlage", "mattress"), ("Historie", "history"), ("Prüfung", "test"),
+           ("Report", "report")],
+    "es": [("soporte", "mattress"), ("histórico", "history"), ("ensayo", "test"), ("reporte", "report")],
+}
+
+
+def write_glossary(code, folder):
+    lines = [f"; Brevion Connect - {HEADER[code]} - glossary.ini",
+             "; The word for each of the domain's nouns, and the words that must not stand for them.",
+             "", "[TERMS]"]
+    lines += [f"{key}={texts[code]}" for key, texts in GLOSSARY_TERMS]
+    lines += ["", "[AVOID]"]
+    terms = {key for key, _ in GLOSSARY_TERMS}
+    for word, term in GLOSSARY_AVOID[code]:
+        if term not in terms:
+            raise SystemExit(f"glossary {code}: {word} stands for an unknown term {term}")
+        lines.append(f"{word}={term}")
+    (folder / "glossary.ini").write_bytes(("\r\n".join(lines) + "\r\n").encode("utf-8"))
+
 
 MISC_MESSAGES = (
     ALARMS
@@ -1985,8 +2078,8 @@ CLI_TEXTS = (CLI_GENERAL + CLI_DEVICE + CLI_TECHNICIAN + CLI_DECODE + CLI_MONITO
              + CLI_SEND_PASS + CLI_UPDATE_FILES + CLI_TEST + CLI_VERSIONS)
 
 FILES = {
-    "main.ini": [("LANGUAGE", MAIN_LANGUAGE + MAINTENANCE_LANGUAGE), ("IMAGE", MAIN_IMAGE),
-                 ("MESSAGE", MAIN_MESSAGES + REPORT + MAINTENANCE_MESSAGES)],
+    "main.ini": [("LANGUAGE", MAIN_LANGUAGE + MAINTENANCE_LANGUAGE + SCREEN_LANGUAGE), ("IMAGE", MAIN_IMAGE),
+                 ("MESSAGE", MAIN_MESSAGES + REPORT + MAINTENANCE_MESSAGES + SCREEN_MESSAGES)],
     "login.ini": [("LANGUAGE", LOGIN_LANGUAGE), ("MESSAGE", LOGIN_MESSAGES)],
     "Configuration.ini": [("LANGUAGE", CONFIG_LANGUAGE), ("MESSAGE", CONFIG_MESSAGES)],
     "misc.ini": [("MESSAGE", MISC_MESSAGES)],
@@ -2042,6 +2135,7 @@ def main():
                         value = "\\s" * lead + core + "\\s" * trail
                     lines.append(f"{key}={value}")
             (folder / name).write_bytes(("\r\n".join(lines) + "\r\n").encode("utf-8"))
+        write_glossary(code, folder)
     (ROOT / "lang" / "keys.txt").write_text("\n".join(key_lines) + "\n", encoding="utf-8")
 
 

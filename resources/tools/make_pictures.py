@@ -449,6 +449,14 @@ def section_icon(kind, active):
     ink = GREY if active else CYAN
     if kind == "monitoring":
         body = f'<path d="M3,17 H10 L14,7 L19,27 L23,13 L26,17 H33" fill="none" stroke="{ink}" stroke-width="3" stroke-linecap="round" stroke-linejoin="round"/>'
+    elif kind == "report":
+        # a sheet with its lines and a folded corner
+        body = (f'<path d="M9,4 H22 L28,10 V32 H9 Z" fill="none" stroke="{ink}" stroke-width="3" stroke-linejoin="round"/>'
+                f'<path d="M14,15 H23 M14,21 H23 M14,27 H20" fill="none" stroke="{ink}" stroke-width="2.5" stroke-linecap="round"/>')
+    elif kind == "maintenance":
+        # a spanner
+        body = (f'<path d="M24,5 A8,8 0 1 0 31,12 L26,14 L22,10 Z" fill="{ink}"/>'
+                f'<path d="M21,15 L7,29" fill="none" stroke="{ink}" stroke-width="5" stroke-linecap="round"/>')
     else:
         body = (f'<circle cx="18" cy="18" r="13" fill="none" stroke="{ink}" stroke-width="3"/>'
                 f'<path d="M18,10 V18 H24" fill="none" stroke="{ink}" stroke-width="3" stroke-linecap="round"/>')
@@ -483,7 +491,7 @@ def main():
         res(f"flags/{code}.svg", content)
     for name, content in state_pictures().items():
         res(f"state/{name}.svg", content)
-    for kind in ("monitoring", "history"):
+    for kind in ("monitoring", "history", "report", "maintenance"):
         res(f"sections/{kind}_off.svg", section_icon(kind, False))
         res(f"sections/{kind}_on.svg", section_icon(kind, True))
     # The designed (French) pages, shown until a language file names its own.

@@ -150,8 +150,11 @@ void TPumpLink::dropTransport()
     TLinkTransport* old = FTransport;
     old->close(); // emits closed() while still current: disconnected() for an open link
     old->disconnect(this);
-    FTransport = nullptr;
-    FState.store(State::Disconnected);
+    // A handler of disconnected() may have connected again already: keep that link.
+    if (FTransport == old) {
+        FTransport = nullptr;
+        FState.store(State::Disconnected);
+    }
     old->deleteLater();
 }
 

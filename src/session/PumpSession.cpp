@@ -18,6 +18,14 @@ TPumpSession::TPumpSession(TBTPlatform& platform, QObject* parent)
         }
         if (FModeTest)
             return; // read along for the serial only
+        if (FReturned) {
+            // Only a frame proves the pump back: a frozen pump still accepts the link.
+            WriteLog(QStringLiteral("Compresseur retrouvé après %1 tentative(s)").arg(FAttempt));
+            FReturned = false;
+            FAttempt = 0;
+        }
+        FLiveTimer.start(TClock::realInterval(SilenceLimitMs));
+        setLive(true);
         // A pump that counts down still monitors: its silence would be a lost link.
         if (t.nTimer > 0 && !FModeTest)
             FSilenceTimer.start(TClock::realInterval(SilenceLimitMs));
@@ -27,11 +35,21 @@ TPumpSession::TPumpSession(TBTPlatform& platform, QObject* parent)
     };
     FKelmor.OnHistoryHeaderReceived = [this](const THistoryHeader& h) {
         FSilenceTimer.stop(); // the pump uploads instead of monitoring
+        FReturned = false;    // and so proves that it is back
+        if (FLiveTimer.isActive())
+            FLiveTimer.start();
         emit historyHeader(h);
     };
-    FKelmor.OnHistoryTrameReceived = [this](const THistoryTrame& t) { emit historyFrame(t); };
+    FKelmor.OnHistoryTrameReceived = [this](const THistoryTrame& t) {
+        // An upload replaces the monitoring frames for its length: the pump still talks.
+        if (FLiveTimer.isActive())
+            FLiveTimer.start();
+        emit historyFrame(t);
+    };
     FRetryTimer.setSingleShot(true);
     FSilenceTimer.setSingleShot(true);
+    FLiveTimer.setSingleShot(true);
+    connect(&FLiveTimer, &QTimer::timeout, this, [this]() { setLive(false); });
     connect(&FRetryTimer, &QTimer::timeout, this, &TPumpSession::retry);
     connect(&FSilenceTimer, &QTimer::timeout, this, &TPumpSession::silence);
     connect(FBTClient, &TPumpLink::dataReceived, this, &TPumpSession::BTClientData);
@@ -70,7 +88,12 @@ bool TPumpSession::ConnectToLink(const QString& linkAddress)
     FLinkAddress = linkAddress;
     FRetryTimer.stop();
     FSilenceTimer.stop();
+    // Closing the previous link on purpose first: its drop is no lost pump.
+    FWanted = false;
+    if (FBTClient->state() != TPumpLink::State::Disconnected)
+        FBTClient->disconnectFromPump();
     FLost = false;
+    FReturned = false;
     FAttempt = 0;
     FWanted = true;
     return connectTarget();
@@ -93,18 +116,46 @@ void TPumpSession::Close()
 {
     FWanted = false;
     FLost = false;
+    FReturned = false;
     FAttempt = 0;
     FRetryTimer.stop();
     FSilenceTimer.stop();
+    FLiveTimer.stop();
+    setLive(false);
     FBTClient->disconnectFromPump();
+}
+
+bool TPumpSession::ReconnectNow()
+{
+    if (!FLost)
+        return false;
+    FRetryTimer.stop();
+    WriteLog(QStringLiteral("Reconnexion demandée par le technicien"));
+    if (connectTarget())
+        return true;
+    scheduleRetry();
+    return false;
+}
+
+void TPumpSession::setLive(bool live)
+{
+    if (FLive == live)
+        return;
+    FLive = live;
+    emit liveChanged(live);
 }
 
 void TPumpSession::setModeTest(bool value)
 {
     FModeTest = value;
     // The engine's exchanges have their own time limits.
-    if (value)
+    if (value) {
         FSilenceTimer.stop();
+        FLiveTimer.stop();
+    } else if (FLive) {
+        // Back to monitoring: live again only while frames come.
+        FLiveTimer.start(TClock::realInterval(SilenceLimitMs));
+    }
 }
 
 void TPumpSession::BTClientData(const QByteArray& Buffer)
@@ -137,10 +188,18 @@ void TPumpSession::BTClientDisconnect()
 
 void TPumpSession::linkConnected()
 {
-    if (FLost)
-        WriteLog(QStringLiteral("Compresseur retrouvé après %1 tentative(s)").arg(FAttempt));
+    if (FLost) {
+        // A pump frozen with its socket open accepts the link and says nothing:
+        // the silence check watches the link until its first frame.
+        WriteLog(QStringLiteral("Liaison rétablie après %1 tentative(s) : en attente des trames du compresseur")
+                     .arg(FAttempt));
+        FReturned = true;
+        if (!FModeTest)
+            FSilenceTimer.start(TClock::realInterval(SilenceLimitMs));
+    } else {
+        FAttempt = 0;
+    }
     FLost = false;
-    FAttempt = 0;
     emit connected();
 }
 
@@ -158,6 +217,8 @@ void TPumpSession::linkFailed(const QString& message)
 void TPumpSession::linkDropped()
 {
     FSilenceTimer.stop();
+    FLiveTimer.stop();
+    setLive(false);
     BTClientDisconnect();
     if (!FWanted || FLost)
         return;
@@ -168,14 +229,17 @@ void TPumpSession::linkDropped()
         return;
     }
     FLost = true;
-    FAttempt = 0;
+    // A link that came back without a frame keeps its count: the pauses keep growing.
+    if (!FReturned)
+        FAttempt = 0;
     emit lost();
     scheduleRetry();
 }
 
 void TPumpSession::scheduleRetry()
 {
-    if (!FLost || FRetryTimer.isActive())
+    // An attempt already under way (asked for by the technician) reports itself.
+    if (!FLost || FRetryTimer.isActive() || FBTClient->state() == TPumpLink::State::Connecting)
         return;
     ++FAttempt;
     const int64_t delay = RetryDelayMs(FAttempt);
@@ -196,6 +260,7 @@ void TPumpSession::silence()
 {
     if (FModeTest || !FBTClient->isConnected())
         return;
+    setLive(false);
     WriteLog(QStringLiteral("Aucune trame de surveillance depuis %1 s : liaison considérée perdue")
                  .arg(SilenceLimitMs / 1000));
     // Closing emits disconnected(), which starts the reconnection.

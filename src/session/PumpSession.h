@@ -58,6 +58,12 @@ public:
     void setReconnect(bool value) { FReconnect = value; }
     bool Lost() const { return FLost; }
     int Attempt() const { return FAttempt; }
+    // Tries the lost pump at once instead of after the pause; false when the
+    // pump is not lost or the link refused the request.
+    bool ReconnectNow();
+    // Monitoring frames arrive: true from a frame until SilenceLimitMs pass
+    // without one, or the link drops. An open link alone is not live.
+    bool Live() const { return FLive; }
 
     // Routing state.
     bool ModeTest() const { return FModeTest; } // an operation runs: bytes go to the engine
@@ -97,7 +103,10 @@ public:
 
 signals:
     void connecting();
+    // The link is open; whether the pump talks is told by liveChanged.
     void connected();
+    // Monitoring frames started or stopped arriving (see Live).
+    void liveChanged(bool live);
     // The link dropped while it was wanted; reconnection attempts follow unless
     // reconnection is off. An operation in progress has failed.
     void lost();
@@ -117,6 +126,7 @@ private:
     void scheduleRetry();
     void retry();
     void silence();
+    void setLive(bool live);
 
     TKelmor FKelmor;
     TBTPlatform& FPlatform;
@@ -134,6 +144,10 @@ private:
     bool FWanted = false; // the user chose this pump and did not close
     bool FLost = false;
     int FAttempt = 0;
+    // The link came back after a loss and no frame has proved it yet.
+    bool FReturned = false;
+    bool FLive = false;
     QTimer FRetryTimer;
     QTimer FSilenceTimer;
+    QTimer FLiveTimer;
 };

@@ -19,28 +19,29 @@ TfrmConfig::TfrmConfig(QWidget* parent, TBTPlatform& platform)
     setObjectName(QStringLiteral("frmConfig"));
     setWindowTitle(QStringLiteral("Configuration"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(651, 321);
+    // Narrow enough for a 1280-pixel screen at scale 2 with the window's frame.
+    setFixedSize(620, 321);
 
     tsSearch = new QWidget(this);
     tsSearch->setObjectName(QStringLiteral("tsSearch"));
-    tsSearch->setGeometry(0, 0, 651, 321);
+    tsSearch->setGeometry(0, 0, 620, 321);
 
     lblWaitHistoric = Theme::MakeWaitLabel(tsSearch, QStringLiteral("lblWaitHistoric"),
                                            QStringLiteral("Veuillez patienter, recherche en cours..."), 21);
     // As wide as the progress bar, two lines high: the wait and choice texts
     // wrap rather than being cut in every language and face.
-    lblWaitHistoric->setGeometry(16, 72, 609, 60);
+    lblWaitHistoric->setGeometry(12, 72, 596, 60);
     lblWaitHistoric->setWordWrap(true);
 
     ProgressBar1 = new QProgressBar(tsSearch);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setGeometry(16, 136, 609, 33);
+    ProgressBar1->setGeometry(12, 136, 596, 33);
     ProgressBar1->setRange(0, 0); // marquee: a moving block, not a measured progress
     ProgressBar1->setTextVisible(false);
 
     lstDevices = new QListWidget(tsSearch);
     lstDevices->setObjectName(QStringLiteral("lstDevices"));
-    lstDevices->setGeometry(184, 175, 257, 94);
+    lstDevices->setGeometry(181, 175, 257, 94);
     lstDevices->setSelectionMode(QAbstractItemView::SingleSelection);
     lstDevices->setUniformItemSizes(true);
     lstDevices->setFont(Theme::BoldFont(QStringLiteral("Tahoma"), 17));

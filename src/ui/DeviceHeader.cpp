@@ -5,6 +5,7 @@
 #include "RoundTimer.h"
 #include "Theme.h"
 
+#include <QGraphicsColorizeEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -178,4 +179,19 @@ void TDeviceHeader::HideMattress()
 TReportReferences TDeviceHeader::References() const
 {
     return TReportReferences{FPumpRef->text(), FPumpSerial->text(), FMattressRef->text(), FMattressSerial->text()};
+}
+
+void TDeviceHeader::setLive(bool live)
+{
+    FLive = live;
+    if (live) {
+        setGraphicsEffect(nullptr);
+        return;
+    }
+    if (graphicsEffect())
+        return;
+    auto* grey = new QGraphicsColorizeEffect(this);
+    grey->setColor(QColor(0x9A, 0xA0, 0xA6));
+    grey->setStrength(1.0);
+    setGraphicsEffect(grey);
 }

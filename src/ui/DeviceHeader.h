@@ -28,6 +28,11 @@ public:
     // The dial of the monitoring time left, in seconds.
     TRoundTimer* Countdown() const { return FCountdown; }
 
+    // In colour only while the pump's frames arrive; washed grey otherwise, so
+    // that a stopped countdown or old serials never pass for live.
+    void setLive(bool live);
+    bool Live() const { return FLive; }
+
 private:
     // Shows the mattress picture of the kind given (small for type 4) with the
     // link and the mattress captions, unless that picture already shows.
@@ -46,4 +51,5 @@ private:
     TImage* FMattressPicture = nullptr;
     TImage* FSmallMattressPicture = nullptr;
     TRoundTimer* FCountdown = nullptr;
+    bool FLive = true;
 };

@@ -182,6 +182,14 @@ void THistoryPage::BeginDownload(const THistoryHeader& header)
     FHistoryTotal = std::max(0, TruncHeader(header[9]));
     FHeaderTrame = header;
 
+    // The previous history leaves the screen: nothing of it may pass for the new one,
+    // and it can be neither exported nor refreshed while the new one comes.
+    FHistoryList.clear();
+    FHistoryModel->setRows({});
+    FLastHistoryFileName.clear();
+    FRefreshButton->setEnabled(false);
+    FExportButton->setEnabled(false);
+
     FProgress->setRange(0, std::max(FHistoryTotal, 1));
     FProgress->setValue(0);
     FInstructionPicture->hide();
@@ -194,10 +202,8 @@ void THistoryPage::BeginDownload(const THistoryHeader& header)
     WriteLog(QStringLiteral("Historique annoncé : %1 événements").arg(FHistoryTotal));
 
     // No event will come to complete an empty history: it is complete now.
-    if (FHistoryTotal == 0) {
-        FHistoryList.clear();
+    if (FHistoryTotal == 0)
         FProgress->setValue(FProgress->maximum());
-    }
 }
 
 bool THistoryPage::AddEvent(const THistoryTrame& event, int counter)
@@ -228,6 +234,8 @@ QString THistoryPage::CompleteDownload()
     }
     FDownloaded = true;
     FDownloading = false;
+    FRefreshButton->setEnabled(true);
+    FExportButton->setEnabled(true);
     return saved ? FLastHistoryFileName : QString();
 }
 
@@ -236,6 +244,7 @@ void THistoryPage::AbortDownload()
     if (!FDownloading)
         return;
     FDownloading = false;
+    FRefreshButton->setEnabled(true);
     ShowInstructions();
 }
 

@@ -38,11 +38,14 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
+#include <functional>
 
 using namespace Theme;
 
@@ -50,6 +53,27 @@ namespace {
 
 constexpr QPoint kWelcomeTarget(560, 250);
 constexpr QPoint kWaitTarget(536, 190);
+// The smallest window the pages are laid out for; a smaller screen scrolls them.
+constexpr QSize kMinimumSize(710, 567);
+
+// Runs `action` after each resize of the widget it watches.
+class TResizeWatch : public QObject
+{
+public:
+    TResizeWatch(QWidget* watched, std::function<void()> action) : QObject(watched), FAction(std::move(action))
+    {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            FAction();
+        return false;
+    }
+
+private:
+    std::function<void()> FAction;
+};
 
 } // namespace
 
@@ -128,13 +152,14 @@ void TMainWindow::FormCreate()
 
     resize(898, 681);
     RestoreGeometryFromSettings();
+    connect(qApp, &QGuiApplication::primaryScreenChanged, this, [this]() { FitToScreen(false); });
     SetStatusLink(Message(QStringLiteral("StrStatusDisconnected"), QStringLiteral("Compresseur non connecté")), false);
     SetStatusActivity(QString());
 }
 
 void TMainWindow::BuildWindow()
 {
-    setMinimumSize(710, 567);
+    setMinimumSize(kMinimumSize);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Background);
@@ -145,9 +170,17 @@ void TMainWindow::BuildWindow()
     root->setSpacing(0);
     root->addWidget(BuildTitleBar());
 
-    FAreas = new QStackedWidget(this);
+    // Below the title bar everything scrolls when the screen is smaller than the
+    // pages' own minimum (a high scale on a small screen); otherwise it reflows.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("scrAreas"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->viewport()->setAutoFillBackground(false);
+    FAreas = new QStackedWidget(scroll);
     FAreas->setObjectName(QStringLiteral("stkAreas"));
-    root->addWidget(FAreas, 1);
+    scroll->setWidget(FAreas);
+    root->addWidget(scroll, 1);
 
     FWelcomePage =
         new THandPage(QStringLiteral("tsWelcome"), QStringLiteral("imgMain"), QStringLiteral(":/pages/welcome.svg"),
@@ -234,7 +267,8 @@ QWidget* TMainWindow::BuildSectionButtons(QWidget* parent)
     const QString buttonStyle = QStringLiteral(
         "QPushButton { background: #18A8C8; color: #26DCF9; border: none; font: bold 16px; text-align: center; }"
         "QPushButton:checked { background: #DEDEDE; color: #626262; }"
-        "QPushButton:hover:!checked { background: #1FB6D6; }");
+        "QPushButton:hover:!checked { background: #1FB6D6; }"
+        "QPushButton:focus { border: 2px dashed #626262; }");
     FMonitoringButton = new QPushButton(QStringLiteral("    MONITORING"), bar);
     FMonitoringButton->setObjectName(QStringLiteral("btnMonitoring"));
     FHistoryButton = new QPushButton(QStringLiteral("    HISTORIQUE"), bar);
@@ -246,7 +280,7 @@ QWidget* TMainWindow::BuildSectionButtons(QWidget* parent)
         button->setStyleSheet(buttonStyle);
         button->setIconSize(QSize(28, 28));
         button->setCursor(Qt::PointingHandCursor);
-        button->setFocusPolicy(Qt::NoFocus);
+        button->setFocusPolicy(Qt::StrongFocus);
         connect(button, &QPushButton::clicked, this, [this, button]() { SectionButtonClick(button); });
     }
     SetSectionPicture(FMonitoringButton, true);
@@ -257,15 +291,29 @@ QWidget* TMainWindow::BuildSectionButtons(QWidget* parent)
     FReportButton->setCheckable(true);
     FReportButton->setStyleSheet(buttonStyle);
     FReportButton->setCursor(Qt::PointingHandCursor);
-    FReportButton->setFocusPolicy(Qt::NoFocus);
+    FReportButton->setFocusPolicy(Qt::StrongFocus);
     connect(FReportButton, &QPushButton::clicked, this, &TMainWindow::ReportButtonClick);
     FMaintenanceButton = new QPushButton(QStringLiteral("MAINTENANCE"), bar);
     FMaintenanceButton->setObjectName(QStringLiteral("btnMaintenance"));
     FMaintenanceButton->setCheckable(true);
     FMaintenanceButton->setStyleSheet(buttonStyle);
     FMaintenanceButton->setCursor(Qt::PointingHandCursor);
-    FMaintenanceButton->setFocusPolicy(Qt::NoFocus);
+    FMaintenanceButton->setFocusPolicy(Qt::StrongFocus);
     connect(FMaintenanceButton, &QPushButton::clicked, this, &TMainWindow::MaintenanceButtonClick);
+    // Tab follows the bar from left to right.
+    setTabOrder(FMonitoringButton, FHistoryButton);
+    setTabOrder(FHistoryButton, FMaintenanceButton);
+    setTabOrder(FMaintenanceButton, FReportButton);
+    // Every section has its picture; the bar lays them out in this order.
+    FReportButton->setProperty("Tag", 2);
+    FMaintenanceButton->setProperty("Tag", 3);
+    FSectionButtons = {FMonitoringButton, FHistoryButton, FMaintenanceButton, FReportButton};
+    for (QPushButton* button : {FReportButton, FMaintenanceButton}) {
+        button->setIconSize(QSize(28, 28));
+        SetSectionPicture(button, false);
+        connect(button, &QPushButton::toggled, this, [this, button](bool on) { SetSectionPicture(button, on); });
+    }
+    new TResizeWatch(bar, [this]() { LayOutSectionButtons(); });
     return bar;
 }
 
@@ -283,6 +331,15 @@ QWidget* TMainWindow::BuildStatusLine()
     FStatusLink = MakeLabel(status, QStringLiteral("lblStatusLink"), QString(), 12, true, Grey);
     FStatusActivity = MakeLabel(status, QStringLiteral("lblStatusActivity"), QString(), 12, false, Grey);
     statusLayout->addWidget(FStatusLink);
+    FReconnectButton = new QPushButton(QStringLiteral("Reconnecter maintenant"), status);
+    FReconnectButton->setObjectName(QStringLiteral("btnReconnectNow"));
+    FReconnectButton->setCursor(Qt::PointingHandCursor);
+    FReconnectButton->setStyleSheet(QStringLiteral(
+        "QPushButton { background: #18A8C8; color: white; border: none; padding: 1px 10px; font: bold 12px; }"
+        "QPushButton:hover { background: #1FB6D6; } QPushButton:focus { outline: 2px solid #626262; }"));
+    FReconnectButton->hide();
+    connect(FReconnectButton, &QPushButton::clicked, this, &TMainWindow::ReconnectNowClick);
+    statusLayout->addWidget(FReconnectButton);
     statusLayout->addStretch(1);
     statusLayout->addWidget(FStatusActivity);
     return status;
@@ -317,6 +374,10 @@ void TMainWindow::showEvent(QShowEvent* event)
     if (FShownOnce)
         return;
     FShownOnce = true;
+    // The frame is known now, and the screen the window landed on.
+    FitToScreen(false);
+    if (QWindow* handle = windowHandle())
+        connect(handle, &QWindow::screenChanged, this, [this]() { FitToScreen(false); });
     // The dialogs run modally once the window is on the screen.
     QMetaObject::invokeMethod(this, &TMainWindow::FormShow, Qt::QueuedConnection);
 }
@@ -442,29 +503,42 @@ void TMainWindow::PlaceHands()
 
 void TMainWindow::resizeEvent(QResizeEvent* event)
 {
+    // On a narrow window the caption picture gives way to the logo and the flags.
+    if (auto* caption = findChild<QWidget*>(QStringLiteral("imgCaption"))) {
+        // Their fixed sizes: before the first layout their widths are not yet set.
+        const auto* logo = findChild<QWidget*>(QStringLiteral("imgLogo"));
+        const int flags = LanguageBar() ? LanguageBar()->minimumWidth() : 0;
+        const int needed = 24 + (logo ? logo->minimumWidth() : 0) + flags + caption->minimumWidth() + 3 * 12;
+        caption->setVisible(event->size().width() >= needed);
+    }
     TfBase::resizeEvent(event);
     LayOutSectionButtons();
 }
 
 void TMainWindow::LayOutSectionButtons()
 {
+    if (FSectionButtons.isEmpty())
+        return;
     const auto needed = [](QPushButton* button) {
         button->ensurePolished(); // the style sheet's font
         const int icon = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
         return QFontMetrics(button->font()).horizontalAdvance(button->text()) + icon + 24;
     };
-    // Monitoring takes half the width as long as the other three sections fit
-    // in the other half; history then keeps what maintenance and report (the
-    // visit's last step, at the right end) leave.
-    const int report = needed(FReportButton);
-    const int maintenance = needed(FMaintenanceButton);
-    const int right = needed(FHistoryButton) + report + maintenance;
-    const int monitoring = std::max(std::min(width() / 2, width() - right), needed(FMonitoringButton));
-    FMonitoringButton->setGeometry(0, 0, monitoring, 46);
-    const int history = width() - monitoring - report - maintenance;
-    FHistoryButton->setGeometry(monitoring, 0, history, 46);
-    FMaintenanceButton->setGeometry(monitoring + history, 0, maintenance, 46);
-    FReportButton->setGeometry(width() - report, 0, report, 46);
+    // Each section gets the same room; the bar is never narrower than the widest
+    // section needs times their number, so the layouts above it scroll instead.
+    int widest = 0;
+    for (QPushButton* button : std::as_const(FSectionButtons))
+        widest = std::max(widest, needed(button));
+    QWidget* bar = FSectionButtons.first()->parentWidget();
+    const int count = int(FSectionButtons.size());
+    bar->setMinimumWidth(widest * count);
+    const int width = bar->width();
+    int x = 0;
+    for (int i = 0; i < count; ++i) {
+        const int right = width * (i + 1) / count;
+        FSectionButtons.at(i)->setGeometry(x, 0, right - x, bar->height());
+        x = right;
+    }
     // The pages get their final sizes once the layouts ran.
     QMetaObject::invokeMethod(this, &TMainWindow::PlaceHands, Qt::QueuedConnection);
 }
@@ -510,14 +584,45 @@ bool TMainWindow::FormCloseQuery()
 
 void TMainWindow::RestoreGeometryFromSettings()
 {
-    if (!KelmorSettings)
-        return;
-    const QByteArray saved = QByteArray::fromBase64(
-        KelmorSettings->ReadString(QStringLiteral("WINDOW"), QStringLiteral("GEOMETRY"), QString()).toLatin1());
-    if (saved.isEmpty() || !restoreGeometry(saved)) {
-        if (const QScreen* screen = QGuiApplication::primaryScreen())
-            move(screen->availableGeometry().center() - rect().center());
+    bool restored = false;
+    if (KelmorSettings) {
+        const QByteArray saved = QByteArray::fromBase64(
+            KelmorSettings->ReadString(QStringLiteral("WINDOW"), QStringLiteral("GEOMETRY"), QString()).toLatin1());
+        restored = !saved.isEmpty() && restoreGeometry(saved);
     }
+    FitToScreen(!restored);
+}
+
+void TMainWindow::FitToScreen(bool centre)
+{
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    // The window manager's frame, once the window has one.
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                         outer.bottom() - inner.bottom());
+    const QRect room = available.marginsRemoved(frame);
+    if (room.width() <= 0 || room.height() <= 0)
+        return;
+    // Never larger than the screen; the design minimum only where it fits.
+    setMinimumSize(kMinimumSize.boundedTo(room.size()));
+    QRect g = inner;
+    g.setSize(g.size().boundedTo(room.size()).expandedTo(minimumSize()));
+    if (centre)
+        g.moveCenter(room.center());
+    if (g.right() > room.right())
+        g.moveRight(room.right());
+    if (g.bottom() > room.bottom())
+        g.moveBottom(room.bottom());
+    if (g.left() < room.left())
+        g.moveLeft(room.left());
+    if (g.top() < room.top())
+        g.moveTop(room.top());
+    if (g != inner)
+        setGeometry(g);
 }
 
 void TMainWindow::SaveGeometryToSettings()

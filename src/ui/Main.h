@@ -135,6 +135,10 @@ public:
     void InitKelmor();
     // Connects to the stored default device.
     void ConnectToBT();
+    // "Reconnect now" of the status line, shown while the pump is lost: tries
+    // it at once instead of after the pause.
+    void ReconnectNowClick();
+    QPushButton* ReconnectButton() const { return FReconnectButton; }
     // Bytes received from the pump.
     void BTClientData(const QByteArray& bytes);
     void OnMonitorTrameReceived(const TMonitorTrame& iTrame);
@@ -209,6 +213,9 @@ private:
     void WriteExportFolder(const QString& folder);
     void ShowMessage(bool error, const QString& text);
     void RestoreGeometryFromSettings();
+    // Keeps the window on its screen's available area, never larger than it,
+    // its minimum bounded by it; `centre` places it in the middle.
+    void FitToScreen(bool centre);
     void SaveGeometryToSettings();
 
     // The pump: what the rest of the window asks of the connection.
@@ -218,6 +225,7 @@ private:
     void PumpTestEnded();
     void PumpStopWatchingDisconnect();
     void PumpLost();
+    void PumpLiveChanged(bool live);
     void HistoryStarted(int total);
     void HistoryProgress(const THistoryTrame& event, int received, int total);
     void HistoryFailed(const QString& reason);
@@ -231,6 +239,8 @@ private:
     QPushButton* FHistoryButton = nullptr;
     QPushButton* FReportButton = nullptr;
     QPushButton* FMaintenanceButton = nullptr;
+    // The section buttons from left to right; each takes the same share of the bar.
+    QList<QPushButton*> FSectionButtons;
     QStackedWidget* FPages = nullptr; // the pages of the working area
     TMonitoringPage* FMonitoringPage = nullptr;
     TReportPage* FReportPage = nullptr;
@@ -242,6 +252,7 @@ private:
     TMaintenancePage* FMaintenancePage = nullptr;
     QLabel* FStatusLink = nullptr;
     QLabel* FStatusActivity = nullptr;
+    QPushButton* FReconnectButton = nullptr;
     QTimer* FCountdownTimer = nullptr;
 
     QList<TRecentMessage> FRecentMessages;

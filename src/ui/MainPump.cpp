@@ -27,6 +27,7 @@
 #include "UsageStats.h"
 
 #include <QFileInfo>
+#include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
@@ -44,13 +45,26 @@ void TMainWindow::BindPumpLink()
     TPumpLink* link = FConnection->BTClient();
     // The monitoring page turns live again with the first frame, not with the
     // link: until then it would show the values from before the drop.
+    // An open link is not yet a pump that talks: "connected" waits for its frames.
     connect(FConnection, &TPumpSession::connected, this, [this]() {
-        SetStatusLink(
-            Status(QStringLiteral("StrStatusConnected"), QStringLiteral("Compresseur %1 connecté"), {FConnectedName}),
-            true);
+        FReconnectButton->hide();
+        FStatusActivity->show();
+        if (FConnection->ModeTest()) {
+            // The test's own exchanges prove the pump; it sends no monitoring frames meanwhile.
+            SetStatusLink(Status(QStringLiteral("StrStatusTestLink"),
+                                 QStringLiteral("Compresseur %1 : liaison ouverte pour le test"), {FConnectedName}),
+                          true);
+            SetStatusActivity(QString()); // the test page tells its progress
+            return;
+        }
+        SetStatusLink(Status(QStringLiteral("StrStatusLinkOpen"),
+                             QStringLiteral("Compresseur %1 : liaison ouverte, pas encore de données"),
+                             {FConnectedName}),
+                      false);
         SetStatusActivity(
             Status(QStringLiteral("StrStatusWaitingData"), QStringLiteral("En attente des données du compresseur")));
     });
+    connect(FConnection, &TPumpSession::liveChanged, this, &TMainWindow::PumpLiveChanged);
     connect(link, &TPumpLink::errorOccurred, this, [this](const QString& message) {
         if (gLog)
             gLog->LogD(QStringLiteral("Connexion impossible : ") + message);
@@ -73,12 +87,46 @@ void TMainWindow::BindPumpLink()
     connect(FConnection, &TPumpSession::reconnecting, this, &TMainWindow::PumpReconnecting);
 }
 
+void TMainWindow::PumpLiveChanged(bool live)
+{
+    FHeader->setLive(live);
+    if (live) {
+        SetStatusLink(
+            Status(QStringLiteral("StrStatusConnected"), QStringLiteral("Compresseur %1 connecté"), {FConnectedName}),
+            true);
+        return;
+    }
+    // Frames stopped: the values on screen are the last ones, no longer the pump's.
+    FMonitoringPage->setLive(false);
+    FCountdownTimer->stop();
+    FLastMonitorTimerValue = -1;
+    if (FConnection->Lost() || !BTClient()->isConnected())
+        return; // the loss tells its own story
+    SetStatusLink(Status(QStringLiteral("StrStatusNoData"),
+                         QStringLiteral("Compresseur %1 : liaison ouverte, aucune donnée reçue"), {FConnectedName}),
+                  false);
+}
+
+void TMainWindow::ReconnectNowClick()
+{
+    if (!FConnection->Lost())
+        return;
+    SetStatusLink(Status(QStringLiteral("StrStatusConnecting"), QStringLiteral("Connexion au compresseur %1..."),
+                         {FConnectedName}),
+                  false);
+    FConnection->ReconnectNow();
+}
+
 void TMainWindow::PumpLost()
 {
     // Nothing shown may look live while the pump is away.
     FMonitoringPage->setLive(false);
+    FHeader->setLive(false);
     FCountdownTimer->stop();
     FLastMonitorTimerValue = -1;
+    // The button takes the activity's place: the link's text already says the pump is lost.
+    FReconnectButton->show();
+    FStatusActivity->hide();
     FMaintenancePage->PumpLost();
     SetStatusActivity(
         Status(QStringLiteral("StrStatusLinkLost"), QStringLiteral("Liaison perdue avec le compresseur")));
@@ -214,6 +262,10 @@ void TMainWindow::HistoryStarted(int total)
     FLastMonitorTimerValue = -1;
 
     FHistoryPage->BeginDownload(FDownload->Header());
+    // The new upload's progress replaces whatever showed; the old table is gone.
+    SetSectionPicture(FMonitoringButton, false);
+    SetSectionPicture(FHistoryButton, true);
+    ShowMonitorPage(FHistoryPage->InstructionPage());
     SetStatusActivity(Status(QStringLiteral("StrStatusHistoryDownload"),
                              QStringLiteral("Téléchargement de l'historique : %1 / %2"),
                              {QString::number(0), QString::number(total)}));

@@ -102,8 +102,12 @@ bool TMaintenancePage::WriteCounters()
                 QStringLiteral("OK (rien à écrire)"));
         return true;
     }
-    if (!confirmWrite(question))
+    if (!confirmWrite(question)) {
+        // Declined: the fields show again what the pump holds.
+        for (int i = 0; i < 4; ++i)
+            setCounterValue(i, before.at(i));
         return false;
+    }
     setRunning(QStringLiteral("StrMaintWriting"), QStringLiteral("Écriture en cours..."));
     for (const int i : changed) {
         if (!FEngine->UpdateUserCounter(TUserCounter(USER_1 + i), wanted.at(i)) || !keepGoing()) {

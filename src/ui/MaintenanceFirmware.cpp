@@ -9,6 +9,8 @@
 
 #include <QFileInfo>
 
+#include <utility>
+
 namespace {
 
 QString firmwareVersion(const QString& fileName)
@@ -17,7 +19,81 @@ QString firmwareVersion(const QString& fileName)
     return name.contains(QLatin1String("KELMOR6_V")) ? getUpdateFileVersion(fileName) : QStringLiteral("?");
 }
 
+// Line (from 1) and column (from 1) of byte `at` of `text`.
+std::pair<int, int> lineAndColumn(const QByteArray& text, qsizetype at)
+{
+    const QByteArray before = text.left(at);
+    const qsizetype lastBreak = before.lastIndexOf('\n');
+    return {int(before.count('\n')) + 1, int(at - lastBreak)};
+}
+
+bool isHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
 } // namespace
+
+// What is wrong with a firmware image, in the technician's words: where (the
+// line) and what, never the file's raw bytes. Empty when the image is whole.
+QStringList TMaintenancePage::firmwareProblem(const QByteArray& content) const
+{
+    qsizetype size = content.size();
+    if (content.endsWith("\r\n"))
+        size -= 2;
+    else if (content.endsWith('\n') || content.endsWith('\r'))
+        size -= 1;
+    if (size <= 0)
+        return {QStringLiteral("StrMaintImageEmpty"), QStringLiteral("le fichier est vide.")};
+    qsizetype digits = 0;
+    qsizetype firstBreak = -1;
+    QByteArray hex;
+    hex.reserve(size);
+    for (qsizetype i = 0; i < size; ++i) {
+        const char c = content.at(i);
+        if (isHexDigit(c)) {
+            ++digits;
+            hex.append(c);
+            continue;
+        }
+        // Line breaks are told last: the lines' numbers lead to a worse fault first.
+        if (c == '\n' || c == '\r') {
+            if (firstBreak < 0)
+                firstBreak = i;
+            continue;
+        }
+        const auto [line, column] = lineAndColumn(content, i);
+        const auto byte = uint8_t(c);
+        if (byte < 0x20 || byte >= 0x7F)
+            return {QStringLiteral("StrMaintImageBinary"),
+                    QStringLiteral("ligne %1 : ce n'est pas un fichier texte de chiffres hexadécimaux (un fichier "
+                                   "chiffré ou d'un autre appareil ?)."),
+                    QString::number(line)};
+        return {QStringLiteral("StrMaintImageBadChar"),
+                QStringLiteral("ligne %1, colonne %2 : « %3 » n'est pas un chiffre hexadécimal."),
+                QString::number(line), QString::number(column), QString(QLatin1Char(c))};
+    }
+    if (digits % 2 != 0)
+        return {QStringLiteral("StrMaintImageOdd"),
+                QStringLiteral("ligne %1 : le dernier octet n'a qu'un chiffre, le fichier est coupé."),
+                QString::number(lineAndColumn(content, size).first)};
+    // Each frame: two length bytes, then that many bytes.
+    const QByteArray bytes = QByteArray::fromHex(hex);
+    for (qsizetype at = 0; at < bytes.size();) {
+        const qsizetype length =
+            at + 2 <= bytes.size() ? qsizetype(uint8_t(bytes.at(at))) * 256 + uint8_t(bytes.at(at + 1)) : -1;
+        if (length < 0 || at + 2 + length > bytes.size())
+            return {QStringLiteral("StrMaintImageTruncated"),
+                    QStringLiteral("ligne %1 : la dernière trame est incomplète, le fichier est coupé."),
+                    QString::number(lineAndColumn(content, size).first)};
+        at += 2 + length;
+    }
+    if (firstBreak >= 0)
+        return {QStringLiteral("StrMaintImageLines"),
+                QStringLiteral("ligne %1 : l'image doit tenir sur une seule ligne de chiffres hexadécimaux."),
+                QString::number(lineAndColumn(content, firstBreak).first)};
+    return {};
+}
 
 // ------------------------------------------------------------------ firmware
 
@@ -56,11 +132,23 @@ bool TMaintenancePage::SendFirmware()
         why = e.message();
     }
     if (!why.isEmpty()) {
-        fail({QStringLiteral("StrMaintBadImage"),
-              QStringLiteral("Fichier refusé %1 : ce n'est pas une image de logiciel entière (%2)."),
-              {name, why},
-              {}},
-             QStringLiteral("REFUSE (%1)").arg(why));
+        // Said as the technician can act on it; the log keeps the engine's own words.
+        QByteArray content;
+        try {
+            content = BoundedInput::ReadFile(FFirmwareFile, BoundedInput::FirmwareFileLimit);
+        } catch (const TFileError&) {
+        }
+        const QStringList problem = content.isEmpty() && !QFileInfo(FFirmwareFile).exists()
+                                        ? QStringList{QStringLiteral("StrMaintImageMissing"),
+                                                      QStringLiteral("le fichier est introuvable ou illisible.")}
+                                        : firmwareProblem(content);
+        TText t{QStringLiteral("StrMaintBadImageWhy"),
+                QStringLiteral("Fichier refusé %1 : ce n'est pas une image de logiciel entière."),
+                {name},
+                {}};
+        if (!problem.isEmpty())
+            t.lines << problem;
+        fail(t, QStringLiteral("REFUSE (%1)").arg(why));
         return false;
     }
     const int frames = int(image.frames().size());

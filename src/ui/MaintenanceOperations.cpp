@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QTabWidget>
 
 namespace {
 
@@ -43,6 +44,12 @@ void TMaintenancePage::prepare(const QString& what, const QString& action, const
     FWhat = what;
     FAction = action;
     FDetail = detail;
+    // Its verdict shows on its own tab, which comes to the front.
+    FResultTab = action.contains(QLatin1String("VERSIONS"))     ? 0
+                 : action.contains(QLatin1String("PARAMETERS")) ? 1
+                 : action.contains(QLatin1String("COUNTERS"))   ? 2
+                                                                : 3;
+    FTabs->setCurrentIndex(FResultTab);
     FDropped = false;
     FStopped = false;
     FProgressText = {};

@@ -147,6 +147,9 @@ void TMaintenancePage::build()
     FTabs->addTab(buildCountersTab(), QString());
     FTabs->addTab(buildFirmwareTab(), QString());
     root->addWidget(FTabs, 1);
+    connect(FTabs, &QTabWidget::currentChanged, this, &TMaintenancePage::showResult);
+    // The window's look: its blue buttons, its greys, its bold titles.
+    setStyleSheet(Theme::PageStyle());
 
     FGuideLabel = MakeLabel(this, QStringLiteral("lblMaintenanceGuide"), QString(), 14, true, Orange);
     FGuideLabel->setWordWrap(true);
@@ -184,7 +187,7 @@ QWidget* TMaintenancePage::buildVersionsTab()
     FMattressType = MakeLabel(tab, QStringLiteral("lblMaintenanceMattressType"), QString(), 13, false, Grey);
     row->addWidget(FMattressType, 1);
     layout->addLayout(row);
-    FVersionTable = makeTable(tab, QStringLiteral("tblMaintenanceVersions"), 4);
+    FVersionTable = makeTable(tab, QStringLiteral("tblMaintenanceVersions"), 5);
     layout->addWidget(FVersionTable, 1);
     return tab;
 }
@@ -200,7 +203,7 @@ QWidget* TMaintenancePage::buildParametersTab()
     FParamKindBox->setObjectName(QStringLiteral("cbParamKind"));
     FParamKindBox->addItem(QString());
     for (const QString& prefix : Maintenance::mattressPrefixes())
-        FParamKindBox->addItem(prefix);
+        FParamKindBox->addItem(MattressKindName(prefix), prefix);
     connect(FParamKindBox, &QComboBox::activated, this, [this](int index) { setParameterKind(index); });
     fileRow->addWidget(FParamKindBox);
     FParamFileLabel = MakeLabel(tab, QStringLiteral("lblParamFile"), QString(), 13, false, Grey);
@@ -250,7 +253,10 @@ QWidget* TMaintenancePage::buildCountersTab()
                         i, 0);
         auto* spin = new QSpinBox(tab);
         spin->setObjectName(QStringLiteral("spnCounter%1").arg(i + 1));
-        spin->setRange(0, 65535);
+        // Empty until read: a 0 would pass for the pump's value.
+        spin->setRange(-1, 65535);
+        spin->setSpecialValueText(QStringLiteral("–"));
+        spin->setValue(-1);
         spin->setMinimumWidth(120);
         grid->addWidget(spin, i, 1);
         FCounters << spin;
@@ -317,11 +323,23 @@ void TMaintenancePage::Retranslate()
                                                                     "techniciens autorisés pour lui."));
     for (QPushButton* button : {FWriteButton, FCountersWriteButton, FFirmwareButton})
         button->setToolTip(notAllowed);
+    // Each number says where it comes from: the version the pump reports, and
+    // apart from the newest file's name, the version that file carries.
     FVersionTable->setHorizontalHeaderLabels(
         {text(QStringLiteral("StrMaintColItem"), QStringLiteral("Élément")),
-         text(QStringLiteral("StrMaintColPump"), QStringLiteral("Compresseur")),
+         text(QStringLiteral("StrMaintColPumpVersion"), QStringLiteral("Version du compresseur")),
          text(QStringLiteral("StrMaintColNewest"), QStringLiteral("Fichier le plus récent")),
+         text(QStringLiteral("StrMaintColFileVersion"), QStringLiteral("Version du fichier")),
          text(QStringLiteral("StrMaintColState"), QStringLiteral("État"))});
+    for (int i = 0; i < FCounters.size(); ++i) {
+        const QString tip = text(QStringLiteral("StrMaintCounterTip"),
+                                 QStringLiteral("Le compresseur ne nomme pas ce compteur : c'est l'adresse %1 de "
+                                                "ses paramètres."))
+                                .arg(USER_1 + i);
+        FCounters.at(i)->setToolTip(tip);
+        if (QLabel* label = findChild<QLabel*>(QStringLiteral("lblCounter%1").arg(i + 1)))
+            label->setToolTip(tip);
+    }
     FDiffTable->setHorizontalHeaderLabels({text(QStringLiteral("StrMaintColPosition"), QStringLiteral("Position")),
                                            text(QStringLiteral("StrMaintColName"), QStringLiteral("Nom")),
                                            text(QStringLiteral("StrMaintColAddress"), QStringLiteral("Adresse")),
@@ -348,9 +366,28 @@ QString TMaintenancePage::GuideText() const
     return FGuideLabel->isHidden() ? QString() : FGuideLabel->text();
 }
 
+bool TMaintenancePage::ResultShown() const
+{
+    return !FResultLabel->isHidden();
+}
+
+QString TMaintenancePage::MattressKindName(const QString& prefix)
+{
+    QString name = prefix;
+    if (name.startsWith(QLatin1String("VKLM6_")))
+        name.remove(0, 6);
+    if (name.endsWith(QLatin1String("_V")))
+        name.chop(2);
+    if (name.startsWith(QLatin1String("MA_")))
+        name.remove(0, 3);
+    return name.replace(u'_', u' ');
+}
+
 void TMaintenancePage::showResult()
 {
     FResultLabel->setText(render(FResult));
+    // A verdict belongs to the tab of its operation.
+    FResultLabel->setVisible(FResultTab < 0 || FTabs->currentIndex() == FResultTab);
     QPalette pal = FResultLabel->palette();
     pal.setColor(QPalette::WindowText, FOutcome == TOutcome::Failure   ? kFailure
                                        : FOutcome == TOutcome::Success ? Green
@@ -383,7 +420,7 @@ void TMaintenancePage::fillVersionTable()
             item = text(QStringLiteral("StrMaintCompressor"), QStringLiteral("Paramètres compresseur"));
         else
             item = text(QStringLiteral("StrMaintMattress"), QStringLiteral("Paramètres support %1"))
-                       .arg(row.Kind == QLatin1String("mattress") ? QString() : row.Kind)
+                       .arg(row.Kind == QLatin1String("mattress") ? QString() : MattressKindName(row.Kind))
                        .trimmed();
         QString state;
         QColor colour = Grey;
@@ -409,8 +446,9 @@ void TMaintenancePage::fillVersionTable()
         FVersionTable->setItem(r, 0, cell(item));
         FVersionTable->setItem(r, 1, cell(row.PumpVersion));
         FVersionTable->setItem(r, 2, cell(row.File.isEmpty() ? QStringLiteral("-") : row.File));
-        FVersionTable->setItem(r, 3, cell(state, colour));
-        FVersionTable->item(r, 3)->setData(Qt::UserRole, int(row.State));
+        FVersionTable->setItem(r, 3, cell(row.FileVersion.isEmpty() ? QStringLiteral("-") : row.FileVersion));
+        FVersionTable->setItem(r, 4, cell(state, colour));
+        FVersionTable->item(r, 4)->setData(Qt::UserRole, int(row.State));
     }
     fitColumns(FVersionTable);
 }
@@ -485,6 +523,7 @@ void TMaintenancePage::proposeFiles()
                         : NewestMattressFile(FUpdateFolder, Maintenance::mattressPrefixes().value(FParamKind - 1));
     FParamFile = param.isEmpty() ? QString() : dir.filePath(param);
     showParamFile();
+    updateButtons();
     const QString firmware = NewestFirmwareFile(FUpdateFolder);
     setFirmwareFile(firmware.isEmpty() ? QString() : dir.filePath(firmware));
 }
@@ -498,6 +537,7 @@ void TMaintenancePage::setParameterKind(int kind)
 void TMaintenancePage::setParameterFile(const QString& fileName)
 {
     FParamFile = fileName;
+    updateButtons();
     // A file named as the update files are says its kind; any other keeps the kind chosen.
     QString prefix;
     getMastressFileVersion(fileName, prefix);
@@ -511,6 +551,7 @@ void TMaintenancePage::setParameterFile(const QString& fileName)
 void TMaintenancePage::setFirmwareFile(const QString& fileName)
 {
     FFirmwareFile = fileName;
+    updateButtons();
     FFirmwareFileLabel->setText(fileName.isEmpty() ? text(QStringLiteral("StrNoFile"), QStringLiteral("Aucun fichier"))
                                                    : QFileInfo(fileName).fileName());
     FFirmwareFileLabel->setToolTip(fileName);
@@ -520,6 +561,10 @@ void TMaintenancePage::setCounterValue(int counter, int value)
 {
     if (counter >= 0 && counter < FCounters.size())
         FCounters.at(counter)->setValue(value);
+    if (value >= 0 && !FCountersKnown) {
+        FCountersKnown = true;
+        updateButtons();
+    }
 }
 
 int TMaintenancePage::CounterValue(int counter) const
@@ -538,14 +583,18 @@ void TMaintenancePage::setWritesAllowed(bool allowed)
 
 void TMaintenancePage::updateButtons()
 {
+    // A button is offered only when it can act: idle, with its file, its values.
     const bool idle = !FEngine;
-    for (QPushButton* button :
-         {FReadVersionsButton, FCompareButton, FCountersReadButton, FParamOtherButton, FFirmwareOtherButton})
+    const bool paramFile = !FParamFile.isEmpty();
+    const bool firmwareFile = !FFirmwareFile.isEmpty();
+    for (QPushButton* button : {FReadVersionsButton, FCountersReadButton, FParamOtherButton, FFirmwareOtherButton})
         button->setEnabled(idle);
-    for (QPushButton* button : {FWriteButton, FCountersWriteButton, FFirmwareButton})
-        button->setEnabled(idle && FWritesAllowed);
+    FCompareButton->setEnabled(idle && paramFile);
+    FWriteButton->setEnabled(idle && FWritesAllowed && paramFile);
+    FCountersWriteButton->setEnabled(idle && FWritesAllowed && FCountersKnown);
+    FFirmwareButton->setEnabled(idle && FWritesAllowed && firmwareFile);
     for (QSpinBox* spin : FCounters)
-        spin->setReadOnly(!idle || !FWritesAllowed);
+        spin->setReadOnly(!idle || !FWritesAllowed || !FCountersKnown);
     FParamKindBox->setEnabled(idle);
     FStopButton->setVisible(!idle);
     FProgress->setVisible(!idle);

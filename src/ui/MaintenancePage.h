@@ -111,6 +111,14 @@ public:
     QTableWidget* DiffTable() const { return FDiffTable; }
     QCheckBox* ShowUnchanged() const { return FShowUnchanged; }
     QTabWidget* Tabs() const { return FTabs; }
+    // The tab whose operation gave the verdict shown (-1 before any): the
+    // verdict shows on that tab only.
+    int ResultTab() const { return FResultTab; }
+    bool ResultShown() const;
+    // A readable name of a mattress parameter file prefix ("VKLM6_MA_MAX_V" gives "MAX").
+    static QString MattressKindName(const QString& prefix);
+    // Whether the counters were read from the pump (their fields are empty before).
+    bool CountersKnown() const { return FCountersKnown; }
     QProgressBar* Progress() const { return FProgress; }
 
 private:
@@ -158,6 +166,9 @@ private:
     // lost meanwhile, with the operation already ended.
     bool confirmWrite(const TText& t);
     bool readCounterValues(QList<int>& values, QString& error);
+    // What is wrong with a firmware image as a message line (key, French,
+    // values); empty when it is whole.
+    QStringList firmwareProblem(const QByteArray& content) const;
     // Loads the chosen parameter file; a refused one is the operation's verdict.
     bool loadParameters(class TParamFile& table);
     // The rows of the last diff once the pump holds the file, but for `mismatches`.
@@ -175,6 +186,8 @@ private:
     QString FDetail; // its detail (the file), the verdict added
 
     TOutcome FOutcome = TOutcome::None;
+    int FResultTab = -1;
+    bool FCountersKnown = false;
     TText FResult;
     TText FGuide;
     TText FProgressText;

@@ -34,29 +34,13 @@ void AddReportStat(int id, const QString& action)
     }
 }
 
-// The date and time of a data file as the window's language writes them: the
-// workstation's format when its locale speaks that language, else the
-// language's own (a "C" locale would otherwise give the dates in English).
+// The date and time of a data file as every page of the window writes them.
 QString fileDateText(const QString& fileName, const QString& fallback)
 {
     const QFileInfo info(GetDataAppDataDirectory() + BareFileName(fileName));
     if (fileName.isEmpty() || !info.exists())
         return fallback;
-    const QString code = TfBase::LanguageCode(KelmorSettings ? KelmorSettings->getLanguage() : 0);
-    static const QMap<QString, QLocale> byLanguage{
-        {QStringLiteral("fr"), QLocale(QLocale::French, QLocale::France)},
-        {QStringLiteral("gb"), QLocale(QLocale::English, QLocale::UnitedKingdom)},
-        {QStringLiteral("de"), QLocale(QLocale::German, QLocale::Germany)},
-        {QStringLiteral("es"), QLocale(QLocale::Spanish, QLocale::Spain)}};
-    const QLocale window = byLanguage.value(code, byLanguage.value(QStringLiteral("fr")));
-    const QLocale system = QLocale::system();
-    const QLocale locale = system.language() == window.language() ? system : window;
-    const QDateTime t = info.lastModified();
-    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
-    // Without the time zone Qt appends to the long format.
-    static const QRegularExpression zone(QStringLiteral("\\s*\\bt+\\b"));
-    timeFormat.remove(zone);
-    return locale.toString(t.date(), QLocale::ShortFormat) + u' ' + locale.toString(t.time(), timeFormat.trimmed());
+    return Theme::DateTimeText(info.lastModified(), KelmorSettings ? KelmorSettings->getLanguage() : 0);
 }
 
 using Theme::MakeLabel;
@@ -118,10 +102,14 @@ TReportPage::TReportPage(QWidget* parent) : QWidget(parent)
     // Files panel, right: title, date of the file, refresh button.
     auto* files = new QGridLayout;
     files->setVerticalSpacing(6);
+    files->setHorizontalSpacing(12);
     auto filePanel = [&](int at, const QString& titleName, const QString& title, const QString& labelName,
                          const QString& buttonName, QLabel*& label, TImageButton*& button) {
         files->addWidget(MakeLabel(this, titleName, title, 15, true, kBlue), at, 0);
         label = MakeLabel(this, labelName, QString(), 13, false, kGrey);
+        // A long date wraps beside its button rather than running under it.
+        label->setWordWrap(true);
+        label->setMinimumWidth(120);
         files->addWidget(label, at + 1, 0);
         button = makeButton(this, buttonName, QSize(56, 56));
         files->addWidget(button, at, 1, 2, 1);

@@ -9,7 +9,9 @@
 #include <QFrame>
 #include <QIcon>
 #include <QLabel>
+#include <QLocale>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace Theme {
@@ -149,4 +151,40 @@ TBusyCursor::TBusyCursor()
 TBusyCursor::~TBusyCursor()
 {
     QApplication::restoreOverrideCursor();
+}
+
+QString Theme::DateTimeText(const QDateTime& when, int language)
+{
+    static const QLocale byLanguage[] = {
+        QLocale(QLocale::French, QLocale::France), QLocale(QLocale::English, QLocale::UnitedKingdom),
+        QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::Spanish, QLocale::Spain)};
+    const QLocale window = byLanguage[language >= 0 && language < 4 ? language : 0];
+    const QLocale system = QLocale::system();
+    const QLocale locale = system.language() == window.language() ? system : window;
+    // The long time without the zone Qt puts in it, with the brackets some
+    // languages put around it ("H:mm:ss (t)").
+    static const QRegularExpression zone(QStringLiteral("\\s*[\\(\\[]?\\s*\\bt+\\b\\s*[\\)\\]]?"));
+    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
+    timeFormat.remove(zone);
+    return locale.toString(when.date(), QLocale::ShortFormat) + u' ' +
+           locale.toString(when.time(), timeFormat.trimmed());
+}
+
+QString Theme::PageStyle()
+{
+    return QStringLiteral(
+        "QPushButton { background: #18A8C8; color: white; border: 2px solid #18A8C8; border-radius: 3px;"
+        " padding: 4px 14px; font: bold 13px; }"
+        "QPushButton:hover { background: #1FB6D6; border-color: #1FB6D6; }"
+        "QPushButton:pressed { background: #00A093; border-color: #00A093; }"
+        "QPushButton:disabled { background: #DEDEDE; border-color: #DEDEDE; color: #9AA0A6; }"
+        "QPushButton:focus { border: 2px dashed #626262; }"
+        "QTabWidget::pane { border: 2px solid #DEDEDE; background: white; top: -2px; }"
+        "QTabBar::tab { background: #DEDEDE; color: #626262; padding: 6px 18px; font: bold 13px; margin-right: 2px; }"
+        "QTabBar::tab:selected { background: #18A8C8; color: white; }"
+        "QTabBar::tab:focus { text-decoration: underline; }"
+        "QHeaderView::section { background: #DEDEDE; color: #626262; font: bold 12px; border: none;"
+        " border-right: 1px solid white; padding: 4px; }"
+        "QTableWidget { gridline-color: #DEDEDE; color: #626262; background: white; }"
+        "QComboBox, QSpinBox { color: #626262; font: 13px; padding: 2px 6px; }");
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QDateTime>
 #include <QFont>
 #include <QString>
 
@@ -24,6 +25,16 @@ inline const QColor Green{0x00, 0xA0, 0x93};      // set point, dial borders
 inline const QColor Orange{0xF2, 0x9A, 0x52};     // measured pressure
 inline const QColor Cyan{0x26, 0xDC, 0xF9};       // section button texts, mattress cells
 inline const QColor Background{0xF4, 0xF6, 0xF7}; // behind the pages
+
+// The style sheet of a page made of standard controls (buttons, tabs, tables,
+// fields), so that it looks like the window's own pages.
+QString PageStyle();
+
+// A date and time as every page of the window writes them in the window's
+// language (0 fr, 1 gb, 2 de, 3 es): the workstation's short date and long
+// time when its locale speaks that language, else the language's own; never
+// a time zone or its brackets.
+QString DateTimeText(const QDateTime& when, int language);
 
 // The device pixel ratio pictures are drawn for (1 without a GUI application).
 qreal PixelRatio();

@@ -3,9 +3,9 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-namespace {
+#include <algorithm>
 
-const QColor kLabelGrey(0x62, 0x62, 0x62);
+namespace {
 
 QFont labelFont()
 {
@@ -15,9 +15,19 @@ QFont labelFont()
     return font;
 }
 
+constexpr int kLabelPadding = 3;
+
 } // namespace
 
 TFlatGauge::TFlatGauge(QWidget* parent) : TGauge(parent) {}
+
+QSize TFlatGauge::minimumSizeHint() const
+{
+    // Room for the widest usual label ("100") and a readable column.
+    const QFontMetrics metrics(labelFont());
+    const int margin = 4 * FBorderWidth;
+    return {metrics.horizontalAdvance(QStringLiteral("100")) + margin + 4, metrics.height() * 3 + margin};
+}
 
 QRect TFlatGauge::InnerRect() const
 {
@@ -25,37 +35,50 @@ QRect TFlatGauge::InnerRect() const
     return QRect(QPoint(margin, margin), QPoint(width() - margin - 1, height() - margin - 1));
 }
 
-QRect TFlatGauge::WhiteRect() const
+QRect TFlatGauge::FillRect() const
 {
     const QRect inner = InnerRect();
-    const int innerHeight = inner.height();
+    const int innerHeight = std::max(0, inner.height());
     // The product is taken as a 32-bit integer (wrapping, never undefined), then
-    // divided as a real and truncated toward zero.
+    // divided as a real and truncated toward zero; the column stays in the bar.
     const auto product = static_cast<qint32>(static_cast<quint32>(qint64(innerHeight) * qint64(FPosition)));
-    const int white = int(double(product) / 100.0);
-    if (white <= 0)
-        return QRect(inner.left(), inner.top() + innerHeight, inner.width(), 0);
-    return QRect(inner.left(), inner.top() + innerHeight - white, inner.width(), white);
+    const int filled = std::clamp(int(double(product) / 100.0), 0, innerHeight);
+    return QRect(inner.left(), inner.top() + innerHeight - filled, inner.width(), filled);
+}
+
+bool TFlatGauge::LabelInsideFill() const
+{
+    const QFontMetrics metrics(labelFont());
+    return FillRect().height() >= metrics.height() + 2 * kLabelPadding;
+}
+
+QRect TFlatGauge::LabelRect() const
+{
+    const QFontMetrics metrics(labelFont());
+    const QString label = QString::number(FPosition);
+    const QRect inner = InnerRect();
+    const QRect fill = FillRect();
+    const int w = std::min(metrics.horizontalAdvance(label), inner.width());
+    const int h = std::min(metrics.height(), inner.height());
+    const int x = inner.left() + (inner.width() - w) / 2;
+    // Inside the column near its top, or standing on it; always in the bar.
+    int y = LabelInsideFill() ? fill.top() + kLabelPadding : fill.top() - kLabelPadding - h;
+    y = std::clamp(y, inner.top(), std::max(inner.top(), inner.bottom() + 1 - h));
+    return QRect(x, y, w, h);
 }
 
 void TFlatGauge::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), FBorderColor);
+    // The track: white inside the frame.
+    painter.fillRect(rect().adjusted(FBorderWidth, FBorderWidth, -FBorderWidth, -FBorderWidth), Qt::white);
+    const QRect fill = FillRect();
+    if (!fill.isEmpty())
+        painter.fillRect(fill, FBorderColor);
 
-    const QRect inner = InnerRect();
-    const QRect white = WhiteRect();
-    if (!white.isEmpty() && inner.width() > 0)
-        painter.fillRect(white.intersected(rect()), Qt::white);
-
-    const QString label = QString::number(FPosition);
-    const QFont font = labelFont();
-    const QFontMetrics metrics(font);
-    const int labelWidth = metrics.horizontalAdvance(label);
-    const int labelHeight = metrics.height();
-    const int x = inner.left() + (inner.width() - labelWidth) / 2;
-    const int y = height() - labelHeight - 3 * FBorderWidth;
-    painter.setFont(font);
-    painter.setPen(y >= white.top() ? FBorderColor : kLabelGrey);
-    painter.drawText(QPoint(x, y + metrics.ascent()), label);
+    painter.setFont(labelFont());
+    painter.setPen(LabelInsideFill() ? QColor(Qt::white) : FBorderColor);
+    painter.setClipRect(InnerRect());
+    painter.drawText(LabelRect(), Qt::AlignCenter, QString::number(FPosition));
 }

@@ -4,29 +4,30 @@
 
 #include <QColor>
 
-// Vertical bar gauge (set and measured pressure). The control is filled with
-// the border colour; inside a margin of twice the border width, the lowest
-// Position percent of the inner height is white, and Position is written near
-// the bottom. Positions are not clamped: below 0 nothing is white, above 100
-// the white reaches above the inner area. Every setter repaints at once.
-// UI thread only.
+// Vertical bar gauge (set and measured pressure): a frame and a white track in
+// the border colour's frame, filled from the bottom in the border colour up to
+// Position percent of the inner height (a margin of twice the border width
+// inside the control). Position is written inside the bar: in white inside the
+// column when it has room, else just above the column's top, never outside the
+// inner area. Positions are not clamped as values; the column stops at the
+// inner area's ends. Every setter repaints at once. UI thread only.
 class TFlatGauge : public TGauge
 {
     Q_OBJECT
 public:
     explicit TFlatGauge(QWidget* parent = nullptr);
 
-    // Position is the percentage of the inner height shown white.
-
-    // The inner rectangle and the white part of it, in client pixels, as last
-    // computed for the current size and position (also used for the label colour).
+    // The inner rectangle, the coloured column in it and the label's box, in
+    // client pixels, for the current size and position.
     QRect InnerRect() const;
-    QRect WhiteRect() const;
+    QRect FillRect() const;
+    QRect LabelRect() const;
+    // Whether the label is written inside the column (white) or above it.
+    bool LabelInsideFill() const;
 
     QSize sizeHint() const override { return {60, 200}; }
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-
-private:
 };

@@ -4,6 +4,7 @@
 #include "FormBase.h"
 #include "IniDocument.h"
 #include "TestSupport.h"
+#include "Theme.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -64,6 +65,92 @@ class TstLanguageFiles : public QObject
     Q_OBJECT
 
 private slots:
+    // One word per noun in each language: none of the synonyms its glossary
+    // rules out stands in the window's texts, and the sections, columns and
+    // captions that name a noun use the glossary's word.
+    // One way to write a date and time per language, the same on every page:
+    // the date, then the time to the second, nothing after it (no zone, no
+    // empty brackets).
+    void datesOneFormatPerLanguage_data()
+    {
+        QTest::addColumn<int>("language");
+        for (int l = 0; l < 4; ++l)
+            QTest::newRow(qPrintable(kCodes[l])) << l;
+    }
+
+    void datesOneFormatPerLanguage()
+    {
+        QFETCH(int, language);
+        const QDateTime when(QDate(2026, 12, 16), QTime(15, 51, 27));
+        const QString text = Theme::DateTimeText(when, language);
+        QVERIFY2(QRegularExpression(QStringLiteral("^16[./]12[./](20)?26 15:51:27$")).match(text).hasMatch(),
+                 qPrintable(text));
+        QCOMPARE(Theme::DateTimeText(when.addSecs(-3600 * 12), language).count(u':'), 2);
+    }
+
+    void glossaryHoldsEverywhere_data()
+    {
+        QTest::addColumn<QString>("code");
+        for (const QString& code : kCodes)
+            QTest::newRow(qPrintable(code)) << code;
+    }
+
+    void glossaryHoldsEverywhere()
+    {
+        QFETCH(QString, code);
+        const TIniDocument glossary = languageFile(code, QStringLiteral("glossary.ini"));
+        const QStringList terms = glossary.keys(QStringLiteral("TERMS"));
+        QVERIFY(terms.contains(QStringLiteral("mattress"), Qt::CaseInsensitive));
+        const QStringList avoided = glossary.keys(QStringLiteral("AVOID"));
+        QVERIFY(!avoided.isEmpty());
+        QStringList strays;
+        for (const QString& name : {QStringLiteral("main.ini"), QStringLiteral("login.ini"),
+                                    QStringLiteral("Configuration.ini"), QStringLiteral("misc.ini")}) {
+            const TIniDocument file = languageFile(code, name);
+            for (const QString& section : {QStringLiteral("LANGUAGE"), QStringLiteral("MESSAGE")})
+                for (const QString& key : file.keys(section)) {
+                    const QString text = file.value(section, key);
+                    for (const QString& word : avoided) {
+                        const QRegularExpression whole(
+                            QStringLiteral("(?<!\\w)%1(?!\\w)").arg(QRegularExpression::escape(word)),
+                            QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+                        if (whole.match(text).hasMatch())
+                            strays << QStringLiteral("%1 %2: \"%3\" says \"%4\" for %5 (\"%6\")")
+                                          .arg(name, key, text, word, glossary.value(QStringLiteral("AVOID"), word),
+                                               glossary.value(QStringLiteral("TERMS"),
+                                                              glossary.value(QStringLiteral("AVOID"), word)));
+                    }
+                }
+        }
+        // Where a noun is named, it is the glossary's word.
+        const struct
+        {
+            const char* file;
+            const char* section;
+            const char* key;
+            const char* term;
+        } named[] = {
+            {"main.ini", "LANGUAGE", "btnHistoric", "history"},
+            {"main.ini", "LANGUAGE", "btnReport", "report"},
+            {"main.ini", "LANGUAGE", "lblSupportConformity", "mattress"},
+            {"main.ini", "MESSAGE", "StrHistoryColSupport", "mattress"},
+            {"main.ini", "MESSAGE", "StrStatusHistorySaved", "history"},
+            {"main.ini", "MESSAGE", "StrStatusDisconnected", "compressor"},
+            {"main.ini", "LANGUAGE", "lblTitlePump", "pump"},
+            {"misc.ini", "MESSAGE", "StrAlarmNoSupport", "mattress"},
+        };
+        for (const auto& n : named) {
+            const QString text = languageFile(code, QString::fromLatin1(n.file))
+                                     .value(QString::fromLatin1(n.section), QString::fromLatin1(n.key));
+            const QString word = glossary.value(QStringLiteral("TERMS"), QString::fromLatin1(n.term));
+            QVERIFY2(!word.isEmpty(), n.term);
+            if (!text.contains(word, Qt::CaseInsensitive))
+                strays << QStringLiteral("%1 %2: \"%3\" does not say \"%4\"")
+                              .arg(QString::fromLatin1(n.file), QString::fromLatin1(n.key), text, word);
+        }
+        QVERIFY2(strays.isEmpty(), qPrintable(strays.join(u'\n')));
+    }
+
     void everyListedKeyInEveryLanguage()
     {
         const QList<KeyLine> keys = readKeyList();

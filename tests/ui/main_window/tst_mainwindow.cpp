@@ -42,6 +42,8 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -238,6 +240,79 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(status->property("connected").toBool(), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(w.CountdownTimer()->isActive(), 20000);
         QCOMPARE(w.ShownPage(), w.Page(TMainWindow::TPage::Monitoring));
+        QVERIFY(FMessages.isEmpty());
+    }
+
+    // A pump frozen with its link open: within the silence limit nothing reads
+    // live (status line, header, countdown, page), the link is tried again and
+    // "reconnect now" offered; the link opening again is still not "connected";
+    // only its frames are.
+    void frozenPumpIsNotLiveAnywhere()
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        QList<QTcpSocket*> sockets;
+        bool flowing = true;
+        connect(&server, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket* socket = server.nextPendingConnection())
+                sockets << socket;
+        });
+        TMonitorTrame frame;
+        frame.nSN = 42;
+        frame.nTimer = 300;
+        QTimer frames;
+        connect(&frames, &QTimer::timeout, this, [&] {
+            if (flowing)
+                for (QTcpSocket* socket : std::as_const(sockets))
+                    if (socket->state() == QAbstractSocket::ConnectedState)
+                        socket->write(KelmorFrames::monitor(frame));
+        });
+        frames.start(TClock::realInterval(1000));
+        KelmorSettings->setDefaultDevice(QStringLiteral("KELMOR-42"),
+                                         QStringLiteral("tcp:127.0.0.1:%1").arg(server.serverPort()));
+        TMainWindow w;
+        TFakeDialog dialog;
+        w.setDeviceDialog(&dialog);
+        w.OnMessage = [this](bool, const QString& text) { FMessages << text; };
+        w.InitKelmor();
+        w.ConnectToBT();
+        QLabel* status = child<QLabel>(w, "lblStatusLink");
+        const auto connectedShown = [&] { return status->property("connected").toBool(); };
+        QTRY_VERIFY_WITH_TIMEOUT(w.MonitoringPage()->Live() && connectedShown(), 20000);
+        QVERIFY(w.Header()->Live());
+        QVERIFY(w.CountdownTimer()->isActive());
+        QVERIFY(w.ReconnectButton()->isHidden());
+
+        flowing = false; // as kill -STOP: the socket stays open
+        const int64_t frozen = TClock::now();
+        QTRY_VERIFY_WITH_TIMEOUT(!connectedShown(), 20000);
+        QVERIFY(TClock::now() - frozen <= TPumpSession::SilenceLimitMs + 1500);
+        QVERIFY(!w.Header()->Live());
+        QVERIFY(!w.MonitoringPage()->Live());
+        QVERIFY(!w.CountdownTimer()->isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(!w.ReconnectButton()->isHidden(), 20000);
+        // The system takes the link again: still nothing live, ever, until frames come.
+        bool connectedWhileFrozen = false;
+        const auto watch = connect(w.Connection(), &TPumpSession::liveChanged, this, [&](bool live) {
+            connectedWhileFrozen = connectedWhileFrozen || live || connectedShown();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(sockets.size() >= 2 && w.ReconnectButton()->isHidden(), 20000);
+        QVERIFY(!connectedShown());
+        // Silent on its new link too: lost again, the button comes back.
+        QTRY_VERIFY_WITH_TIMEOUT(!w.ReconnectButton()->isHidden(), 40000);
+        QVERIFY(!connectedWhileFrozen);
+        QVERIFY(!connectedShown());
+        disconnect(watch);
+
+        const qsizetype before = sockets.size();
+        w.ReconnectButton()->click(); // at once, not after the pause
+        QTRY_VERIFY_WITH_TIMEOUT(sockets.size() > before, 5000);
+        flowing = true;
+        QTRY_VERIFY_WITH_TIMEOUT(connectedShown(), 60000);
+        QVERIFY(w.Header()->Live());
+        QVERIFY(w.MonitoringPage()->Live());
+        QTRY_VERIFY_WITH_TIMEOUT(w.CountdownTimer()->isActive(), 20000);
+        QVERIFY(w.ReconnectButton()->isHidden());
         QVERIFY(FMessages.isEmpty());
     }
 
@@ -611,7 +686,9 @@ private slots:
         child<QPushButton>(*w, "btnMonitoring")->click();
         QVERIFY(child<QPushButton>(*w, "btnHistoric")->isChecked());
         QVERIFY(!child<QPushButton>(*w, "btnMonitoring")->isChecked());
-        QCOMPARE(w->ShownPage(), w->Page(TMainWindow::TPage::Monitoring)); // the page does not change
+        // The new upload shows its progress, whatever page showed before.
+        QCOMPARE(w->ShownPage(), w->Page(TMainWindow::TPage::History));
+        QVERIFY(!child<QProgressBar>(*w, "pbHistoric")->isHidden());
     }
 
     // A whole upload from the virtual pump: progress, file, tree, durations;
@@ -678,8 +755,34 @@ private slots:
         child<QPushButton>(w, "btnHistoric")->click();
         QCOMPARE(w.ShownPage(), w.Page(TMainWindow::TPage::HistoryResult));
 
+        // A new upload takes the old table off the screen at once and shows its
+        // progress; the old one can be neither exported nor refreshed meanwhile.
+        bool looked = false;
+        int rowsDuring = -1;
+        QWidget* pageDuring = nullptr;
+        bool refreshDuring = true, exportDuring = true, progressDuring = false;
+        const auto look = connect(w.Connection(), &TPumpSession::historyFrame, this, [&] {
+            if (looked)
+                return;
+            looked = true;
+            rowsDuring = child<QTreeView>(w, "HistoryTree")->model()->rowCount();
+            pageDuring = w.ShownPage();
+            refreshDuring = child<QWidget>(w, "ImageButton2")->isEnabled();
+            exportDuring = child<QWidget>(w, "ImgButtonHistoricExport")->isEnabled();
+            progressDuring = !child<QProgressBar>(w, "pbHistoric")->isHidden();
+        });
         pump.uploadHistory();
         QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 2, 30000);
+        disconnect(look);
+        QVERIFY(looked);
+        QCOMPARE(rowsDuring, 0);
+        QCOMPARE(pageDuring, w.Page(TMainWindow::TPage::History));
+        QVERIFY(!refreshDuring);
+        QVERIFY(!exportDuring);
+        QVERIFY(progressDuring);
+        QVERIFY(child<QWidget>(w, "ImageButton2")->isEnabled());
+        QVERIFY(child<QWidget>(w, "ImgButtonHistoricExport")->isEnabled());
+        QCOMPARE(w.ShownPage(), w.Page(TMainWindow::TPage::HistoryResult));
         QCOMPARE(w.HistoryPage()->Events().size(), qsizetype(TVirtualPump::HistoryEventCount));
         QVERIFY(w.HistoryPage()->LastFileName() != first);
         QVERIFY(QFile::exists(first));
@@ -810,16 +913,28 @@ private slots:
     {
         {
             TMainWindow w;
-            w.resize(1000, 700);
+            // A size the test screen holds: the window is never larger than its screen.
+            w.resize(760, 580);
             w.show();
             QVERIFY(QTest::qWaitForWindowExposed(&w));
-            QCOMPARE(child<QPushButton>(w, "btnMonitoring")->width(), w.width() / 2);
-            QCOMPARE(child<QPushButton>(w, "btnHistoric")->x(), w.width() / 2);
+            // Each section has the same room, from left to right, each with its picture.
+            const char* const order[] = {"btnMonitoring", "btnHistoric", "btnMaintenance", "btnReport"};
+            QWidget* bar = child<QWidget>(w, "pnlSections");
+            QVERIFY(bar->width() > w.width() / 2);
+            int x = 0;
+            for (const char* name : order) {
+                auto* button = child<QPushButton>(w, name);
+                QVERIFY2(std::abs(button->width() - bar->width() / 4) <= 1, name);
+                QCOMPARE(button->x(), x);
+                QVERIFY2(!button->icon().isNull(), name);
+                x += button->width();
+            }
+            QCOMPARE(x, bar->width());
             w.LayOutSectionButtons();
             w.close();
         }
         TMainWindow again;
-        QCOMPARE(again.size(), QSize(1000, 700));
+        QCOMPARE(again.size(), QSize(760, 580));
     }
 
     // The background instance: no window at all, its send timer runs a pass

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QMap>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -170,15 +171,15 @@ private slots:
                                                    "VKLM6_POMPE_AUTO_V168.csv", "VKLM6_MA_MAX_V226.csv"}
                                     << QStringList{"Logiciel|KELMOR6_V41387.enc|À jour",
                                                    "Paramètres compresseur|VKLM6_POMPE_AUTO_V168.csv|À jour",
-                                                   "Paramètres support VKLM6_MA_MAX_V|VKLM6_MA_MAX_V226.csv|À jour"};
+                                                   "Paramètres support MAX|VKLM6_MA_MAX_V226.csv|À jour"};
         // Dotted numbers: 168.10 is newer than 168.9, which a decimal reading gets wrong.
         QTest::newRow("newer available")
             << QStringList{"KELMOR6_V41387.1.enc", "VKLM6_POMPE_AUTO_V168.9.csv", "VKLM6_POMPE_AUTO_V168.10.csv",
                            "VKLM6_MA_MAX_V226.csv", "VKLM6_MA_DEMO_V300.csv"}
             << QStringList{"Logiciel|KELMOR6_V41387.1.enc|Plus récent disponible",
                            "Paramètres compresseur|VKLM6_POMPE_AUTO_V168.10.csv|Plus récent disponible",
-                           "Paramètres support VKLM6_MA_MAX_V|VKLM6_MA_MAX_V226.csv|À jour",
-                           "Paramètres support VKLM6_MA_DEMO_V|VKLM6_MA_DEMO_V300.csv|Plus récent disponible"};
+                           "Paramètres support MAX|VKLM6_MA_MAX_V226.csv|À jour",
+                           "Paramètres support DEMO|VKLM6_MA_DEMO_V300.csv|Plus récent disponible"};
     }
     void versions()
     {
@@ -207,13 +208,103 @@ private slots:
         QStringList shown;
         for (int r = 0; r < table->rowCount(); ++r)
             shown << QStringLiteral("%1|%2|%3")
-                         .arg(table->item(r, 0)->text(), table->item(r, 2)->text(), table->item(r, 3)->text());
+                         .arg(table->item(r, 0)->text(), table->item(r, 2)->text(), table->item(r, 4)->text());
         QCOMPARE(shown, rows);
+        // Which number each column compares: the pump's, then the newest file's own.
+        QCOMPARE(table->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Version du compresseur"));
+        QCOMPARE(table->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Version du fichier"));
         QCOMPARE(table->item(0, 1)->text(), QStringLiteral("41387"));
+        QCOMPARE(table->item(0, 3)->text(), QFileInfo(rows.at(0).section(u'|', 1, 1)).completeBaseName().mid(9));
         QVERIFY(log().contains(QStringLiteral("Maintenance - opérateur : tech - pompe : KELMOR-42 - lecture des "
                                               "versions : OK")));
         QVERIFY(stats().contains(QStringLiteral(";MAINTENANCE VERSIONS;")));
         QCOMPARE(pump->parameterWrites(), 0);
+    }
+
+    // A button is offered only when it can act: no compare or write without a
+    // parameter file, no firmware without a file, no counter write before the
+    // counters were read (their fields are empty until then); the counters the
+    // pump does not name say so; a declined write shows the pump's values again.
+    void buttonsOnlyWhenTheyCanAct()
+    {
+        open(); // an empty update folder: no file proposed
+        const auto button = [this](const char* name) {
+            return page->findChild<QPushButton*>(QString::fromLatin1(name));
+        };
+        QVERIFY(page->ParameterFile().isEmpty());
+        QVERIFY(!button("btnParamCompare")->isEnabled());
+        QVERIFY(!button("btnParamWrite")->isEnabled());
+        QVERIFY(!button("btnFirmwareSend")->isEnabled());
+        QVERIFY(!button("btnCountersWrite")->isEnabled());
+        QVERIFY(button("btnCountersRead")->isEnabled());
+        auto* counter = page->findChild<QSpinBox*>(QStringLiteral("spnCounter1"));
+        QVERIFY(!counter->text().contains(u'0'));
+        QVERIFY2(counter->toolTip().contains(QStringLiteral("ne nomme pas")) &&
+                     counter->toolTip().contains(QStringLiteral("103")),
+                 qPrintable(counter->toolTip()));
+        page->setParameterFile(mattressFile(QStringLiteral("VKLM6_MA_MAX_V226.csv")));
+        QVERIFY(button("btnParamCompare")->isEnabled());
+        QVERIFY(button("btnParamWrite")->isEnabled());
+        page->setFirmwareFile(writeFile(dir.path(), QStringLiteral("KELMOR6_V41388.enc"), "0001AA\n"));
+        QVERIFY(button("btnFirmwareSend")->isEnabled());
+
+        pump->enterTestMode();
+        QVERIFY(page->ReadCounters());
+        QVERIFY(button("btnCountersWrite")->isEnabled());
+        const int held = pump->compressorParameter(103);
+        page->setCounterValue(0, held + 7);
+        answer = false;
+        QVERIFY(!page->WriteCounters());
+        QCOMPARE(questions.size(), 1);
+        QCOMPARE(page->CounterValue(0), held);
+        QCOMPARE(pump->compressorParameter(103), held);
+    }
+
+    // A refused firmware file says where and what is wrong in words, never
+    // with the file's raw bytes.
+    void firmwareFileProblems_data()
+    {
+        QTest::addColumn<QByteArray>("image");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("encrypted") << QByteArray("\xCE\xCF\x01\x80\xFF"
+                                                 "abc",
+                                                 8)
+                                   << "ligne 1 : ce n'est pas un fichier texte";
+        QTest::newRow("letter") << QByteArray("0001AA\n00Z1BB\n") << "ligne 2, colonne 3 : « Z »";
+        QTest::newRow("odd") << QByteArray("0001AA\n0001B") << "ligne 2 : le dernier octet n'a qu'un chiffre";
+        QTest::newRow("cut frame") << QByteArray("0001AA\n0003BB") << "ligne 2 : la dernière trame est incomplète";
+        QTest::newRow("two lines") << QByteArray("0001AA\r\n0001BB\r\n")
+                                   << "ligne 1 : l'image doit tenir sur une seule ligne";
+    }
+
+    void firmwareFileProblems()
+    {
+        QFETCH(QByteArray, image);
+        QFETCH(QString, said);
+        open();
+        page->setFirmwareFile(writeFile(dir.path(), QStringLiteral("KELMOR6_V41388.enc"), image));
+        QVERIFY(!page->SendFirmware());
+        const QString result = page->ResultText();
+        QVERIFY2(result.contains(QStringLiteral("Fichier refusé KELMOR6_V41388.enc")) && result.contains(said),
+                 qPrintable(result));
+        for (const QString& raw : {QStringLiteral("\\x"), QStringLiteral("\u00CE"), QStringLiteral("\"")})
+            QVERIFY2(!result.contains(raw), qPrintable(result));
+        QCOMPARE(pump->firmwareFrames(), 0);
+    }
+
+    // A verdict stays on the tab of its operation.
+    void verdictOnItsOwnTab()
+    {
+        open();
+        page->Tabs()->setCurrentIndex(2);
+        QVERIFY(!page->ReadVersions()); // no test mode
+        QCOMPARE(page->ResultTab(), 0);
+        QCOMPARE(page->Tabs()->currentIndex(), 0);
+        QVERIFY(page->ResultShown());
+        page->Tabs()->setCurrentIndex(2);
+        QVERIFY(!page->ResultShown());
+        page->Tabs()->setCurrentIndex(0);
+        QVERIFY(page->ResultShown());
     }
 
     // No test mode: the wait ends without a verdict of success.

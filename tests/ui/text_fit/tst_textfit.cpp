@@ -14,6 +14,7 @@
 #include "TestSupport.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSet>
 #include <QStackedWidget>
 #include <QStyle>
@@ -33,6 +35,7 @@
 #include <QTreeView>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -65,6 +68,10 @@ bool insideParents(const QWidget* w, const QWidget* top)
         const QWidget* parent = p->parentWidget();
         if (!parent)
             break;
+        // What a scroll area holds is scrolled to, never cut.
+        if (auto* area = qobject_cast<const QAbstractScrollArea*>(parent->parentWidget());
+            area && area->viewport() == parent)
+            continue;
         if (!parent->rect().adjusted(-1, -1, 1, 1).contains(p->geometry()))
             return false;
     }
@@ -170,6 +177,41 @@ QStringList cutTexts(QWidget* top)
     return cuts;
 }
 
+// Controls of `top` laid over one another: two shown children of one parent
+// whose rectangles cross by more than a pixel each way. The pointing hand of
+// the animated pages moves over its picture by design.
+QStringList overlaps(QWidget* top)
+{
+    QStringList found;
+    const auto name = [](const QWidget* w) {
+        return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+    };
+    QList<QWidget*> parents = top->findChildren<QWidget*>();
+    parents.prepend(top);
+    for (QWidget* parent : std::as_const(parents)) {
+        if (!shownIn(parent, top) || qobject_cast<QAbstractScrollArea*>(parent) ||
+            qobject_cast<QStackedWidget*>(parent))
+            continue;
+        QList<QWidget*> children;
+        for (QWidget* child : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (!child->isWindow() && !child->isHidden() && !child->objectName().startsWith(QLatin1String("imgHand")) &&
+                !child->objectName().startsWith(QLatin1String("qt_")))
+                children << child;
+        for (int i = 0; i < children.size(); ++i)
+            for (int j = i + 1; j < children.size(); ++j) {
+                const QRect a = children[i]->geometry();
+                const QRect b = children[j]->geometry();
+                const QRect both = a.intersected(b);
+                if (both.width() > 1 && both.height() > 1 && a.width() > 0 && b.width() > 0)
+                    found << QStringLiteral("%1 over %2 in %3 (%4x%5)")
+                                 .arg(name(children[i]), name(children[j]), name(parent))
+                                 .arg(both.width())
+                                 .arg(both.height());
+            }
+    }
+    return found;
+}
+
 // Shows `window` at its smallest size, then each page of each stacked widget in
 // turn, and gathers the cut texts of each.
 QStringList cutTextsOnEveryPage(QWidget& window, const std::function<void()>& variants = {})
@@ -182,6 +224,8 @@ QStringList cutTextsOnEveryPage(QWidget& window, const std::function<void()>& va
         QCoreApplication::processEvents();
         for (const QString& cut : cutTexts(&window))
             cuts << where + QStringLiteral(": ") + cut;
+        for (const QString& overlap : overlaps(&window))
+            cuts << where + QStringLiteral(": ") + overlap;
     };
     collect(QStringLiteral("shown"));
     const QList<QStackedWidget*> stacks = window.findChildren<QStackedWidget*>();
@@ -347,6 +391,69 @@ private slots:
         }
         KelmorSettings->setLanguage(0);
         QVERIFY2(cuts.isEmpty(), qPrintable(cuts.join(u'\n')));
+    }
+
+    // Each window opens on its screen, within its available area, and its
+    // smallest size fits there; at scale 1 the smallest size fits 1024 x 600.
+    void windowFitsTheScreen_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QByteArray>("geometry"); // a saved position, or none
+        const char* const codes[] = {"fr", "gb", "de", "es"};
+        for (int l = 0; l < 4; ++l)
+            QTest::newRow(qPrintable(QStringLiteral("main %1").arg(QLatin1String(codes[l]))))
+                << l << QStringLiteral("main") << QByteArray();
+        QTest::newRow("login") << 0 << QStringLiteral("login") << QByteArray();
+        QTest::newRow("device") << 0 << QStringLiteral("device") << QByteArray();
+        // Saved on a larger screen, far to the right and below.
+        QWidget big;
+        big.setGeometry(2400, 1500, 1796, 1362);
+        QTest::newRow("main saved elsewhere") << 0 << QStringLiteral("main") << big.saveGeometry();
+    }
+
+    void windowFitsTheScreen()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, window);
+        QFETCH(QByteArray, geometry);
+        KelmorSettings->setLanguage(language);
+        KelmorSettings->setDefaultName(QString());
+        KelmorSettings->WriteString(QStringLiteral("WINDOW"), QStringLiteral("GEOMETRY"),
+                                    QString::fromLatin1(geometry.toBase64()));
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY(!available.isEmpty());
+        TSimulatedBTPlatform platform({}, QString());
+        std::unique_ptr<QWidget> w;
+        if (window == QLatin1String("main")) {
+            w = std::make_unique<TMainWindow>(nullptr, &platform);
+        } else if (window == QLatin1String("login")) {
+            w = std::make_unique<TFormLogin>();
+        } else {
+            auto dialog = std::make_unique<TfrmConfig>(nullptr, platform);
+            dialog->setAutomaticMode(false);
+            w = std::move(dialog);
+        }
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        const auto rect = [](const QRect& r) {
+            return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+        };
+        QVERIFY2(available.contains(w->frameGeometry()),
+                 qPrintable(rect(w->frameGeometry()) + QStringLiteral(" (inside its frame ") + rect(w->geometry()) +
+                            QStringLiteral(") outside ") + rect(available)));
+        QVERIFY2(w->minimumSize().width() <= available.width() && w->minimumSize().height() <= available.height(),
+                 qPrintable(QStringLiteral("minimum %1x%2").arg(w->minimumWidth()).arg(w->minimumHeight())));
+        if (qFuzzyCompare(w->devicePixelRatioF(), 1.0))
+            QVERIFY(w->minimumWidth() <= 1024 && w->minimumHeight() <= 600);
+        // Its smallest size lays out with nothing cut or laid over another control.
+        w->resize(w->minimumSize());
+        QCoreApplication::processEvents();
+        const QStringList wrong = cutTexts(w.get()) + overlaps(w.get());
+        w->hide();
+        KelmorSettings->WriteString(QStringLiteral("WINDOW"), QStringLiteral("GEOMETRY"), QString());
+        KelmorSettings->setLanguage(0);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u'\n')));
     }
 
     // After a change of language on the bar, no text of the main window is

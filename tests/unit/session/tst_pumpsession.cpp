@@ -10,7 +10,10 @@
 #include "VirtualPump.h"
 
 #include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -43,6 +46,44 @@ QByteArray monitorFrame(int serial)
     return KelmorFrames::monitor(trame);
 }
 
+// A pump that can freeze with its sockets open, as a stopped process does: the
+// system still accepts connections, nothing is sent.
+class FrozenPump : public QObject
+{
+public:
+    FrozenPump()
+    {
+        QObject::connect(&FServer, &QTcpServer::newConnection, this, [this]() {
+            while (QTcpSocket* socket = FServer.nextPendingConnection())
+                FSockets << socket;
+        });
+        QObject::connect(&FTimer, &QTimer::timeout, this, [this]() {
+            if (!flowing)
+                return;
+            for (QTcpSocket* socket : std::as_const(FSockets))
+                if (socket->state() == QAbstractSocket::ConnectedState)
+                    socket->write(countingDown);
+        });
+        FTimer.start(TClock::realInterval(1000));
+    }
+    bool listen() { return FServer.listen(QHostAddress::LocalHost); }
+    QString linkAddress() const { return QStringLiteral("tcp:127.0.0.1:%1").arg(FServer.serverPort()); }
+    int connections() const { return int(FSockets.size()); }
+    bool flowing = true;
+
+private:
+    // A pump that monitors counts its time down.
+    const QByteArray countingDown = [] {
+        TMonitorTrame trame;
+        trame.nSN = 4242;
+        trame.nTimer = 300;
+        return KelmorFrames::monitor(trame);
+    }();
+    QTcpServer FServer;
+    QTimer FTimer;
+    QList<QTcpSocket*> FSockets;
+};
+
 } // namespace
 
 class tst_PumpSession : public QObject
@@ -60,6 +101,8 @@ private slots:
     void findsThePumpAgain();
     void closedOnPurposeStaysClosed();
     void silentPumpIsLost();
+    void frozenPumpIsNotLive();
+    void reconnectNow();
 };
 
 void tst_PumpSession::initTestCase()
@@ -273,6 +316,75 @@ void tst_PumpSession::silentPumpIsLost()
     QTRY_COMPARE_WITH_TIMEOUT(losses, 1, 20000);
     QVERIFY(TClock::now() - quiet >= TPumpSession::SilenceLimitMs - 1000);
     QVERIFY(logMessagesSince(from).filter(QStringLiteral("Aucune trame de surveillance")).size() == 1);
+    QTRY_COMPARE_WITH_TIMEOUT(connections, 2, 20000);
+}
+
+// A pump frozen with its socket open: not live within the silence limit, lost,
+// and after the link opens again still not live (and lost again) until its
+// frames flow; only then is it found again.
+void tst_PumpSession::frozenPumpIsNotLive()
+{
+    FrozenPump pump;
+    QVERIFY(pump.listen());
+    TPumpSession session;
+    int losses = 0;
+    int connections = 0;
+    QList<bool> live;
+    connect(&session, &TPumpSession::lost, this, [&] { ++losses; });
+    connect(&session, &TPumpSession::connected, this, [&] { ++connections; });
+    connect(&session, &TPumpSession::liveChanged, this, [&](bool value) { live << value; });
+    QVERIFY(session.ConnectToLink(pump.linkAddress()));
+    QTRY_VERIFY_WITH_TIMEOUT(session.Live(), 20000);
+    QCOMPARE(live, QList<bool>{true});
+
+    const qint64 from = logSize();
+    pump.flowing = false;
+    const int64_t frozen = TClock::now();
+    QTRY_VERIFY_WITH_TIMEOUT(!session.Live(), 20000);
+    // Within the silence limit and one frame period (the last frame may have just gone).
+    QVERIFY2(TClock::now() - frozen <= TPumpSession::SilenceLimitMs + 1500,
+             qPrintable(QString::number(TClock::now() - frozen)));
+    QTRY_COMPARE_WITH_TIMEOUT(losses, 1, 20000);
+    // The system accepts the link again; the pump says nothing.
+    QTRY_COMPARE_WITH_TIMEOUT(connections, 2, 20000);
+    QVERIFY(!session.Live());
+    // The silence check runs on the returned link too.
+    QTRY_COMPARE_WITH_TIMEOUT(losses, 2, 40000);
+    QCOMPARE(live, (QList<bool>{true, false}));
+    QVERIFY(logMessagesSince(from).filter(QStringLiteral("Compresseur retrouvé")).isEmpty());
+    // Its pauses keep growing: the second loss is not a first attempt again.
+    QVERIFY(session.Attempt() >= 2);
+
+    pump.flowing = true;
+    QTRY_VERIFY_WITH_TIMEOUT(session.Live(), 60000);
+    QVERIFY(!session.Lost());
+    QCOMPARE(live, (QList<bool>{true, false, true}));
+    QCOMPARE(logMessagesSince(from).filter(QStringLiteral("Compresseur retrouvé")).size(), 1);
+}
+
+void tst_PumpSession::reconnectNow()
+{
+    FrozenPump pump;
+    QVERIFY(pump.listen());
+    TPumpSession session;
+    int connections = 0;
+    bool asked = false;
+    TPumpLink::State stateAfter = TPumpLink::State::Disconnected;
+    connect(&session, &TPumpSession::connected, this, [&] { ++connections; });
+    // Asked for as soon as the pump is lost, while the session waits out its pause.
+    connect(&session, &TPumpSession::lost, this, [&] {
+        QTimer::singleShot(0, this, [&] {
+            asked = session.ReconnectNow();
+            stateAfter = session.BTClient()->state();
+        });
+    });
+    QVERIFY(!session.ReconnectNow()); // nothing to find again
+    QVERIFY(session.ConnectToLink(pump.linkAddress()));
+    QTRY_VERIFY_WITH_TIMEOUT(session.Live(), 20000);
+    QVERIFY(!session.ReconnectNow());
+    pump.flowing = false;
+    QTRY_VERIFY_WITH_TIMEOUT(asked, 20000);
+    QCOMPARE(stateAfter, TPumpLink::State::Connecting);
     QTRY_COMPARE_WITH_TIMEOUT(connections, 2, 20000);
 }
 

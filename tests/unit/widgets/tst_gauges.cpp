@@ -13,7 +13,6 @@
 namespace {
 
 const QColor kTeal(0x00, 0xA0, 0x93);
-const QColor kGrey(0x62, 0x62, 0x62);
 const QColor kTimerBackground(0x18, 0xA8, 0xC8);
 
 QImage renderAt(QWidget& widget, qreal scale = 1.0)
@@ -28,16 +27,6 @@ QImage renderAt(QWidget& widget, qreal scale = 1.0)
 bool near(const QColor& a, const QColor& b, int tolerance = 40)
 {
     return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) <= tolerance;
-}
-
-// Rows of column x that are exactly white, counted from the bottom.
-QList<int> whiteRows(const QImage& image, int x)
-{
-    QList<int> rows;
-    for (int y = 0; y < image.height(); ++y)
-        if (image.pixelColor(x, y) == QColor(Qt::white))
-            rows.append(y);
-    return rows;
 }
 
 bool regionHolds(const QImage& image, const QRect& region, const QColor& colour)
@@ -87,69 +76,93 @@ private slots:
         QCOMPARE(gauge.Position(), 50);
     }
 
-    void flatGaugeWhiteRows_data()
+    void flatGaugeFilledRows_data()
     {
         QTest::addColumn<int>("position");
         QTest::addColumn<qreal>("scale");
-        QTest::addColumn<int>("firstWhite"); // logical row; -1 for none
-        QTest::addColumn<int>("lastWhite");
+        QTest::addColumn<int>("firstFilled"); // logical row; -1 for none
+        QTest::addColumn<int>("lastFilled");
 
         // 60 x 212 with border 3: the inner area is rows 6..205, 200 rows high.
         QTest::newRow("35 of 200: the bottom 70 rows") << 35 << 1.0 << 136 << 205;
         QTest::newRow("35 at double scale") << 35 << 2.0 << 136 << 205;
-        QTest::newRow("0: nothing white") << 0 << 1.0 << -1 << -1;
-        QTest::newRow("negative: nothing white") << -5 << 1.0 << -1 << -1;
+        QTest::newRow("0: an empty track") << 0 << 1.0 << -1 << -1;
+        QTest::newRow("negative: an empty track") << -5 << 1.0 << -1 << -1;
         QTest::newRow("100: the whole inner area") << 100 << 1.0 << 6 << 205;
-        QTest::newRow("120: up to the control's edge") << 120 << 1.0 << 0 << 205;
+        QTest::newRow("120: the whole inner area, no further") << 120 << 1.0 << 6 << 205;
         QTest::newRow("1 of 200: two rows") << 1 << 1.0 << 204 << 205;
     }
 
-    void flatGaugeWhiteRows()
+    // The coloured column rises from the bottom up to the value; above it the track is white.
+    void flatGaugeFilledRows()
     {
         QFETCH(int, position);
         QFETCH(qreal, scale);
-        QFETCH(int, firstWhite);
-        QFETCH(int, lastWhite);
+        QFETCH(int, firstFilled);
+        QFETCH(int, lastFilled);
 
         TFlatGauge gauge;
         gauge.resize(60, 212);
         gauge.setPosition(position);
         const QImage image = renderAt(gauge, scale);
         const int column = int(7 * scale); // left of the centred label
-        const QList<int> rows = whiteRows(image, column);
-        if (firstWhite < 0) {
-            QVERIFY(rows.isEmpty());
-            QCOMPARE(image.pixelColor(column, int(150 * scale)), kTeal);
-            return;
+        QList<int> filled;
+        for (int y = int(6 * scale); y < int(206 * scale); ++y) {
+            const QColor c = image.pixelColor(column, y);
+            if (c == kTeal)
+                filled.append(y);
+            else
+                QVERIFY2(c == QColor(Qt::white), qPrintable(QStringLiteral("row %1").arg(y)));
         }
-        QVERIFY(!rows.isEmpty());
-        QCOMPARE(rows.first(), int(firstWhite * scale));
-        QCOMPARE(rows.last(), int((lastWhite + 1) * scale) - 1);
-        QCOMPARE(rows.size(), int((lastWhite - firstWhite + 1) * scale)); // contiguous
+        if (firstFilled < 0) {
+            QVERIFY(filled.isEmpty());
+            QVERIFY(gauge.FillRect().isEmpty());
+        } else {
+            QVERIFY(!filled.isEmpty());
+            QCOMPARE(filled.first(), int(firstFilled * scale));
+            QCOMPARE(filled.last(), int((lastFilled + 1) * scale) - 1);
+            QCOMPARE(filled.size(), int((lastFilled - firstFilled + 1) * scale)); // contiguous
+        }
         // The frame keeps the border colour on both sides and below.
-        QCOMPARE(image.pixelColor(int(2 * scale), int(200 * scale)), kTeal);
+        QCOMPARE(image.pixelColor(int(1 * scale), int(100 * scale)), kTeal);
         QCOMPARE(image.pixelColor(column, image.height() - 1), kTeal);
     }
 
-    void flatGaugeLabelColour_data()
+    // The value stands inside the bar: white in the column when it has room,
+    // in the column's colour just above it otherwise; never outside the inner area.
+    void flatGaugeLabelInside_data()
     {
         QTest::addColumn<int>("position");
-        QTest::addColumn<QColor>("ink");
-        QTest::newRow("0: grey over the border colour") << 0 << kGrey;
-        QTest::newRow("35: border colour over white") << 35 << kTeal;
+        QTest::addColumn<bool>("inFill");
+        QTest::newRow("0: above an empty column") << 0 << false;
+        QTest::newRow("7: above a short column") << 7 << false;
+        QTest::newRow("35: in the column") << 35 << true;
+        QTest::newRow("100: in a full column") << 100 << true;
+        QTest::newRow("120: in a full column") << 120 << true;
+        QTest::newRow("-5: above nothing") << -5 << false;
     }
 
-    void flatGaugeLabelColour()
+    void flatGaugeLabelInside()
     {
         QFETCH(int, position);
-        QFETCH(QColor, ink);
+        QFETCH(bool, inFill);
         TFlatGauge gauge;
         gauge.resize(60, 212);
         gauge.setPosition(position);
+        const QRect label = gauge.LabelRect();
+        QVERIFY2(
+            gauge.InnerRect().contains(label),
+            qPrintable(
+                QStringLiteral("%1,%2 %3x%4").arg(label.x()).arg(label.y()).arg(label.width()).arg(label.height())));
+        QCOMPARE(gauge.LabelInsideFill(), inFill);
         const QImage image = renderAt(gauge);
-        const QRect labelBand(6, 160, 48, 46);
-        QVERIFY(regionHolds(image, labelBand, ink));
-        QVERIFY(!regionHolds(image, labelBand, ink == kGrey ? QColor(Qt::white) : kGrey));
+        if (inFill) {
+            QVERIFY(gauge.FillRect().contains(label));
+            QVERIFY(regionHolds(image, label, Qt::white)); // the digits
+        } else {
+            QVERIFY(label.bottom() < gauge.FillRect().top() || gauge.FillRect().isEmpty());
+            QVERIFY(regionHolds(image, label, kTeal)); // the digits on the white track
+        }
     }
 
     void roundGaugeDefaultsAndSize()
