@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QString>
 
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -60,9 +61,9 @@ struct TRecordCheck
                             // "distributor", "pump", "inflate", "leak", "deflate"
     QString value;          // measured value as the result file holds it
     QString limit;          // limit as text: "<= 5", ">= 2", "2 - 8", "= 1.4"
-    double numericValue{};  // the value as a number (NaN when not a number)
-    double limitMin{};      // lower limit (NaN when none)
-    double limitMax{};      // upper limit (NaN when none)
+    double numericValue = std::numeric_limits<double>::quiet_NaN(); // the value as a number (NaN: not a number)
+    double limitMin = std::numeric_limits<double>::quiet_NaN();     // lower limit (NaN when none)
+    double limitMax = std::numeric_limits<double>::quiet_NaN();     // upper limit (NaN when none)
     QString unit;           // "mbar", "s", "" ...
     bool conform = false;
 };
