@@ -7,6 +7,7 @@
 #include "TestLimits.h"
 
 #include <QAtomicInteger>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
@@ -131,6 +132,7 @@ bool TServiceRecord::open()
         return true;
     d->error.clear();
     d->setAside.clear();
+    QDir().mkpath(QFileInfo(d->fileName).absolutePath());
     for (int attempt = 0; attempt < 2; ++attempt) {
         const QFileInfo info(d->fileName);
         const bool existed = info.exists() && info.size() > 0;

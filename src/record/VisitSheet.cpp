@@ -120,7 +120,7 @@ QString html(const TServiceRecord& record, const TRecordVisit& visit, const TShe
 
     // Identity.
     const QString technician = s.technician.name.isEmpty() ? T("StrSheetUnknown") : esc(s.technician.name);
-    h += QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"3\" border=\"1\">");
+    h += QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"2\" border=\"1\">");
     h += cells({QStringLiteral("<b>%1</b>").arg(T("StrSheetPump")), T("StrSheetSerial"), esc(visit.pump.serial),
                 T("StrSheetReference"), esc(visit.pump.compressorRef)});
     h += cells({QStringLiteral("<b>%1</b>").arg(T("StrSheetMattress")), T("StrSheetSerial"),
@@ -136,7 +136,7 @@ QString html(const TServiceRecord& record, const TRecordVisit& visit, const TShe
         h += QStringLiteral("<p>%1</p>").arg(T("StrSheetNoVersions"));
     } else {
         const TRecordVersions& v = visit.versions.last();
-        h += QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"3\" border=\"1\">");
+        h += QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"2\" border=\"1\">");
         h += cells({T("StrSheetSoftware"), T("StrSheetCompressorParams"), T("StrSheetMattressType"),
                     T("StrSheetMattressParams")},
                    "th");
@@ -150,7 +150,7 @@ QString html(const TServiceRecord& record, const TRecordVisit& visit, const TShe
     } else {
         const TRecordTest& test = visit.tests.last();
         h += QStringLiteral("<h3>%1</h3>").arg(T("StrSheetTest").arg(dateTime(test.at).toHtmlEscaped()));
-        h += QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"3\" border=\"1\">");
+        h += QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"2\" border=\"1\">");
         h += cells({T("StrSheetCheck"), T("StrSheetValue"), T("StrSheetLimit"), T("StrSheetVerdict")}, "th");
         for (const TRecordCheck& c : test.checks) {
             const QString unit = c.unit.isEmpty() ? QString() : u' ' + c.unit;
@@ -177,7 +177,7 @@ QString html(const TServiceRecord& record, const TRecordVisit& visit, const TShe
         if (alarms.isEmpty()) {
             h += QStringLiteral("<p>%1</p>").arg(T("StrSheetNoAlarm"));
         } else {
-            h += QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"3\" border=\"1\">");
+            h += QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"2\" border=\"1\">");
             h += cells({T("StrSheetAlarm"), T("StrSheetCount"), T("StrSheetLast")}, "th");
             for (auto it = alarms.cbegin(); it != alarms.cend(); ++it)
                 h += cells({T.alarm(it.key()).toHtmlEscaped(), QString::number(it.value().count),
@@ -191,7 +191,7 @@ QString html(const TServiceRecord& record, const TRecordVisit& visit, const TShe
     if (visit.maintenances.isEmpty()) {
         h += QStringLiteral("<p>%1</p>").arg(T("StrSheetNoMaintenance"));
     } else {
-        h += QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"3\" border=\"1\">");
+        h += QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"2\" border=\"1\">");
         h += cells({T("StrSheetOperation"), T("StrSheetFile"), T("StrSheetVersion"), T("StrSheetVerdict")}, "th");
         for (const TRecordMaintenance& m : visit.maintenances) {
             const QString key = QStringLiteral("StrSheetOp") + upperFirst(m.what);
