@@ -365,7 +365,8 @@ qint64 TServiceRecord::TPrivate::visitFor(QSqlQuery& q, const TRecordPump& pump,
     if (!exec(q,
               QStringLiteral("UPDATE pump SET visit_count = (SELECT count(*) FROM visit WHERE pump_id = ?1), "
                              "last_visit_id = (SELECT id FROM visit WHERE pump_id = ?1 ORDER BY start_ms DESC, id DESC "
-                             "LIMIT 1) WHERE id = ?1")
+                             "LIMIT 1), last_start_ms = (SELECT max(start_ms) FROM visit WHERE pump_id = ?1) "
+                             "WHERE id = ?1")
                   .replace(QLatin1String("?1"), QString::number(pumpId))))
         return 0;
     return visit;
@@ -635,7 +636,7 @@ QList<TRecordPumpSummary> TServiceRecord::pumps(const QString& filter) const
         QStringLiteral("SELECT p.serial, p.compressor_ref, p.mattress_serial, p.mattress_type, p.visit_count, ") +
         kVisitColumns + QStringLiteral(" FROM pump p LEFT JOIN visit v ON v.id = p.last_visit_id ") +
         (pattern.isEmpty() ? QString() : QStringLiteral("WHERE p.serial LIKE ? ESCAPE '\\' ")) +
-        QStringLiteral("ORDER BY v.start_ms DESC, p.serial");
+        QStringLiteral("ORDER BY p.last_start_ms DESC, p.id");
     if (!q.prepare(sql))
         return list;
     if (!pattern.isEmpty())
@@ -647,7 +648,7 @@ QList<TRecordPumpSummary> TServiceRecord::pumps(const QString& filter) const
         s.pump = {q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()};
         s.visits = q.value(4).toInt();
         s.lastVisit = visitSummary(q, 5, s.pump.serial);
-        list.append(s);
+        list.append(std::move(s));
     }
     return list;
 }

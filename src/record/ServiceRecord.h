@@ -244,7 +244,7 @@ public:
                            const QString& reportUrl = {});
 
     // Queries. `filter` matches a part of the serial (case-insensitive); empty: all.
-    // Newest visit first.
+    // Newest visit first (pumps list: by the last visit; a pump without a visit last).
     QList<TRecordPumpSummary> pumps(const QString& filter = {}) const;
     std::optional<TRecordPump> pump(const QString& serial) const;
     QList<TRecordVisitSummary> visits(const QString& serial) const;
