@@ -175,7 +175,7 @@ private slots:
             QVERIFY(text.waitForFinished(60000));
             const QString read = QString::fromUtf8(text.readAllStandardOutput());
             for (const QString& expected : {QStringLiteral("12345"), QStringLiteral("demo"), QStringLiteral("Leak"),
-                                            QStringLiteral("Conform"), QStringLiteral("Counter reset")})
+                                            QStringLiteral("Conform"), QStringLiteral("User counter set")})
                 QVERIFY2(read.contains(expected), qPrintable(expected + u'\n' + read));
         }
 
