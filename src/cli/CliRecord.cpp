@@ -90,7 +90,7 @@ TServiceRecord* open(const QString& command)
 TRecordPump pump(TDeviceSession& session, const QString& address)
 {
     const int serial = session.pump().Serial();
-    return {serial > 0 ? QString::number(serial) : address, {}, {}, {}};
+    return {serial > 0 ? QString::number(serial) : address, {}, session.mattressSerial(), session.mattressType()};
 }
 
 void versions(const QString& command, const TRecordPump& pump, const TRecordVersions& versions)
