@@ -215,6 +215,31 @@ private slots:
         QCOMPARE(histories, 2);
     }
 
+    // A damaged record is set aside, said with its new name, and a new one is
+    // made from the data folder's files.
+    void damagedRecordIsSetAsideAndRebuilt()
+    {
+        QTemporaryDir data;
+        FDataDir = data.path();
+        const QString folder = data.filePath(QStringLiteral("Kelmor/Data/"));
+        QVERIFY(QDir().mkpath(folder));
+        THistoryList events(2);
+        THistoryHeader header{};
+        SaveHistory(folder + QStringLiteral("History-KELMOR-555-2026121-80000.csv"), events, header);
+        TestSupport::writeText(data.filePath(QStringLiteral("Kelmor/records.sqlite")), QByteArray(8192, 'x'));
+        const Run list = cli({"record", "list"});
+        FDataDir.clear();
+        QCOMPARE(list.exitCode, 0);
+        QVERIFY2(list.err.contains(QLatin1String("was damaged")) &&
+                     list.err.contains(data.filePath(QStringLiteral("Kelmor/records.sqlite.damaged-"))),
+                 qPrintable(list.err));
+        QVERIFY2(list.err.contains(QLatin1String("1 history and 0 tests")), qPrintable(list.err));
+        QVERIFY2(list.out.contains(QLatin1String("\n555\t1\t")), qPrintable(list.out));
+        const QStringList aside = QDir(data.filePath(QStringLiteral("Kelmor")))
+                                      .entryList({QStringLiteral("records.sqlite.damaged-*")}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+    }
+
     void wrongUse_data()
     {
         QTest::addColumn<QStringList>("args");
