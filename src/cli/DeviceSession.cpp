@@ -1,5 +1,6 @@
 #include "DeviceSession.h"
 
+#include "CliRecord.h"
 #include "CliText.h"
 #include "KelmorClass.h"
 #include "KelmorTest.h"
@@ -15,6 +16,13 @@ TDeviceSession::TDeviceSession() : FSession(std::make_unique<TPumpSession>())
     FSession->setReconnect(false);
     FSession->setReadSerialDuringOperation(true);
     FSession->UnbindDisconnect(); // the commands say themselves what a drop means
+    // The mattress the pump reports, for the service record.
+    QObject::connect(FSession.get(), &TPumpSession::monitorFrame, FSession.get(), [this](const TMonitorTrame& frame) {
+        if (frame.nMastressSN > 0)
+            FMattressSerial = QString::number(frame.nMastressSN);
+        if (frame.nMastressType > 0)
+            FMattressType = QString::number(frame.nMastressType);
+    });
 }
 
 TDeviceSession::~TDeviceSession()
@@ -98,8 +106,19 @@ QString TDeviceSession::pumpName() const
     return serial > 0 ? QStringLiteral("KELMOR-") + QString::number(serial) : FAddress;
 }
 
+void TDeviceSession::recordAs(const QString& command, const QString& operation, const QString& fileName,
+                              const QString& version)
+{
+    FRecordAs = {command, operation, fileName, version};
+}
+
 void TDeviceSession::logChange(const QString& what, const QString& verdict)
 {
+    if (FRecordAs.size() == 4) {
+        const bool done = verdict.startsWith(QLatin1String("OK"));
+        CliRecord::maintenance(FRecordAs[0], CliRecord::pump(*this, FAddress), FRecordAs[1], FRecordAs[2], FRecordAs[3],
+                               done, done ? QString() : verdict);
+    }
     CreateLogs();
     if (gLog == nullptr)
         return;

@@ -1,4 +1,5 @@
 #include "CliCommand.h"
+#include "CliRecord.h"
 #include "CliText.h"
 #include "MiscCatalog.h"
 #include "Paths.h"
@@ -7,11 +8,13 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLocale>
 
 #include <BrevionVersion.h>
 #include <cstdio>
 #include <map>
+#include <memory>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -215,7 +218,13 @@ int main(int argc, char** argv)
 {
     // Before a password can be in memory: no core file carries one away.
     ProtectSecretsFromDumps();
-    QCoreApplication app(argc, argv);
+    // The visit sheet lays out text and fonts: that command alone needs Qt's GUI
+    // side, drawn offscreen so no display is ever needed.
+    const bool gui = CliRecord::needsGui(argc, argv);
+    if (gui && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::unique_ptr<QCoreApplication> app(gui ? new QGuiApplication(argc, argv)
+                                                    : new QCoreApplication(argc, argv));
     QCoreApplication::setApplicationName(QStringLiteral("brevion-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(BREVION_VERSION_STRING));
 
