@@ -28,17 +28,17 @@ QString locate(const QString& fileName, eNature nature)
     const QStringList lines = TextCodec::splitLines(TParamFile::decode(file.read(BoundedInput::TextFileLimit)));
     TParamFile scratch(nature);
     QList<int> lineOf;
+    const int position = TParamFile::checksumPosition(nature);
     for (qsizetype i = 1; i < lines.size(); ++i) {
         QStringList fields = lines.at(i).split(QLatin1Char(';'));
         if (fields.size() > 1 && fields.last().isEmpty())
             fields.removeLast();
         if (fields.size() < 2 || fields.first().trimmed().isEmpty())
             continue;
-        if (!scratch.StoreParam(fields))
+        if (lineOf.size() > position || !scratch.StoreParam(fields))
             return QStringLiteral("line %1").arg(i + 1);
         lineOf.append(int(i + 1));
     }
-    const int position = TParamFile::checksumPosition(nature);
     if (lineOf.size() <= position)
         return QStringLiteral("line %1 (end of file)").arg(lines.size());
     return QStringLiteral("line %1").arg(lineOf.at(position));
