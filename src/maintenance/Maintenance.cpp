@@ -6,6 +6,7 @@
 #include "SelfUpdate.h"
 #include "TextCodec.h"
 #include "UpdateFiles.h"
+#include "UpdateRecord.h"
 
 #include <QFile>
 
@@ -255,6 +256,19 @@ QString stateText(TVersionState state)
     return QStringLiteral("unknown");
 }
 
+bool usableFile(const QString& path, QString& why)
+{
+    return !IsInUpdateFolder(path) || IsRecordedUpdateFile(path, &why);
+}
+
+std::function<bool(const QString& path)> offeredFiles()
+{
+    return [](const QString& path) {
+        QString why;
+        return usableFile(path, why);
+    };
+}
+
 QList<TVersionRow> compareVersions(const TPumpVersions& pump, const QString& folder, const QStringList& prefixes)
 {
     auto row = [](const QString& kind, const QString& pumpVersion, const QString& file, const QString& fileVersion) {
@@ -274,13 +288,14 @@ QList<TVersionRow> compareVersions(const TPumpVersions& pump, const QString& fol
     };
     QList<TVersionRow> rows;
     QString version;
-    QString name = NewestFirmwareFile(folder, &version);
+    const auto offered = offeredFiles();
+    QString name = NewestFirmwareFile(folder, &version, offered);
     rows.append(row(QStringLiteral("software"), pump.Software, name, version));
-    name = NewestCompressorFile(folder, &version);
+    name = NewestCompressorFile(folder, &version, offered);
     rows.append(row(QStringLiteral("compressor"), pump.Compressor, name, version));
     const bool chosen = !prefixes.isEmpty();
     for (const QString& prefix : chosen ? prefixes : mattressPrefixes()) {
-        name = NewestMattressFile(folder, prefix, &version);
+        name = NewestMattressFile(folder, prefix, &version, offered);
         if (name.isEmpty() && !chosen)
             continue;
         rows.append(row(prefix, pump.Mattress, name, version));
