@@ -111,7 +111,9 @@ QString SafeUpdateFileName(const QString& name)
 
 QString getUpdateFileVersion(const QString& sFile)
 {
-    return baseName(sFile).remove(QStringLiteral("KELMOR6_V"));
+    // A check value may follow the version after "_" (getUpdateFileCRC): the
+    // version ends there, so that such names still compare.
+    return baseName(sFile).remove(QStringLiteral("KELMOR6_V")).section(u'_', 0, 0);
 }
 
 QString getParamFileVersion(const QString& sFile)

@@ -24,7 +24,8 @@ QString ExtractUrlFileName(const QString& AUrl);
 QString SafeUpdateFileName(const QString& name);
 
 // Version readers: the file's name without path and extension, upper-cased,
-// with every occurrence of the kind's prefix removed.
+// with every occurrence of the kind's prefix removed; a firmware version ends
+// before the "_" of a check value.
 QString getUpdateFileVersion(const QString& sFile);
 QString getParamFileVersion(const QString& sFile);
 // For mattress files, `sType` receives the first of the five prefixes the name

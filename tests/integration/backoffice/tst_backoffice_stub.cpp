@@ -372,6 +372,10 @@ private slots:
         QVERIFY(IsRecordedUpdateFile(folder + QStringLiteral("VKLM6_POMPE_AUTO_V2.1.csv")));
         QVERIFY(IsRecordedUpdateFile(folder + QStringLiteral("KELMOR6_V3.0_CBF43926.enc")));
         QVERIFY(!IsRecordedUpdateFile(folder + QStringLiteral("KELMOR6_V99999.enc")));
+        const auto recorded = [](const QString& path) { return IsRecordedUpdateFile(path); };
+        QString version;
+        QCOMPARE(NewestFirmwareFile(folder, &version, recorded), QStringLiteral("KELMOR6_V3.0_CBF43926.enc"));
+        QCOMPARE(version, QStringLiteral("3.0"));
         // What is recorded and unchanged is not fetched again.
         TUpdateFiles again;
         QVERIFY(again.Run(QStringLiteral("demo"), QStringLiteral("brevion-demo"), 42));

@@ -76,6 +76,8 @@ private slots:
         QCOMPARE(getMastressFileVersion(QStringLiteral("OTHER_V1.csv"), type), QString());
         QCOMPARE(type, QStringLiteral("unchanged"));
         QCOMPARE(getUpdateFileCRC(QStringLiteral("KELMOR6_V1.4_A1B2.enc")), QStringLiteral("A1B2"));
+        // The version ends before the check value, so such names compare.
+        QCOMPARE(getUpdateFileVersion(QStringLiteral("KELMOR6_V1.4_A1B2.enc")), QStringLiteral("1.4"));
     }
 
     void decisions_data()
