@@ -288,6 +288,9 @@ void TVirtualPump::received(const QByteArray& data)
 {
     FBuffer.append(data);
     processBuffer();
+    // The answers of this batch went out (unless delayed): a later query is a new one.
+    if (FDelayedWrites == 0)
+        FScriptedPressurePending = false;
 }
 
 void TVirtualPump::processBuffer()
@@ -399,9 +402,15 @@ bool TVirtualPump::answerReading(uint8_t answerCommand, int valueId)
     int value = 0;
     switch (valueId) {
     case 0x03:
-        value = static_cast<int>(std::lround(
-            (faults.pressureReads.isEmpty() ? FPhysics.pressure() : FSettings.faults.pressureReads.takeFirst()) *
-            10.0));
+        if (FScriptedPressurePending) {
+            value = static_cast<int>(std::lround(FScriptedPressure * 10.0));
+        } else if (!faults.pressureReads.isEmpty()) {
+            FScriptedPressure = FSettings.faults.pressureReads.takeFirst();
+            FScriptedPressurePending = true;
+            value = static_cast<int>(std::lround(FScriptedPressure * 10.0));
+        } else {
+            value = static_cast<int>(std::lround(FPhysics.pressure() * 10.0));
+        }
         break;
     case 0x06:
         answer(answerCommand, bytes({0x06, 0, faults.comErrors}));
@@ -486,10 +495,16 @@ void TVirtualPump::sendRaw(const QByteArray& data, int64_t delayMs)
         else if (FPty)
             FPty->write(data);
     };
-    if (delayMs <= 0)
+    if (delayMs <= 0) {
         write();
-    else
-        QTimer::singleShot(TClock::realInterval(delayMs), this, write);
+        return;
+    }
+    ++FDelayedWrites;
+    QTimer::singleShot(TClock::realInterval(delayMs), this, [this, write] {
+        write();
+        if (--FDelayedWrites == 0)
+            FScriptedPressurePending = false;
+    });
 }
 
 int TVirtualPump::softwareVersion() const

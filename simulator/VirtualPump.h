@@ -45,7 +45,11 @@ struct TPumpFaults
     bool leak = false;                // leaks 0.8 mbar/s
     bool noDeflate = false;           // the distributor lets out no air
     int slowIndexMs = 0;              // the distributor index answers come this late
-    QList<double> pressureReads;      // the next pressure reads answer these values, one each
+    // The pump's pressure at its next readings, one value each. A reading query
+    // the tool repeats before it could have the answer (the same query again
+    // while the answer is still on its way) is answered with the reading of that
+    // time, not with the next value.
+    QList<double> pressureReads;
 };
 
 struct TVirtualPumpSettings
@@ -163,6 +167,11 @@ private:
     QTimer* FMonitorTimer;
     QString FError;
     QByteArray FBuffer;
+    // The last scripted pressure reading and whether its answer is still on its
+    // way (received in the same batch, or delayed and not written yet).
+    double FScriptedPressure = 0.0;
+    bool FScriptedPressurePending = false;
+    int FDelayedWrites = 0;
     bool FTestMode = false;
     bool FFirstMonitor = true;
     int FCountdown = 300;

@@ -572,6 +572,14 @@ MAINTENANCE_MESSAGES = [
     ("StrMaintNoFirmwareFile", t("Aucun fichier de logiciel : choisissez-en un.", "No firmware file: choose one.",
                                  "Keine Firmware-Datei: Wählen Sie eine aus.",
                                  "Ningún archivo de firmware: elija uno.")),
+    ("StrMaintUnrecordedFile", t(
+        "Fichier refusé %1 : ce compte ne l'a pas téléchargé, ou il a changé depuis. Reconnectez-vous en ligne pour "
+        "le télécharger à nouveau.",
+        "File refused %1: this account did not download it, or it changed since. Log in online to download it again.",
+        "Datei abgelehnt %1: dieses Konto hat sie nicht heruntergeladen, oder sie wurde seither geändert. Melden Sie "
+        "sich online an, um sie erneut herunterzuladen.",
+        "Archivo rechazado %1: esta cuenta no lo descargó, o ha cambiado desde entonces. Inicie sesión en línea para "
+        "descargarlo de nuevo.")),
     ("StrMaintBadImage", t(
         "Fichier refusé %1 : ce n'est pas une image de logiciel entière (%2).",
         "File refused %1: not a whole firmware image (%2).",
@@ -1353,6 +1361,14 @@ CLI_FIRMWARE = [
         "  --check ARCHIVO   solo comprobar la imagen, sin bomba: salida 0 si está completa, 2 con la posición\\n"
         "                    y el motivo si no\\n"
         "  ARCHIVO           la imagen de firmware, comprobada entera antes de enviar nada")),
+    ("UnrecordedUpdateFile", t(
+        "%1 refusé : ce compte ne l'a pas téléchargé, ou il a changé depuis ; reconnectez-vous en ligne (login) pour "
+        "le télécharger à nouveau",
+        "%1 refused: this account did not download it, or it changed since; log in online (login) to download it again",
+        "%1 abgelehnt: dieses Konto hat sie nicht heruntergeladen, oder sie wurde seither geändert; melden Sie sich "
+        "online an (login), um sie erneut herunterzuladen",
+        "%1 rechazado: esta cuenta no lo descargó, o ha cambiado desde entonces; inicie sesión en línea (login) para "
+        "descargarlo de nuevo")),
     ("FirmwareNotImage", t("%1 n'est pas un logiciel de compresseur : %2", "%1 is not a firmware image: %2",
                            "%1 ist kein Firmware-Abbild: %2", "%1 no es una imagen de firmware: %2")),
     ("FirmwareWhole", t("%1 : un fichier entier, %2 {2:trame|trames}, %3 {3:octet|octets}",
@@ -1584,6 +1600,10 @@ CLI_PARAMS = [
                                     "interrupted (%1) after the table was complete",
                                     "abgebrochen (%1), nachdem die Tabelle vollständig war",
                                     "interrumpido (%1) con la tabla ya completa")),
+    ("ParamsInterruptedNotVerified", t("interrompu (%1) : la table est écrite entière mais n'a pas été relue",
+                                       "interrupted (%1): the table was written whole but not read back",
+                                       "abgebrochen (%1): die Tabelle ist vollständig geschrieben, aber nicht zurückgelesen",
+                                       "interrumpido (%1): la tabla está escrita entera pero no se ha releído")),
     ("ParamsInterruptedNotWritten", t("interrompu (%1) : %2 n'est pas écrit", "interrupted (%1): %2 not written",
                                       "abgebrochen (%1): %2 nicht geschrieben", "interrumpido (%1): %2 no escrito")),
     ("ParamsNoAnswer", t("le compresseur n'a pas répondu pour %1", "the pump did not answer for %1",
@@ -1723,10 +1743,23 @@ CLI_SEND_PASS = [
     ("SendPassBusy", t("un autre envoi est en cours : rien n'est envoyé", "another sending pass is running: nothing sent",
                        "ein anderer Sendevorgang läuft: nichts gesendet", "hay otro envío en curso: no se envía nada")),
     ("SendPassDone", t(
-        "rapports envoyés : %1, abandonnés : %2, gardés : %3 ; fichiers de statistiques envoyés : %4",
-        "reports sent: %1, dropped: %2, kept: %3; statistics files sent: %4",
-        "Berichte gesendet: %1, verworfen: %2, behalten: %3; Statistikdateien gesendet: %4",
-        "informes enviados: %1, descartados: %2, conservados: %3; archivos de estadísticas enviados: %4")),
+        "rapports envoyés : %1, abandonnés : %2, retirés comme doublons : %5, gardés : %3 ; "
+        "fichiers de statistiques envoyés : %4",
+        "reports sent: %1, dropped: %2, dropped as duplicates: %5, kept: %3; statistics files sent: %4",
+        "Berichte gesendet: %1, verworfen: %2, als Duplikate entfernt: %5, behalten: %3; "
+        "Statistikdateien gesendet: %4",
+        "informes enviados: %1, descartados: %2, retirados como duplicados: %5, conservados: %3; "
+        "archivos de estadísticas enviados: %4")),
+    ("SendPassDuplicate", t(
+        "rapport en attente %1 retiré : le même rapport vient d'être produit",
+        "queued report %1 dropped as a duplicate: the same report was just produced",
+        "vorgemerkter Bericht %1 als Duplikat entfernt: derselbe Bericht wurde eben erstellt",
+        "informe en espera %1 retirado como duplicado: se acaba de producir el mismo informe")),
+    ("SendPassKept", t(
+        "rapport en attente %1 gardé : il sera demandé au prochain envoi",
+        "queued report %1 still queued: it will be asked for at the next pass",
+        "vorgemerkter Bericht %1 bleibt vorgemerkt: er wird beim nächsten Senden angefordert",
+        "informe en espera %1 sigue en espera: se pedirá en el próximo envío")),
     ("SendPassDropped", t(
         "rapport en attente %1 abandonné : son fichier d'historique ou de test a disparu",
         "dropped queued report %1: its history or test file is gone",
@@ -2082,6 +2115,11 @@ CLI_CORE = [
         "The file is not valid. (%1 {1:parameter|parameters}, %2 expected)",
         "Die Datei ist ungültig. (%1 {1:Parameter|Parameter}, %2 erwartet)",
         "El archivo no es válido. (%1 {1:parámetro|parámetros}, se esperaban %2)")),
+    ("Le fichier n'est pas valide. (plus de %1 paramètres)", t(
+        "Le fichier n'est pas valide. (plus de %1 paramètres)",
+        "The file is not valid. (more than %1 parameters)",
+        "Die Datei ist ungültig. (mehr als %1 Parameter)",
+        "El archivo no es válido. (más de %1 parámetros)")),
     ("Le fichier n'est pas valide. (CRC)", t(
         "Le fichier n'est pas valide. (CRC)", "The file is not valid. (CRC)", "Die Datei ist ungültig. (CRC)",
         "El archivo no es válido. (CRC)")),

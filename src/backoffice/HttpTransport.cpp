@@ -35,12 +35,37 @@ struct TOutcome
     bool deadline = false;
 };
 
-// Runs `reply` to its end on a local event loop. Every chunk goes to `sink`;
-// a body beyond `maxBytes` aborts the transfer.
+// How much of a body the reply may hold before it stops reading from the
+// connection, and the size of each piece handed to the sink.
+constexpr qint64 kReadChunkBytes = 256 * 1024;
+
+// Runs `reply` to its end on a local event loop. The body is taken piece by
+// piece as it arrives and every piece goes to `sink`; the reply holds at most
+// kReadChunkBytes meanwhile, so a body beyond `maxBytes` (announced or not) is
+// ended at the cap without ever being held whole.
 TOutcome runReply(QNetworkReply* reply, qint64 maxBytes, int64_t deadlineMs,
                   const std::function<void(const QByteArray&)>& sink, const THttpTransport::Progress& progress)
 {
     TOutcome outcome;
+    // The connection is read only as fast as this loop takes the body. The limit
+    // reaches the network thread only if set once the request was handed to it,
+    // which is at once for a GET and at the next turns of the event loop for a
+    // request with a body or a followed redirect: it is set now and again right
+    // after those. Without it, a fast peer keeps that thread reading, and the
+    // body piles up before any of it gets here.
+    const auto limitReading = [reply] {
+        reply->setReadBufferSize(kReadChunkBytes);
+        QMetaObject::invokeMethod(
+            reply,
+            [reply] {
+                reply->setReadBufferSize(kReadChunkBytes);
+                QMetaObject::invokeMethod(
+                    reply, [reply] { reply->setReadBufferSize(kReadChunkBytes); }, Qt::QueuedConnection);
+            },
+            Qt::QueuedConnection);
+    };
+    limitReading();
+    QObject::connect(reply, &QNetworkReply::redirected, reply, limitReading);
     // The transfer time-out only sees a lack of progress: a peer that trickles a
     // byte now and then is ended by the total deadline.
     QTimer deadline;
@@ -52,27 +77,37 @@ TOutcome runReply(QNetworkReply* reply, qint64 maxBytes, int64_t deadlineMs,
     deadline.start(TClock::realInterval(deadlineMs));
     qint64 received = 0;
     QEventLoop loop;
-    auto drain = [&] {
-        if (outcome.tooLarge || !reply->isOpen())
-            return;
-        const QByteArray chunk = reply->readAll();
-        received += chunk.size();
-        if (received > maxBytes) {
-            outcome.tooLarge = true;
-            reply->abort();
-            return;
-        }
-        if (sink)
-            sink(chunk);
+    const auto tooLarge = [&] {
+        outcome.tooLarge = true;
+        reply->abort();
     };
+    auto drain = [&] {
+        QByteArray chunk;
+        while (!outcome.tooLarge && reply->isOpen() && reply->bytesAvailable() > 0) {
+            chunk.resize(qMin(reply->bytesAvailable(), kReadChunkBytes));
+            const qint64 got = reply->read(chunk.data(), chunk.size());
+            if (got <= 0)
+                return;
+            chunk.truncate(got);
+            received += got;
+            if (received > maxBytes)
+                return tooLarge();
+            if (sink)
+                sink(chunk);
+        }
+    };
+    // An announced length beyond the cap ends the transfer before its body.
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
+        bool known = false;
+        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (known && announced > maxBytes && !outcome.tooLarge)
+            tooLarge();
+    });
     QObject::connect(reply, &QNetworkReply::readyRead, &loop, drain);
     QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 got, qint64 total) {
-        if (total > maxBytes && !outcome.tooLarge) {
-            outcome.tooLarge = true;
-            reply->abort();
-            return;
-        }
-        if (progress)
+        if (total > maxBytes && !outcome.tooLarge)
+            return tooLarge();
+        if (progress && !outcome.tooLarge)
             progress(got, total);
     });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);

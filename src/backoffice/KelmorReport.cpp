@@ -285,6 +285,7 @@ void TKelmorReport::progress(bool visible, int position)
 
 bool TKelmorReport::GenerateReport()
 {
+    RemovedTwins.clear();
     if (!ReportDataIsCorrectlyFilled())
         return false;
     if (!isConnectToNetwork()) {
@@ -317,7 +318,7 @@ bool TKelmorReport::GenerateReport()
         return false;
     progress(true, 9);
     // The same request queued earlier (offline) must not be produced again.
-    RemoveQueuedTwins(HistoricFilename, TestFilename);
+    RemovedTwins = RemoveQueuedTwins(QueuedLines());
     if (OnDownloadEnabled && !ReportDownloadUrl.isEmpty())
         OnDownloadEnabled(true);
     return true;
@@ -351,25 +352,32 @@ void TKelmorReport::SaveLastClient()
     store.WriteString(kLastClient, QStringLiteral("COUNTRY"), c.Country);
 }
 
+QStringList TKelmorReport::QueuedLines() const
+{
+    QStringList lines = {oneLine(KelmorRef),
+                         oneLine(KelmorSN),
+                         oneLine(MastressRef),
+                         oneLine(MastressSN),
+                         BareFileName(TestFilename),
+                         QString::number(TestId),
+                         BareFileName(HistoricFilename),
+                         QString::number(HistoricId),
+                         oneLine(InfosClient.Name),
+                         oneLine(InfosClient.Address2),
+                         oneLine(InfosClient.CP),
+                         oneLine(InfosClient.City),
+                         oneLine(InfosClient.Mail),
+                         oneLine(InfosClient.Phone),
+                         oneLine(UserId),
+                         oneLine(UserName)};
+    for (QString& line : lines)
+        line = TextCodec::fromAnsi(TextCodec::toAnsi(line));
+    return lines;
+}
+
 void TKelmorReport::SaveToFile(const QString& sFile) const
 {
-    const QStringList lines = {oneLine(KelmorRef),
-                               oneLine(KelmorSN),
-                               oneLine(MastressRef),
-                               oneLine(MastressSN),
-                               BareFileName(TestFilename),
-                               QString::number(TestId),
-                               BareFileName(HistoricFilename),
-                               QString::number(HistoricId),
-                               oneLine(InfosClient.Name),
-                               oneLine(InfosClient.Address2),
-                               oneLine(InfosClient.CP),
-                               oneLine(InfosClient.City),
-                               oneLine(InfosClient.Mail),
-                               oneLine(InfosClient.Phone),
-                               oneLine(UserId),
-                               oneLine(UserName)};
-    WriteWholeFile(sFile, TextCodec::ansiLines(lines));
+    WriteWholeFile(sFile, TextCodec::ansiLines(QueuedLines()));
 }
 
 bool TKelmorReport::ReadFromFile(const QString& sFile)

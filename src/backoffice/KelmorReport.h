@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -45,6 +46,9 @@ public:
     bool HistoricFromReport = false;
     qint32 HistoricId = -1;
     QString ReportDownloadUrl;
+    // The queued requests that the last GenerateReport removed because they asked
+    // for this very report (paths).
+    QStringList RemovedTwins;
 
     // What the report page shows. Each may be empty.
     std::function<void(const QString& text)> OnHistoricLabel; // date of the history file, or "StrNoFile"
@@ -84,6 +88,9 @@ public:
     // Line breaks inside a field become blanks so each field stays one line.
     // Throws TFileError when it cannot be written.
     void SaveToFile(const QString& sFile) const;
+    // The sixteen lines SaveToFile writes, as a queued file holds them once read
+    // back (in the ANSI code page's reach).
+    QStringList QueuedLines() const;
     // Reads a queued file: sets exactly its sixteen fields, the two file names
     // reduced to bare names inside the data folder. False (nothing changed) when
     // the file cannot be read or has fewer than sixteen lines.

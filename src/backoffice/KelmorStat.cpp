@@ -38,20 +38,46 @@ QStringList queuedRequests()
     return queue;
 }
 
+// The lines of a queued request; false when it cannot be read or is short.
+bool queuedLines(const QString& queued, QStringList* lines)
+{
+    try {
+        *lines = TextCodec::splitLines(TextCodec::fromAnsi(ReadWholeFile(queued)));
+    } catch (const TFileError&) {
+        return false;
+    }
+    return lines->size() >= 16;
+}
+
 // The history and test file names (bare) of a queued request: lines 7 and 5 of
 // its sixteen. False when it cannot be read.
 bool queuedFiles(const QString& queued, QString* history, QString* test)
 {
-    try {
-        const QStringList l = TextCodec::splitLines(TextCodec::fromAnsi(ReadWholeFile(queued)));
-        if (l.size() < 16)
-            return false;
-        *test = BareFileName(l[4]);
-        *history = BareFileName(l[6]);
-        return true;
-    } catch (const TFileError&) {
+    QStringList l;
+    if (!queuedLines(queued, &l))
         return false;
+    *test = BareFileName(l[4]);
+    *history = BareFileName(l[6]);
+    return true;
+}
+
+// Whether two queued requests ask for the same report: every field but the two
+// back-office identifiers, which a failed attempt or the upload itself changes.
+// The same files with another customer or another e-mail are another report.
+bool sameRequest(const QStringList& a, const QStringList& b)
+{
+    constexpr qsizetype kTestId = 5;
+    constexpr qsizetype kHistoricId = 7;
+    if (a.size() < 16 || b.size() < 16)
+        return false;
+    for (qsizetype i = 0; i < 16; ++i) {
+        if (i == kTestId || i == kHistoricId)
+            continue;
+        const bool isFile = i == 4 || i == 6;
+        if (isFile ? BareFileName(a[i]) != BareFileName(b[i]) : a[i] != b[i])
+            return false;
     }
+    return true;
 }
 
 // The history and test files (bare names) that a queued request still needs.
@@ -74,17 +100,16 @@ QSet<QString> filesNeededByQueue(bool* everything)
 
 } // namespace
 
-int RemoveQueuedTwins(const QString& historicFilename, const QString& testFilename)
+QStringList RemoveQueuedTwins(const QStringList& producedLines)
 {
-    int removed = 0;
+    QStringList removed;
     for (const QString& queued : queuedRequests()) {
-        QString history, test;
-        if (queuedFiles(queued, &history, &test) && history == BareFileName(historicFilename) &&
-            test == BareFileName(testFilename)) {
-            if (QFile::remove(queued)) {
-                WriteLog(QStringLiteral("Rapport en attente retiré (produit entre-temps) : %1").arg(queued));
-                ++removed;
-            }
+        QStringList lines;
+        if (!queuedLines(queued, &lines) || !sameRequest(lines, producedLines))
+            continue;
+        if (QFile::remove(queued)) {
+            WriteLog(QStringLiteral("Rapport en attente retiré (produit entre-temps) : %1").arg(queued));
+            removed << queued;
         }
     }
     return removed;
@@ -103,8 +128,10 @@ bool SendStatFile(const QString& sFile)
 
 bool TSendingPass::Run()
 {
-    ReportsSent = ReportsDropped = ReportsKept = StatFilesSent = 0;
+    ReportsSent = ReportsDropped = ReportsKept = ReportsDuplicate = StatFilesSent = 0;
     Dropped.clear();
+    Duplicates.clear();
+    Kept.clear();
     Offline = Busy = false;
     const auto closing = [this]() { return IsClosing && IsClosing(); };
     if (!isConnectToNetwork()) {
@@ -131,6 +158,7 @@ bool TSendingPass::Run()
         TKelmorReport& report = *igKelmorReport;
         if (!report.ReadFromFile(queued)) {
             ++ReportsKept;
+            Kept << QFileInfo(queued).fileName();
             continue;
         }
         const QString history = report.HistoricFilename.isEmpty() ? QString() : data + report.HistoricFilename;
@@ -141,6 +169,17 @@ bool TSendingPass::Run()
                 if (OnRequestDone)
                     OnRequestDone(queued, true, report.HistoricId, report.TestId, report.ReportDownloadUrl);
                 removeIfThere(queued);
+                // Later requests identical to this one were answered with it.
+                for (const QString& twin : std::as_const(report.RemovedTwins)) {
+                    if (twin == queued)
+                        continue;
+                    queue.removeAll(twin);
+                    const QString name = QFileInfo(twin).fileName();
+                    if (Kept.removeAll(name) > 0)
+                        --ReportsKept;
+                    Duplicates << name;
+                    ++ReportsDuplicate;
+                }
                 // A file goes only once no other queued request needs it.
                 bool keepAll = false;
                 const QSet<QString> needed = filesNeededByQueue(&keepAll);
@@ -151,6 +190,7 @@ bool TSendingPass::Run()
                 ++ReportsSent;
             } else {
                 ++ReportsKept;
+                Kept << QFileInfo(queued).fileName();
             }
         } else {
             // It can never be produced; the file still there was not produced

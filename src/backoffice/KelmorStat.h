@@ -13,10 +13,12 @@
 // sent (code 200) or holds only blanks. Errors of the call are raised.
 bool SendStatFile(const QString& sFile);
 
-// Removes the queued requests for the same history and test files as a report
-// just produced (its queued twin must not be produced a second time). Answers
-// how many were removed.
-int RemoveQueuedTwins(const QString& historicFilename, const QString& testFilename);
+// Removes the queued requests asking for the very report just produced (its
+// sixteen lines, TKelmorReport::QueuedLines; the two back-office identifiers
+// aside): a queued twin must not be produced a second time. A request on the
+// same files for another customer or with other details stays queued. Answers
+// the paths removed.
+QStringList RemoveQueuedTwins(const QStringList& producedLines);
 
 // One sending pass.
 class TSendingPass
@@ -35,7 +37,8 @@ public:
     // produced one is deleted, and its history and test files with it unless
     // another queued report still needs them; a report whose history or test file
     // is gone can never be produced: it is dropped, listed in Dropped, and the
-    // file still there stays); then the statistics
+    // file still there stays; a request identical to one produced is removed
+    // and listed in Duplicates; any other stays queued, listed in Kept); then the statistics
     // (the file is renamed before its upload, so a line appended meanwhile starts
     // a new file and is never lost, and deleted only after a 200). A second pass
     // started while one runs (the other process) does nothing. Answers true when
@@ -47,7 +50,10 @@ public:
     int ReportsSent = 0;
     int ReportsDropped = 0;
     QStringList Dropped; // names of the dropped queued files
-    int ReportsKept = 0;
+    int ReportsKept = 0; // still queued: the back office failed or the file is unreadable
+    QStringList Kept;
+    int ReportsDuplicate = 0; // removed: the same request was produced in this pass
+    QStringList Duplicates;
     int StatFilesSent = 0;
     bool Offline = false;
     bool Busy = false; // another pass was running

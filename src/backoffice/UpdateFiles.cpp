@@ -1,15 +1,21 @@
 #include "UpdateFiles.h"
 
+#include "BackOfficeConfig.h"
+#include "FileIo.h"
 #include "HttpTransport.h"
+#include "Installation.h"
 #include "Log.h"
 #include "Paths.h"
 #include "SelfUpdate.h"
 #include "Settings.h"
+#include "UpdateRecord.h"
 #include "kelmorWS.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QUrl>
 
 namespace {
 
@@ -26,13 +32,20 @@ QString baseName(const QString& sFile)
 
 // The shared decision: the destination is new and no file of the mask has a
 // greater version. Versions compare as dotted numbers (1.10 is newer than 1.9).
-bool decide(const QString& sFile, const QString& mask, const std::function<QString(const QString&)>& version)
+// With `counts`, only the files it accepts are compared (and an existing
+// destination it does not accept is no reason to skip).
+bool decide(const QString& sFile, const QString& mask, const std::function<QString(const QString&)>& version,
+            const std::function<bool(const QString& path)>& counts = {})
 {
-    if (QFileInfo::exists(sFile))
+    if (counts ? counts(sFile) : QFileInfo::exists(sFile))
         return false;
     const QString newVersion = version(sFile).trimmed();
     QStringList files;
     getFileList(files, QFileInfo(sFile).absolutePath() + u'/' + mask);
+    if (counts) {
+        const QString dir = QFileInfo(sFile).absolutePath() + u'/';
+        files.removeIf([&](const QString& f) { return !counts(dir + f); });
+    }
     if (files.isEmpty())
         return true;
     bool ok = false;
@@ -47,10 +60,12 @@ bool decide(const QString& sFile, const QString& mask, const std::function<QStri
 }
 
 QString newest(const QString& folder, const QString& mask, const std::function<QString(const QString&)>& version,
-               QString* newestVersion)
+               QString* newestVersion, const std::function<bool(const QString& path)>& counts)
 {
     QStringList files;
     getFileList(files, QDir(folder).absolutePath() + u'/' + mask);
+    if (counts)
+        files.removeIf([&](const QString& f) { return !counts(QDir(folder).absoluteFilePath(f)); });
     QString best;
     QString bestVersion;
     for (const QString& f : files) {
@@ -96,7 +111,9 @@ QString SafeUpdateFileName(const QString& name)
 
 QString getUpdateFileVersion(const QString& sFile)
 {
-    return baseName(sFile).remove(QStringLiteral("KELMOR6_V"));
+    // A check value may follow the version after "_" (getUpdateFileCRC): the
+    // version ends there, so that such names still compare.
+    return baseName(sFile).remove(QStringLiteral("KELMOR6_V")).section(u'_', 0, 0);
 }
 
 QString getParamFileVersion(const QString& sFile)
@@ -144,30 +161,33 @@ bool CheckNewCompressorUpdateFile(const QString& sFile)
     return decide(sFile, QStringLiteral("VKLM6_POMPE*.csv"), getParamFileVersion);
 }
 
-bool CheckNewMastressUpdateFile(const QString& sFile)
+bool CheckNewMastressUpdateFile(const QString& sFile, const FileFilter& counts)
 {
     QString type;
     getMastressFileVersion(sFile, type);
     if (type.isEmpty())
         return false;
-    return decide(sFile, type + QStringLiteral("*.csv"), [type](const QString& f) {
-        QString t;
-        const QString v = getMastressFileVersion(f, t);
-        return t == type ? v : QString();
-    });
+    return decide(
+        sFile, type + QStringLiteral("*.csv"),
+        [type](const QString& f) {
+            QString t;
+            const QString v = getMastressFileVersion(f, t);
+            return t == type ? v : QString();
+        },
+        counts);
 }
 
-QString NewestFirmwareFile(const QString& folder, QString* version)
+QString NewestFirmwareFile(const QString& folder, QString* version, const FileFilter& counts)
 {
-    return newest(folder, QStringLiteral("KELMOR6_V*.enc"), getUpdateFileVersion, version);
+    return newest(folder, QStringLiteral("KELMOR6_V*.enc"), getUpdateFileVersion, version, counts);
 }
 
-QString NewestCompressorFile(const QString& folder, QString* version)
+QString NewestCompressorFile(const QString& folder, QString* version, const FileFilter& counts)
 {
-    return newest(folder, QStringLiteral("VKLM6_POMPE_AUTO_V*.csv"), getParamFileVersion, version);
+    return newest(folder, QStringLiteral("VKLM6_POMPE_AUTO_V*.csv"), getParamFileVersion, version, counts);
 }
 
-QString NewestMattressFile(const QString& folder, const QString& prefix, QString* version)
+QString NewestMattressFile(const QString& folder, const QString& prefix, QString* version, const FileFilter& counts)
 {
     const QString type = prefix.toUpper();
     return newest(
@@ -177,7 +197,7 @@ QString NewestMattressFile(const QString& folder, const QString& prefix, QString
             const QString v = getMastressFileVersion(f, t);
             return t == type ? v : QString();
         },
-        version);
+        version, counts);
 }
 
 void DownloadFile(const QString& sUrl, const QString& sDestinationFile)
@@ -223,11 +243,27 @@ bool TUpdateFiles::Run(const QString& aLogin, const QString& aPassword, qint32 n
     } hide{OnProgress};
 
     const QString folder = GetUpdateAppDataDirectory();
+    // Files come only from the configured update host, over the scheme the
+    // installation file gives it (HTTPS unless it writes "http://").
+    const QUrl updateHost(HostBase(Installation().updateHost()));
+    // Only what this account downloaded and recorded counts: a file another
+    // account put in the shared folder neither blocks a download nor is kept.
+    const auto recorded = [](const QString& path) { return IsRecordedUpdateFile(path); };
     int fetched = 0;
     for (QString address : addresses) {
         // An address without a scheme is reached over HTTPS, like the back office.
         if (!address.contains(QLatin1String("://")))
             address.prepend(QLatin1String("https://"));
+        const QUrl url(address);
+        if (updateHost.isEmpty() || url.scheme().compare(updateHost.scheme(), Qt::CaseInsensitive) != 0 ||
+            url.host().compare(updateHost.host(), Qt::CaseInsensitive) != 0 ||
+            url.port(url.scheme().toLower() == QLatin1String("http") ? 80 : 443) !=
+                updateHost.port(updateHost.scheme().toLower() == QLatin1String("http") ? 80 : 443)) {
+            WriteLog(QStringLiteral("Fichier de mise à jour ignoré (hors du site de mise à jour %1) : %2")
+                         .arg(updateHost.toDisplayString(), address));
+            Skipped << address;
+            continue;
+        }
         const QString name = SafeUpdateFileName(ExtractUrlFileName(address));
         if (name.isEmpty()) {
             WriteLog(QStringLiteral("Fichier de mise à jour ignoré (nom refusé) : %1").arg(address));
@@ -238,11 +274,11 @@ bool TUpdateFiles::Run(const QString& aLogin, const QString& aPassword, qint32 n
         const QString upper = address.toUpper();
         bool wanted = false;
         if (upper.contains(QLatin1String("KELMOR6_")))
-            wanted = CheckNewUpdateFile(destination);
+            wanted = decide(destination, QStringLiteral("*.enc"), getUpdateFileVersion, recorded);
         else if (upper.contains(QLatin1String("VKLM6_POMPE")))
-            wanted = CheckNewCompressorUpdateFile(destination);
+            wanted = decide(destination, QStringLiteral("VKLM6_POMPE*.csv"), getParamFileVersion, recorded);
         else if (upper.contains(QLatin1String("VKLM6_MA_")) || upper.contains(QLatin1String("VKLM6_CO_")))
-            wanted = CheckNewMastressUpdateFile(destination);
+            wanted = CheckNewMastressUpdateFile(destination, recorded);
         else {
             WriteLog(QStringLiteral("Fichier de mise à jour ignoré (type inconnu) : %1").arg(address));
             Skipped << address;
@@ -260,7 +296,23 @@ bool TUpdateFiles::Run(const QString& aLogin, const QString& aPassword, qint32 n
         }
         ++fetched;
         WriteLog(QStringLiteral("Téléchargement de %1").arg(address));
-        DownloadFile(address, destination);
+        // Fetched into a private folder first: the file reaches the update folder
+        // only once whole and checked, and is recorded with what was written.
+        QTemporaryDir scratch;
+        if (!scratch.isValid())
+            throw TFileError(QStringLiteral("Dossier temporaire impossible : %1").arg(scratch.errorString()),
+                             scratch.path());
+        const QString fetchedFile = scratch.filePath(name);
+        DownloadFile(address, fetchedFile);
+        const QByteArray content = ReadWholeFile(fetchedFile);
+        QString why;
+        if (!UpdateFileMatchesCheckValue(name, content, &why)) {
+            WriteLog(QStringLiteral("Fichier de mise à jour refusé (%1) : %2").arg(why, address));
+            Skipped << address;
+            continue;
+        }
+        WriteWholeFile(destination, content);
+        RecordUpdateFile(name, content);
         Downloaded << name;
     }
     return true;

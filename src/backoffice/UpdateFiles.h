@@ -24,7 +24,8 @@ QString ExtractUrlFileName(const QString& AUrl);
 QString SafeUpdateFileName(const QString& name);
 
 // Version readers: the file's name without path and extension, upper-cased,
-// with every occurrence of the kind's prefix removed.
+// with every occurrence of the kind's prefix removed; a firmware version ends
+// before the "_" of a check value.
 QString getUpdateFileVersion(const QString& sFile);
 QString getParamFileVersion(const QString& sFile);
 // For mattress files, `sType` receives the first of the five prefixes the name
@@ -45,15 +46,21 @@ void getFileList(QStringList& iList, const QString& sMask);
 // than 1.9); a version that does not read so answers false.
 bool CheckNewUpdateFile(const QString& sFile);
 bool CheckNewCompressorUpdateFile(const QString& sFile);
-bool CheckNewMastressUpdateFile(const QString& sFile);
+// With `counts` (the mattress decision, as the update step uses it), only the
+// files it accepts count, and an existing destination it does not accept is
+// downloaded again.
+using FileFilter = std::function<bool(const QString& path)>;
+bool CheckNewMastressUpdateFile(const QString& sFile, const FileFilter& counts = {});
 
 // The name (no path) of the newest file of a kind in `folder`, empty when there
 // is none; `version` (when given) receives its version. Files whose version does
-// not read as dotted numbers are passed over. `prefix` is one of the five mattress
-// prefixes (as getMastressFileVersion reports them).
-QString NewestFirmwareFile(const QString& folder, QString* version = nullptr);
-QString NewestCompressorFile(const QString& folder, QString* version = nullptr);
-QString NewestMattressFile(const QString& folder, const QString& prefix, QString* version = nullptr);
+// not read as dotted numbers are passed over, and so are those `counts` (when
+// given) refuses. `prefix` is one of the five mattress prefixes (as
+// getMastressFileVersion reports them).
+QString NewestFirmwareFile(const QString& folder, QString* version = nullptr, const FileFilter& counts = {});
+QString NewestCompressorFile(const QString& folder, QString* version = nullptr, const FileFilter& counts = {});
+QString NewestMattressFile(const QString& folder, const QString& prefix, QString* version = nullptr,
+                           const FileFilter& counts = {});
 
 // GETs `sUrl` and writes it to `sDestinationFile` only once the whole body came
 // in with a 2xx status. Raises Soap::TSoapError on any failure (no file is left).
@@ -72,7 +79,10 @@ public:
     // Shown (true) before the downloads, hidden (false) after them.
     std::function<void(bool visible)> OnProgress;
 
-    // Asks WS_GetUpdateFile and downloads what is new. False when the back office
+    // Asks WS_GetUpdateFile and downloads what is new: only from the update
+    // host of the installation file (its scheme too), each file checked against
+    // the check value its name carries and recorded (UpdateRecord.h); only
+    // recorded files count as already there. False when the back office
     // refused (its message sent to OnMessage); true otherwise. Errors of the call
     // or of a download are raised (Soap::TSoapError); files already downloaded
     // stay.

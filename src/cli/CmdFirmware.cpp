@@ -8,6 +8,7 @@
 #include "Interrupt.h"
 #include "KelmorTest.h"
 #include "UpdateFiles.h"
+#include "Maintenance.h"
 
 #include <QFileInfo>
 
@@ -55,6 +56,11 @@ int firmware(QStringList args)
         error = checkImage(args.first(), image);
     if (!error.isEmpty())
         return CliCommand::fail(CliCommand::ExitUsage, QStringLiteral("firmware"), error + T("UsageSuffix", kUsage));
+    // From the update folder, only what this account downloaded, unchanged since.
+    QString unrecorded;
+    if (!Maintenance::usableFile(args.first(), unrecorded))
+        return CliCommand::fail(CliCommand::ExitRefused, QStringLiteral("firmware"),
+                                T("UnrecordedUpdateFile", QFileInfo(args.first()).fileName()));
 
     TDeviceSession session;
     if (!session.open(address, error))
@@ -81,7 +87,7 @@ int firmware(QStringList args)
     if (!done) {
         session.logChange(what, QStringLiteral("ECHEC à la trame %1 (%2)").arg(frame).arg(engine.LastError()));
         // A refused frame is the pump's verdict; no answer at all is a lost link.
-        const bool lost = engine.LastError() == QLatin1String("Pas de réponse de la pompe");
+        const bool lost = engine.LastFirmwareOutcome() == TKelmorTest::TFirmwareOutcome::NoAnswer;
         return CliCommand::fail(lost ? CliCommand::ExitUnreachable : CliCommand::ExitRefused,
                                 QStringLiteral("firmware"),
                                 T("FirmwareFailed", frame, image.frames().size(), CliText::core(engine.LastError()),

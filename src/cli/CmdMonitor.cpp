@@ -47,8 +47,14 @@ int monitor(QStringList args)
         writer.monitor(m);
     });
     // A capture played to its end is over; a live pump that drops is looked for again.
+    QString replayError;
     if (TLinkAddress::parse(address).kind == TLinkAddress::Kind::Replay) {
         QObject::connect(&session.link(), &TPumpLink::disconnected, &loop, &QEventLoop::quit);
+        // A capture plays as it is read: a malformed line met on the way ends it.
+        QObject::connect(&session.link(), &TPumpLink::errorOccurred, &loop, [&](const QString& message) {
+            replayError = message;
+            loop.quit();
+        });
     } else {
         pump.setReconnect(true);
         QObject::connect(&pump, &TPumpSession::lost, &loop,
@@ -67,6 +73,8 @@ int monitor(QStringList args)
     if (TInterruptGuard::requested())
         return CliCommand::fail(CliCommand::ExitInterrupted, QStringLiteral("monitor"),
                                 T("MonitorInterrupted", TInterruptGuard::signalName(), records));
+    if (!replayError.isEmpty())
+        return CliCommand::fail(CliCommand::ExitUsage, QStringLiteral("monitor"), CliText::core(replayError));
     if (records == 0)
         return CliCommand::fail(CliCommand::ExitRefused, QStringLiteral("monitor"), T("MonitorNoFrame"));
     CliCommand::err(T("Prefix", "monitor", T("MonitorRecords", records)));

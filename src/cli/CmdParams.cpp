@@ -108,6 +108,11 @@ int params(QStringList args)
         // The line and the reason, so the file can be mended.
         return CliCommand::fail(CliCommand::ExitUsage, kName, T("Prefix", fileName, CliText::core(error)));
     }
+    // From the update folder, only what this account downloaded, unchanged since.
+    QString unrecorded;
+    if (!read && !Maintenance::usableFile(fileName, unrecorded))
+        return CliCommand::fail(CliCommand::ExitRefused, kName,
+                                T("UnrecordedUpdateFile", QFileInfo(fileName).fileName()));
 
     TDeviceSession session;
     if (!session.open(address, error))
@@ -173,9 +178,16 @@ int params(QStringList args)
             QList<Maintenance::TParamRow> mismatches;
             if (!Maintenance::verifyWrite(engine, table, mismatches, error, [&check](int done, int total) {
                     check.update(done * 100 / total);
-                    return true;
+                    return !TInterruptGuard::requested();
                 })) {
                 check.finish();
+                // Stopped by a signal, a read may end without its answer: the
+                // table itself was written whole, only the check is missing.
+                if (TInterruptGuard::requested()) {
+                    session.logChange(what, QStringLiteral("INTERROMPU (écrit, non relu)"));
+                    return CliCommand::fail(CliCommand::ExitInterrupted, kName,
+                                            T("ParamsInterruptedNotVerified", TInterruptGuard::signalName()));
+                }
                 session.logChange(what, QStringLiteral("ECHEC (relecture : %1)").arg(error));
                 return CliCommand::fail(CliCommand::ExitRefused, kName,
                                         T("ParamsReadBackFailed", CliText::core(error)));

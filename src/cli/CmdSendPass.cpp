@@ -55,7 +55,12 @@ int sendPass(const QStringList& args)
     if (pass.Busy)
         CliCommand::out(T("SendPassBusy"));
     else
-        CliCommand::out(T("SendPassDone", pass.ReportsSent, pass.ReportsDropped, pass.ReportsKept, pass.StatFilesSent));
+        CliCommand::out(T("SendPassDone", pass.ReportsSent, pass.ReportsDropped, pass.ReportsKept, pass.StatFilesSent,
+                          pass.ReportsDuplicate));
+    for (const QString& name : std::as_const(pass.Duplicates))
+        CliCommand::out(T("SendPassDuplicate", name));
+    for (const QString& name : std::as_const(pass.Kept))
+        CliCommand::err(T("Prefix", "send-pass", T("SendPassKept", name)));
     for (const QString& name : std::as_const(pass.Dropped))
         CliCommand::err(T("Prefix", "send-pass", T("SendPassDropped", name)));
     return all ? CliCommand::ExitDone : CliCommand::ExitRefused;

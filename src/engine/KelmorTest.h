@@ -182,6 +182,17 @@ public:
     bool TransferStopRequested() const { return FTransferStop.load(); }
     // Why the last parameter transfer failed (file error text), or empty.
     QString LastError() const { return FLastError; }
+    // How the last firmware transfer (UpdateFile) ended, for callers that act on
+    // it: LastError is a text for people and the log.
+    enum class TFirmwareOutcome
+    {
+        Sent,
+        BadFile,  // not read or not a whole image: nothing was sent
+        Stopped,  // RequestTransferStop before a frame
+        NoAnswer, // a frame got no answer: the link is likely lost
+        Refused,  // the pump answered a frame with a refusal
+    };
+    TFirmwareOutcome LastFirmwareOutcome() const { return FFirmwareOutcome; }
 
     // ------------------------------------------------------------ callbacks
     std::function<void(bool TestMode)> OnTestMode;
@@ -255,6 +266,7 @@ private:
     int FCurrentDistributorIndex = 0;
     double FCurrentPressure = 0.0;
     QString FLastError;
+    TFirmwareOutcome FFirmwareOutcome = TFirmwareOutcome::Sent;
     std::atomic<bool> FTransferStop{false};
     std::unique_ptr<QObject> FContext;
 };

@@ -173,6 +173,7 @@ bool TKelmorFirmwareImage::parse(const QByteArray& text, QString* error)
 bool TKelmorTest::UpdateFile(const QString& sFile)
 {
     FLastError.clear();
+    FFirmwareOutcome = TFirmwareOutcome::BadFile;
     // The whole image is read and checked before the first frame goes out: a pump
     // must never receive part of a file that turns out to be damaged.
     TKelmorFirmwareImage image;
@@ -196,6 +197,7 @@ bool TKelmorTest::UpdateFile(const QString& sFile)
     for (const auto& [offset, frameSize] : image.frames()) {
         if (TransferStopRequested()) {
             FLastError = QStringLiteral("Mise à jour interrompue par l'opérateur");
+            FFirmwareOutcome = TFirmwareOutcome::Stopped;
             error = interrupted = true;
             break;
         }
@@ -217,10 +219,13 @@ bool TKelmorTest::UpdateFile(const QString& sFile)
         EngineLog::general(QStringLiteral("NOK"));
         FLastError = response == -1 ? QStringLiteral("Pas de réponse de la pompe")
                                     : QStringLiteral("Trame refusée (réponse %1)").arg(response);
+        FFirmwareOutcome = response == -1 ? TFirmwareOutcome::NoAnswer : TFirmwareOutcome::Refused;
         error = true;
         interrupted = response == -1;
         break;
     }
+    if (!error)
+        FFirmwareOutcome = TFirmwareOutcome::Sent;
     if (interrupted)
         EngineLog::general(QStringLiteral("========>  Mise à jour interrompue"));
     return !error;

@@ -59,17 +59,21 @@ void TParamFile::setFileName(const QString& fileName)
 bool TParamFile::ParseParamFile(const QStringList& lines)
 {
     bool ok = true;
+    const int position = checksumPosition(FNature);
     for (qsizetype i = 1; i < lines.size() && ok; ++i) {
         QStringList fields = lines.at(i).split(QLatin1Char(';'));
         if (fields.size() > 1 && fields.last().isEmpty())
             fields.removeLast(); // one separator at the very end of a line
         if (fields.size() < 2 || fields.first().trimmed().isEmpty())
             continue;
+        // The pump's table ends with its checksum entry: anything past it can
+        // only be a wrong file, and each entry would cost a read from the pump.
+        if (FParams.size() > position)
+            throw TParamFileError(kInvalid + QStringLiteral("\r\n(plus de %1 paramètres)").arg(position + 1));
         ok = StoreParam(fields);
     }
     if (!ok)
         throw TParamFileError(kInvalid + QStringLiteral("\r\n(Paramètre)"));
-    const int position = checksumPosition(FNature);
     if (FParams.size() <= position)
         throw TParamFileError(kInvalid +
                               QStringLiteral("\r\n(%1 paramètres, %2 attendus)").arg(FParams.size()).arg(position + 1));

@@ -266,23 +266,6 @@ TReplayLink::TReplayLink(const QString& fileName, QObject* parent)
     connect(&FTimer, &QTimer::timeout, this, &TReplayLink::playNext);
 }
 
-bool TReplayLink::readBlock(Block& block)
-{
-    while (!FFile.atEnd()) {
-        const QByteArray line = FFile.readLine(MaxLineLength + 2);
-        ++FLine;
-        if (line.size() > MaxLineLength)
-            return false; // refused before playing: cannot happen
-        bool skip = false;
-        QString error;
-        if (!parseLine(line, FLine, block, skip, error))
-            return false;
-        if (!skip)
-            return true;
-    }
-    return false;
-}
-
 void TReplayLink::open()
 {
     if (!FFile.open(QIODevice::ReadOnly)) {
@@ -290,38 +273,44 @@ void TReplayLink::open()
         return;
     }
     FForm = sniff(FFile.peek(4096));
-    if (FForm == Form::Text) {
-        // Checked whole before anything plays, a line at a time.
-        int lineNumber = 0;
-        QString error;
-        while (!FFile.atEnd() && error.isEmpty()) {
-            const QByteArray line = FFile.readLine(MaxLineLength + 2);
-            ++lineNumber;
-            Block block;
-            bool skip = false;
-            if (line.size() > MaxLineLength)
-                error = QStringLiteral("line %1 is longer than %2 bytes").arg(lineNumber).arg(MaxLineLength);
-            else
-                parseLine(line, lineNumber, block, skip, error);
-        }
-        if (error.isEmpty() && FFile.error() != QFileDevice::NoError)
-            error = FFile.errorString();
-        if (!error.isEmpty()) {
-            FFile.close();
-            emit failed(tr("Capture %1: %2").arg(FFileName, error));
-            return;
-        }
-        FFile.seek(0);
-        FLine = 0;
+    FLine = 0;
+    // The text form plays as it is read, a line at a time: a capture of any
+    // size starts at once, and a malformed line ends the replay where it stands.
+    QString error;
+    const bool more = FForm == Form::Text && readBlock(FPending, error);
+    if (!error.isEmpty()) {
+        FFile.close();
+        emit failed(tr("Capture %1: %2").arg(FFileName, error));
+        return;
     }
     FOpen = true;
     emit opened();
-    if (FForm == Form::Text && readBlock(FPending)) {
+    if (more) {
         FTimer.start(TClock::realInterval(FPending.delayMs));
     } else {
         FPending = Block();
         FTimer.start(0);
     }
+}
+
+bool TReplayLink::readBlock(Block& block, QString& error)
+{
+    while (!FFile.atEnd()) {
+        const QByteArray line = FFile.readLine(MaxLineLength + 2);
+        ++FLine;
+        if (line.size() > MaxLineLength) {
+            error = QStringLiteral("line %1 is longer than %2 bytes").arg(FLine).arg(MaxLineLength);
+            return false;
+        }
+        bool skip = false;
+        if (!parseLine(line, FLine, block, skip, error))
+            return false;
+        if (!skip)
+            return true;
+    }
+    if (FFile.error() != QFileDevice::NoError)
+        error = FFile.errorString();
+    return false;
 }
 
 void TReplayLink::playNext()
@@ -344,8 +333,17 @@ void TReplayLink::playNext()
         emit dataReceived(bytes);
     if (!FOpen)
         return;
-    if (!readBlock(FPending)) {
-        close();
+    QString error;
+    if (!readBlock(FPending, error)) {
+        if (error.isEmpty()) {
+            close();
+            return;
+        }
+        // The link ends with the reason; what played so far stays played.
+        FTimer.stop();
+        FFile.close();
+        FOpen = false;
+        emit failed(tr("Capture %1: %2").arg(FFileName, error));
         return;
     }
     FTimer.start(TClock::realInterval(FPending.delayMs));

@@ -110,8 +110,9 @@ public:
 
 private:
     void playNext();
-    // The next block of the text form; false at the end.
-    bool readBlock(Block& block);
+    // The next block of the text form; false at the end, or with `error` set
+    // on a malformed line or a read error.
+    bool readBlock(Block& block, QString& error);
     QString FFileName;
     QFile FFile; // read as it plays: memory stays flat whatever the capture's size
     Form FForm = Form::Raw;

@@ -6,6 +6,7 @@
 #include "SelfUpdate.h"
 #include "TextCodec.h"
 #include "UpdateFiles.h"
+#include "UpdateRecord.h"
 
 #include <QFile>
 
@@ -28,17 +29,17 @@ QString locate(const QString& fileName, eNature nature)
     const QStringList lines = TextCodec::splitLines(TParamFile::decode(file.read(BoundedInput::TextFileLimit)));
     TParamFile scratch(nature);
     QList<int> lineOf;
+    const int position = TParamFile::checksumPosition(nature);
     for (qsizetype i = 1; i < lines.size(); ++i) {
         QStringList fields = lines.at(i).split(QLatin1Char(';'));
         if (fields.size() > 1 && fields.last().isEmpty())
             fields.removeLast();
         if (fields.size() < 2 || fields.first().trimmed().isEmpty())
             continue;
-        if (!scratch.StoreParam(fields))
+        if (lineOf.size() > position || !scratch.StoreParam(fields))
             return QStringLiteral("line %1").arg(i + 1);
         lineOf.append(int(i + 1));
     }
-    const int position = TParamFile::checksumPosition(nature);
     if (lineOf.size() <= position)
         return QStringLiteral("line %1 (end of file)").arg(lines.size());
     return QStringLiteral("line %1").arg(lineOf.at(position));
@@ -255,6 +256,19 @@ QString stateText(TVersionState state)
     return QStringLiteral("unknown");
 }
 
+bool usableFile(const QString& path, QString& why)
+{
+    return !IsInUpdateFolder(path) || IsRecordedUpdateFile(path, &why);
+}
+
+std::function<bool(const QString& path)> offeredFiles()
+{
+    return [](const QString& path) {
+        QString why;
+        return usableFile(path, why);
+    };
+}
+
 QList<TVersionRow> compareVersions(const TPumpVersions& pump, const QString& folder, const QStringList& prefixes)
 {
     auto row = [](const QString& kind, const QString& pumpVersion, const QString& file, const QString& fileVersion) {
@@ -274,13 +288,14 @@ QList<TVersionRow> compareVersions(const TPumpVersions& pump, const QString& fol
     };
     QList<TVersionRow> rows;
     QString version;
-    QString name = NewestFirmwareFile(folder, &version);
+    const auto offered = offeredFiles();
+    QString name = NewestFirmwareFile(folder, &version, offered);
     rows.append(row(QStringLiteral("software"), pump.Software, name, version));
-    name = NewestCompressorFile(folder, &version);
+    name = NewestCompressorFile(folder, &version, offered);
     rows.append(row(QStringLiteral("compressor"), pump.Compressor, name, version));
     const bool chosen = !prefixes.isEmpty();
     for (const QString& prefix : chosen ? prefixes : mattressPrefixes()) {
-        name = NewestMattressFile(folder, prefix, &version);
+        name = NewestMattressFile(folder, prefix, &version, offered);
         if (name.isEmpty() && !chosen)
             continue;
         rows.append(row(prefix, pump.Mattress, name, version));

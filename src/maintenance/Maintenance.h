@@ -96,8 +96,17 @@ struct TVersionRow
     TVersionState State = TVersionState::NoFile;
 };
 
+// Whether `path` may be offered or written to a pump: a file of the update
+// folder only when this account downloaded it and it is unchanged since
+// (UpdateRecord.h); a file elsewhere is the technician's own choice. False with
+// `why` (French, one line) otherwise.
+bool usableFile(const QString& path, QString& why);
+// The same as a filter of file paths, for the newest-file look-ups.
+std::function<bool(const QString& path)> offeredFiles();
+
 // Compares dotted numbers (CompareVersions) of the pump's version with the
-// newest matching file of `folder`: firmware for the software, the compressor
+// newest matching file of `folder` (among the files it may offer, usableFile):
+// firmware for the software, the compressor
 // parameter file, and for the mattress each prefix in `mattressPrefixes` (the
 // kind of the connected mattress; all five when empty, each found listed).
 QList<TVersionRow> compareVersions(const TPumpVersions& pump, const QString& folder,

@@ -122,6 +122,16 @@ bool TMaintenancePage::SendFirmware()
              QStringLiteral("REFUSE (aucun fichier)"));
         return false;
     }
+    QString unrecorded;
+    if (!FFirmwareFile.isEmpty() && !Maintenance::usableFile(FFirmwareFile, unrecorded)) {
+        fail({QStringLiteral("StrMaintUnrecordedFile"),
+              QStringLiteral("Fichier refusé %1 : ce compte ne l'a pas téléchargé, ou il a changé depuis. "
+                             "Reconnectez-vous en ligne pour le télécharger à nouveau."),
+              {QFileInfo(FFirmwareFile).fileName()},
+              {}},
+             QStringLiteral("REFUSE (%1)").arg(unrecorded));
+        return false;
+    }
     // The image is checked whole before anything is sent.
     TKelmorFirmwareImage image;
     QString why;
@@ -181,7 +191,7 @@ bool TMaintenancePage::SendFirmware()
     const bool sent = FEngine->UpdateFile(FFirmwareFile) && keepGoing();
     FEngine->OnFirmwareFrame = nullptr;
     if (!sent) {
-        const bool lost = FDropped || FEngine->LastError() == QLatin1String("Pas de réponse de la pompe");
+        const bool lost = FDropped || FEngine->LastFirmwareOutcome() == TKelmorTest::TFirmwareOutcome::NoAnswer;
         const QString engineError = FDropped ? QStringLiteral("liaison perdue") : FEngine->LastError();
         end();
         const QStringList args{QString::number(frame), QString::number(frames)};

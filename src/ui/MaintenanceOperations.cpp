@@ -326,6 +326,16 @@ bool TMaintenancePage::WriteParameters()
              QStringLiteral("REFUSE (technicien non autorisé pour ce compresseur)"));
         return false;
     }
+    QString unrecorded;
+    if (!FParamFile.isEmpty() && !Maintenance::usableFile(FParamFile, unrecorded)) {
+        fail({QStringLiteral("StrMaintUnrecordedFile"),
+              QStringLiteral("Fichier refusé %1 : ce compte ne l'a pas téléchargé, ou il a changé depuis. "
+                             "Reconnectez-vous en ligne pour le télécharger à nouveau."),
+              {QFileInfo(FParamFile).fileName()},
+              {}},
+             QStringLiteral("REFUSE (%1)").arg(unrecorded));
+        return false;
+    }
     TParamFile table(nature);
     if (!loadParameters(table) || !begin())
         return false;

@@ -518,13 +518,16 @@ void TMaintenancePage::proposeFiles()
     if (FUpdateFolder.isEmpty())
         return;
     const QDir dir(FUpdateFolder);
-    const QString param =
-        FParamKind == 0 ? NewestCompressorFile(FUpdateFolder)
-                        : NewestMattressFile(FUpdateFolder, Maintenance::mattressPrefixes().value(FParamKind - 1));
+    // Only the downloads of this account, unchanged since, are proposed.
+    const auto offered = Maintenance::offeredFiles();
+    const QString param = FParamKind == 0
+                              ? NewestCompressorFile(FUpdateFolder, nullptr, offered)
+                              : NewestMattressFile(FUpdateFolder, Maintenance::mattressPrefixes().value(FParamKind - 1),
+                                                   nullptr, offered);
     FParamFile = param.isEmpty() ? QString() : dir.filePath(param);
     showParamFile();
     updateButtons();
-    const QString firmware = NewestFirmwareFile(FUpdateFolder);
+    const QString firmware = NewestFirmwareFile(FUpdateFolder, nullptr, offered);
     setFirmwareFile(firmware.isEmpty() ? QString() : dir.filePath(firmware));
 }
 

@@ -12,12 +12,14 @@
 #include "StubServer.h"
 #include "TestSupport.h"
 #include "UpdateFiles.h"
+#include "UpdateRecord.h"
 #include "UsageStats.h"
 #include "kelmorWS.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslSocket>
@@ -347,6 +349,53 @@ private slots:
         QCOMPARE(messages.size(), 1);
     }
 
+    // Files come only from the update host, checked against the value their
+    // name carries, and only what this account recorded counts as already there:
+    // a file planted in the shared folder neither blocks a newer one nor stays.
+    void updateFilesCheckedAndRecorded()
+    {
+        const QString served = FStub.state() + QStringLiteral("/update/");
+        QDir(served).removeRecursively();
+        const QString folder = GetUpdateAppDataDirectory();
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        writeText(folder + QStringLiteral("KELMOR6_V99999.enc"), "planted");
+        writeText(folder + QStringLiteral("VKLM6_POMPE_AUTO_V2.1.csv"), "planted too");
+        writeText(served + QStringLiteral("KELMOR6_V3.0_CBF43926.enc"), "123456789");
+        writeText(served + QStringLiteral("KELMOR6_V3.1_00000000.enc"), "123456789");
+        writeText(served + QStringLiteral("VKLM6_POMPE_AUTO_V2.1.csv"), "pump 2.1");
+        const QUrl base(FStub.base());
+        const QByteArray otherHost =
+            "http://localhost:" + QByteArray::number(base.port()) + "/update/VKLM6_MA_MAX_V1.2.csv\n";
+        const QByteArray otherScheme =
+            "https://127.0.0.1:" + QByteArray::number(base.port()) + "/update/VKLM6_MA_AUTO_V1.2.csv\n";
+        writeText(served + QStringLiteral("urls.txt"), otherHost + otherScheme +
+                                                           "{base}/update/KELMOR6_V3.1_00000000.enc\n"
+                                                           "{base}/update/KELMOR6_V3.0_CBF43926.enc\n"
+                                                           "{base}/update/VKLM6_POMPE_AUTO_V2.1.csv\n");
+        TUpdateFiles updater;
+        QVERIFY(updater.Run(QStringLiteral("demo"), QStringLiteral("brevion-demo"), 42));
+        QCOMPARE(updater.Downloaded, (QStringList{"KELMOR6_V3.0_CBF43926.enc", "VKLM6_POMPE_AUTO_V2.1.csv"}));
+        QCOMPARE(updater.Skipped.size(), 3);
+        QVERIFY(!QFileInfo::exists(folder + QStringLiteral("KELMOR6_V3.1_00000000.enc")));
+        QVERIFY(!QFileInfo::exists(folder + QStringLiteral("VKLM6_MA_MAX_V1.2.csv")));
+        // The planted parameter file was replaced by the real one, and recorded.
+        QCOMPARE(readText(folder + QStringLiteral("VKLM6_POMPE_AUTO_V2.1.csv")), QByteArray("pump 2.1"));
+        QVERIFY(IsRecordedUpdateFile(folder + QStringLiteral("VKLM6_POMPE_AUTO_V2.1.csv")));
+        QVERIFY(IsRecordedUpdateFile(folder + QStringLiteral("KELMOR6_V3.0_CBF43926.enc")));
+        QVERIFY(!IsRecordedUpdateFile(folder + QStringLiteral("KELMOR6_V99999.enc")));
+        const auto recorded = [](const QString& path) { return IsRecordedUpdateFile(path); };
+        QString version;
+        QCOMPARE(NewestFirmwareFile(folder, &version, recorded), QStringLiteral("KELMOR6_V3.0_CBF43926.enc"));
+        QCOMPARE(version, QStringLiteral("3.0"));
+        // What is recorded and unchanged is not fetched again.
+        TUpdateFiles again;
+        QVERIFY(again.Run(QStringLiteral("demo"), QStringLiteral("brevion-demo"), 42));
+        QVERIFY(again.Downloaded.isEmpty());
+        QFile::remove(served + QStringLiteral("urls.txt"));
+        QDir(served).removeRecursively();
+    }
+
     // One login downloads a bounded number of files; the rest waits for the next.
     void updateFilesBounded()
     {
@@ -631,6 +680,60 @@ private slots:
         QVERIFY(!QFileInfo::exists(data + secondTest));
         // Two histories and two tests went out, nothing more.
         QCOMPARE(FStub.get(QStringLiteral("/stub/uploads")).count('\n'), uploadsBefore + 4);
+    }
+
+    // How many reports the stub produced so far.
+    int reportCalls()
+    {
+        const QRegularExpression line(QStringLiteral("^WS_GetReport=(\\d+)$"), QRegularExpression::MultilineOption);
+        const auto m = line.match(QString::fromUtf8(FStub.get(QStringLiteral("/stub/calls"))));
+        return m.hasMatch() ? m.captured(1).toInt() : 0;
+    }
+
+    // Requests queued offline on the same files differ by their customer or an
+    // e-mail corrected later: each is its own report. Only a request identical to
+    // one produced is dropped, and the pass says which.
+    void queuedRequestsOnTheSameFiles()
+    {
+        QDir(GetDataAppDataDirectory()).removeRecursively();
+        writeReportFiles();
+        KelmorReportInitialization();
+        const auto queue = [this](const QString& name, const QString& mail) {
+            TKelmorReport r;
+            fillReport(r);
+            r.HistoricFilename = QStringLiteral("History-KELMOR-12345-20261215-101010.csv");
+            r.TestFilename = QStringLiteral("Test-KELMOR-12345-20261215-101111.csv");
+            r.InfosClient.Name = name;
+            r.InfosClient.Mail = mail;
+            return QFileInfo(r.SaveDataReport()).fileName();
+        };
+        const QString wrongMail = queue(QStringLiteral("Hopital A"), QStringLiteral("acceuil@a.invalid"));
+        const QString rightMail = queue(QStringLiteral("Hopital A"), QStringLiteral("accueil@a.invalid"));
+        const QString other = queue(QStringLiteral("Clinique B"), QStringLiteral("b@b.invalid"));
+        const QString again = queue(QStringLiteral("Hopital A"), QStringLiteral("accueil@a.invalid"));
+        QVERIFY(wrongMail < rightMail && rightMail < other && other < again);
+
+        const int before = reportCalls();
+        TSendingPass pass;
+        QVERIFY(pass.Run());
+        QCOMPARE(pass.ReportsSent, 3);
+        QCOMPARE(pass.ReportsDuplicate, 1);
+        QCOMPARE(pass.Duplicates, QStringList{again});
+        QCOMPARE(pass.ReportsDropped + pass.ReportsKept, 0);
+        QCOMPARE(reportCalls(), before + 3);
+        QVERIFY(QDir(GetDataWaitAppDataDirectory()).entryList(QDir::Files).isEmpty());
+
+        // A failing back office keeps every request queued, and lists them.
+        const QString a = queue(QStringLiteral("Hopital A"), QStringLiteral("accueil@a.invalid"));
+        writeReportFiles();
+        const QString b = queue(QStringLiteral("Clinique B"), QStringLiteral("b@b.invalid"));
+        FStub.setSwitches("{\"refuseUploads\":true}");
+        TSendingPass refused;
+        QVERIFY(!refused.Run());
+        FStub.setSwitches("{}");
+        QCOMPARE(refused.ReportsSent + refused.ReportsDuplicate, 0);
+        QCOMPARE(refused.Kept, (QStringList{a, b}));
+        QCOMPARE(QDir(GetDataWaitAppDataDirectory()).entryList(QDir::Files, QDir::Name), (QStringList{a, b}));
     }
 
     // A request queued offline and produced later from the program removes its

@@ -3,6 +3,7 @@
 #include "KelmorHistory.h"
 #include "ParamFile.h"
 #include "ParamFixtures.h"
+#include "Paths.h"
 #include "TestSupport.h"
 #include "VirtualPump.h"
 
@@ -13,7 +14,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <memory>
+#include <sys/types.h>
 
 // brevion-cli's device commands against an in-process virtual pump; the test
 // keeps its event loop running while the command runs. BREVION_TIME_SCALE 20
@@ -259,6 +262,73 @@ private slots:
         QCOMPARE(pump->firmwareFrames(), 2); // nothing after the refused frame
     }
 
+    // A link lost in the middle of the transfer is no verdict on the file: the
+    // technician is told to reconnect, and the exit says the pump is unreachable.
+    void firmwareLinkLost()
+    {
+        pump->enterTestMode();
+        pump->faults().disconnectAfterFirmwareFrames = 2;
+        const QString image = writeFile(QStringLiteral("lost.hex"), "0001AA0001BB0001CC\n");
+        const Run run = cli({"firmware", "--device", device(), image});
+        QCOMPARE(run.exitCode, 3);
+        QVERIFY2(run.err.contains(QStringLiteral("reconnect the pump")), qPrintable(run.err));
+        QVERIFY2(!run.err.contains(QStringLiteral("check the file")), qPrintable(run.err));
+    }
+
+    // A file of the shared update folder that this account did not download (or
+    // that changed since) is never written to a pump.
+    void unrecordedUpdateFileRefused()
+    {
+        pump->enterTestMode();
+        const QString folder = GetUpdateAppDataDirectory();
+        QVERIFY(QDir().mkpath(folder));
+        QFile firmware(folder + QStringLiteral("KELMOR6_V99999.enc"));
+        QVERIFY(firmware.open(QIODevice::WriteOnly));
+        firmware.write("0001AA0001BB\n");
+        firmware.close();
+        Run run = cli({"firmware", "--device", device(), firmware.fileName()});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("this account did not download it")), qPrintable(run.err));
+        QCOMPARE(pump->firmwareFrames(), 0);
+
+        const QString mattress = mattressFile(QStringLiteral("VKLM6_MA_MAX_V9.csv"), {{10, 1234}});
+        const QString planted = folder + QStringLiteral("VKLM6_MA_MAX_V9.csv");
+        QVERIFY(QFile::copy(mattress, planted));
+        run = cli({"params", "write", "--device", device(), "--nature", "mattress", "--file", planted});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("this account did not download it")), qPrintable(run.err));
+        QCOMPARE(pump->parameterWrites(), 0);
+        // The same file elsewhere is the technician's own choice.
+        QCOMPARE(cli({"params", "write", "--device", device(), "--nature", "mattress", "--file", mattress}).exitCode,
+                 0);
+        QFile::remove(firmware.fileName());
+        QFile::remove(planted);
+    }
+
+    // A signal during the read-back after a complete write: the table stays
+    // written, the check is not done, and the exit says it was interrupted.
+    void paramsInterruptedDuringReadBack()
+    {
+        const QString in = mattressFile(QStringLiteral("readback.csv"), {{10, 1234}});
+        int before = pump->parameterWrites();
+        QCOMPARE(cli({"params", "write", "--device", device(), "--nature", "mattress", "--file", in}).exitCode, 0);
+        const int writes = pump->parameterWrites() - before;
+        QVERIFY(writes > 0);
+        // Read-back answers come late enough to be interrupted.
+        pump->faults().slowMs = 40;
+        before = pump->parameterWrites();
+        TestSupport::TCliProcess process(
+            {"params", "write", "--verify", "--device", device(), "--nature", "mattress", "--file", in});
+        QVERIFY(process.started());
+        QTRY_VERIFY_WITH_TIMEOUT(pump->parameterWrites() - before >= writes, 120000);
+        QTest::qWait(300);
+        QCOMPARE(::kill(pid_t(process.processId()), SIGTERM), 0);
+        const Run run = process.finish();
+        QCOMPARE(run.exitCode, 130);
+        QVERIFY2(run.err.contains(QStringLiteral("written whole but not read back")), qPrintable(run.err));
+        QCOMPARE(pump->mattressParameter(10), 1234);
+    }
+
     void firmwareCheckWithoutPump_data()
     {
         QTest::addColumn<QByteArray>("content");
@@ -452,6 +522,28 @@ private slots:
         QCOMPARE(run.exitCode, 2);
         QVERIFY2(run.err.contains(QStringLiteral("line 2")), qPrintable(run.err));
         QVERIFY(run.err.size() < 400);
+    }
+
+    // A timed capture plays as it is read: a long one starts at once and
+    // --seconds ends it, however far its end lies; a malformed line is met when
+    // its turn comes and ends the replay with its number.
+    void replayPlaysAsItReads()
+    {
+        const QByteArray frame = "+1000 1B C0 70 14 41 1E 47 F6 40 01 0D 74 EF 10 00 F5 00 2C 01 19 01 00 01 01 FA\n";
+        QByteArray capture;
+        capture.reserve(frame.size() * 200000 + 16);
+        for (int i = 0; i < 200000; ++i)
+            capture += frame;
+        const QString longer = writeFile(QStringLiteral("long.txt"), capture + "+10 1B ZZ\n");
+        Run run = cli({"monitor", "--device", "replay:" + longer, "--seconds", "5"});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY(run.out.count(QStringLiteral("{\"kind\":\"monitor\"")) >= 1);
+
+        const QString shorter = writeFile(QStringLiteral("short.txt"), frame + frame + "+10 1B ZZ\n");
+        run = cli({"monitor", "--device", "replay:" + shorter});
+        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(run.out.count(QStringLiteral("{\"kind\":\"monitor\"")), 2);
+        QVERIFY2(run.err.contains(QStringLiteral("line 3")), qPrintable(run.err));
     }
 
     void firmware()

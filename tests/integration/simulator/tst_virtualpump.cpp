@@ -125,6 +125,44 @@ private slots:
         QTRY_COMPARE(pump.orderCount(0x81), 1);
     }
 
+    // Scripted pressure readings are the pump's pressure at its readings: a query
+    // repeated while its answer is still on its way gets the same reading, and the
+    // next query after the answer went out gets the next one.
+    void repeatedQueryKeepsItsReading()
+    {
+        TVirtualPumpSettings settings;
+        settings.faults.pressureReads = {20.0, 22.0, 30.0};
+        settings.faults.slowMs = 400;
+        TVirtualPump pump(settings);
+        QVERIFY(pump.listen());
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, pump.serverPort());
+        QVERIFY(socket.waitForConnected(10000));
+        QByteArray received;
+        connect(&socket, &QTcpSocket::readyRead, this, [&] { received += socket.readAll(); });
+        pump.enterTestMode();
+        QTest::qWait(TClock::realInterval(1500));
+        const QByteArray query = fromHex("1B 40 92 01 03 AD");
+        const auto answered = [&received](double value) {
+            const int tenths = int(value * 10);
+            QByteArray frame = fromHex("1B C0 12 03 03") + char(tenths & 0xFF) + char(tenths >> 8);
+            frame += char(Crc8::maxim(reinterpret_cast<const uint8_t*>(frame.constData()), size_t(frame.size())));
+            return frame;
+        };
+        // Sent twice in a row, then again once both answers are in.
+        received.clear();
+        socket.write(query);
+        socket.flush();
+        QTest::qWait(TClock::realInterval(100));
+        socket.write(query);
+        QTRY_COMPARE_WITH_TIMEOUT(received.size(), 2 * answered(20.0).size(), 20000);
+        QCOMPARE(received, answered(20.0) + answered(20.0));
+        received.clear();
+        socket.write(query);
+        QTRY_COMPARE_WITH_TIMEOUT(received, answered(22.0), 20000);
+        QCOMPARE(pump.frameCount(query), 3);
+    }
+
     // The tables live in memory: a read answers the last write, except at a faulty
     // cell; a drop mid-write closes the link instead of answering.
     void parameterWrites_data()

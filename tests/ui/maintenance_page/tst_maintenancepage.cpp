@@ -17,6 +17,7 @@
 #include "PumpSession.h"
 #include "Settings.h"
 #include "TestSupport.h"
+#include "UpdateRecord.h"
 #include "VirtualPump.h"
 
 #include <QCheckBox>
@@ -96,6 +97,13 @@ class TestMaintenancePage : public QObject
             return QString();
         file.write(content);
         return file.fileName();
+    }
+    // A file of the update folder as this account's login downloads it: recorded.
+    QString downloaded(const QString& name, const QByteArray& content)
+    {
+        const QString path = writeFile(updateFolder(), name, content);
+        RecordUpdateFile(name, content);
+        return path;
     }
 
     // A valid mattress file: the pump's own values but `changed` (position -> value).
@@ -186,7 +194,7 @@ private slots:
         QFETCH(QStringList, files);
         QFETCH(QStringList, rows);
         for (const QString& name : files)
-            writeFile(updateFolder(), name, "x");
+            downloaded(name, "x");
         open(false); // reading is for every technician
         QStringList guides;
         TPoller poller([&] {
@@ -521,7 +529,7 @@ private slots:
         QFETCH(TOutcome, outcome);
         QFETCH(QString, result);
         QFETCH(int, frames);
-        writeFile(updateFolder(), QStringLiteral("KELMOR6_V41388.enc"), image);
+        downloaded(QStringLiteral("KELMOR6_V41388.enc"), image);
         open();
         QCOMPARE(QFileInfo(page->FirmwareFile()).fileName(), QStringLiteral("KELMOR6_V41388.enc"));
         pump->enterTestMode();
@@ -542,6 +550,30 @@ private slots:
                      last.endsWith(outcome == TOutcome::Success ? QStringLiteral(";KELMOR6_V41388.enc OK")
                                                                 : QStringLiteral(";KELMOR6_V41388.enc FAILED")),
                  qPrintable(last));
+    }
+
+    // A file of the shared update folder that this account did not download, or
+    // that changed since, is neither proposed nor written to the pump.
+    void unrecordedFilesRefused()
+    {
+        const QByteArray image("0001AA0001BB0001CC");
+        downloaded(QStringLiteral("KELMOR6_V41388.enc"), image);
+        writeFile(updateFolder(), QStringLiteral("KELMOR6_V99999.enc"), image);
+        open();
+        QCOMPARE(QFileInfo(page->FirmwareFile()).fileName(), QStringLiteral("KELMOR6_V41388.enc"));
+        pump->enterTestMode();
+        page->setFirmwareFile(updateFolder() + QStringLiteral("KELMOR6_V99999.enc"));
+        QVERIFY(!page->SendFirmware());
+        QCOMPARE(page->Outcome(), TOutcome::Failure);
+        QVERIFY2(page->ResultText().contains(QStringLiteral("ce compte ne l'a pas téléchargé")),
+                 qPrintable(page->ResultText()));
+        QCOMPARE(pump->firmwareFrames(), 0);
+        // Changed after its download: refused too.
+        writeFile(updateFolder(), QStringLiteral("KELMOR6_V41388.enc"), "0001AA0001BB0001CD");
+        page->setFirmwareFile(updateFolder() + QStringLiteral("KELMOR6_V41388.enc"));
+        QVERIFY(!page->SendFirmware());
+        QCOMPARE(pump->firmwareFrames(), 0);
+        QVERIFY(questions.isEmpty());
     }
 
     // The language changes while a write runs: the page follows it, and the

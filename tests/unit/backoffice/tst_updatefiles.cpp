@@ -1,6 +1,8 @@
+#include "Paths.h"
 #include "SelfUpdate.h"
 #include "TestSupport.h"
 #include "UpdateFiles.h"
+#include "UpdateRecord.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,6 +76,8 @@ private slots:
         QCOMPARE(getMastressFileVersion(QStringLiteral("OTHER_V1.csv"), type), QString());
         QCOMPARE(type, QStringLiteral("unchanged"));
         QCOMPARE(getUpdateFileCRC(QStringLiteral("KELMOR6_V1.4_A1B2.enc")), QStringLiteral("A1B2"));
+        // The version ends before the check value, so such names compare.
+        QCOMPARE(getUpdateFileVersion(QStringLiteral("KELMOR6_V1.4_A1B2.enc")), QStringLiteral("1.4"));
     }
 
     void decisions_data()
@@ -198,6 +202,60 @@ private slots:
             CompareVersions(QString::fromLatin1(bad), QStringLiteral("1.0"), &ok);
             QVERIFY2(!ok, bad);
         }
+    }
+
+    // A firmware name may carry the CRC-32 of its file after the version.
+    void checkValue_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("none carried") << "KELMOR6_V1.4.enc" << true;
+        QTest::newRow("matching") << "KELMOR6_V1.4_CBF43926.enc" << true;
+        QTest::newRow("matching, lower case") << "kelmor6_v1.4_cbf43926.enc" << true;
+        QTest::newRow("wrong") << "KELMOR6_V1.4_CBF43927.enc" << false;
+        QTest::newRow("not hexadecimal") << "KELMOR6_V1.4_XYZ.enc" << false;
+        QTest::newRow("too long") << "KELMOR6_V1.4_0CBF43926.enc" << false;
+        QTest::newRow("parameter file") << "VKLM6_POMPE_AUTO_V2.1.csv" << true;
+    }
+    void checkValue()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, accepted);
+        QCOMPARE(Crc32("123456789"), 0xCBF43926u);
+        QString why;
+        QCOMPARE(UpdateFileMatchesCheckValue(name, "123456789", &why), accepted);
+        QCOMPARE(why.isEmpty(), accepted);
+    }
+
+    // A file of the update folder counts only as this account recorded it.
+    void recordedFiles()
+    {
+        const QString folder = GetUpdateAppDataDirectory();
+        QDir().mkpath(folder);
+        const QString mine = folder + QStringLiteral("KELMOR6_V2.0.enc");
+        const QString planted = folder + QStringLiteral("KELMOR6_V99999.enc");
+        touch(mine, "0001AA\n");
+        touch(planted, "0001BB\n");
+        RecordUpdateFile(QStringLiteral("KELMOR6_V2.0.enc"), "0001AA\n");
+        QString why;
+        QVERIFY2(IsRecordedUpdateFile(mine, &why), qPrintable(why));
+        QVERIFY(!IsRecordedUpdateFile(planted, &why));
+        QVERIFY(why.contains(QStringLiteral("pas été téléchargé")));
+        // The record is the account's own.
+        QCOMPARE(QFileInfo(UpdateRecordFileName()).permissions() &
+                     (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+                 QFile::Permissions());
+        // Only recorded files are the newest on offer, and they count for the decision.
+        const auto recorded = [](const QString& path) { return IsRecordedUpdateFile(path); };
+        QCOMPARE(NewestFirmwareFile(folder), QStringLiteral("KELMOR6_V99999.enc"));
+        QCOMPARE(NewestFirmwareFile(folder, nullptr, recorded), QStringLiteral("KELMOR6_V2.0.enc"));
+        // Replaced after its download, same size: no longer counts.
+        touch(mine, "0001CC\n");
+        QVERIFY(!IsRecordedUpdateFile(mine, &why));
+        QVERIFY(why.contains(QStringLiteral("a changé")));
+        QVERIFY(NewestFirmwareFile(folder, nullptr, recorded).isEmpty());
+        QFile::remove(mine);
+        QFile::remove(planted);
     }
 
     // The signed manifest: what it says is all the update believes.

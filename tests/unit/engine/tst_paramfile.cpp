@@ -112,6 +112,20 @@ private slots:
         QTest::newRow("too few compressor")
             << int(eCompresseur) << validLines(eSupport, 55)
             << QStringLiteral("Le fichier n'est pas valide.\r\n(55 paramètres, 101 attendus)");
+        // Past the table's length: refused at the first entry too many, however
+        // long the file, before anything would be read from the pump.
+        QStringList longer = validLines(eSupport, 55);
+        longer.append(QStringLiteral("P55;55;0"));
+        QTest::newRow("one entry too many")
+            << int(eSupport) << longer << QStringLiteral("Le fichier n'est pas valide.\r\n(plus de 55 paramètres)");
+        QStringList huge = validLines(eCompresseur, 101);
+        for (int i = 0; i < 1000000; ++i)
+            huge.append(QStringLiteral("X;%1;1").arg(i % 500));
+        QTest::newRow("a million lines") << int(eCompresseur) << huge
+                                         << QStringLiteral("Le fichier n'est pas valide.\r\n(plus de 101 paramètres)");
+        QTest::newRow("compressor file as mattress")
+            << int(eSupport) << validLines(eCompresseur, 101)
+            << QStringLiteral("Le fichier n'est pas valide.\r\n(plus de 55 paramètres)");
         QTest::newRow("empty") << int(eSupport) << QStringList()
                                << QStringLiteral("Le fichier n'est pas valide.\r\n(0 paramètres, 55 attendus)");
     }
