@@ -62,7 +62,9 @@ QColor FirmnessColour(int setting)
     return QColor(int(0xDC + (0x1B - 0xDC) * f), int(0xF0 + (0x5E - 0xF0) * f), int(0xDC + (0x20 - 0xDC) * f));
 }
 
-QColor AlarmColour(int kind)
+} // namespace
+
+QColor TimelineAlarmColour(int kind)
 {
     static const QColor colours[] = {QColor(0x60, 0x60, 0x60), QColor(0x7B, 0x1F, 0xA2), QColor(0x51, 0x2D, 0xA8),
                                      QColor(0x30, 0x3F, 0x9F), QColor(0xF5, 0x7C, 0x00), QColor(0xEF, 0x6C, 0x00),
@@ -71,6 +73,8 @@ QColor AlarmColour(int kind)
                                      QColor(0xF9, 0xA8, 0x25), QColor(0x6D, 0x4C, 0x41), QColor(0x42, 0x42, 0x42)};
     return kind >= 0 && kind < int(std::size(colours)) ? colours[kind] : colours[0];
 }
+
+namespace {
 
 QColor LaneColour(int lane, int value)
 {
@@ -389,7 +393,7 @@ void THistoryTimeline::paintEvent(QPaintEvent*)
         for (std::size_t r = 0; r < FKinds.size(); ++r) {
             const int kind = FKinds[r];
             const int top = RowTop(TTimelineData::LaneCount + int(r));
-            const QColor colour = AlarmColour(kind);
+            const QColor colour = TimelineAlarmColour(kind);
             p.fillRect(QRect(kMargin, top + 1, kAlarmHeight - 2, kAlarmHeight - 2), colour);
             const QString name = kind == TTimelineData::OtherAlarm
                                      ? Text(QStringLiteral("StrTimelineOtherAlarm"), QStringLiteral("Autre alarme"))

@@ -2,6 +2,7 @@
 
 #include "KelmorHistory.h"
 
+#include <QColor>
 #include <QString>
 #include <QWidget>
 
@@ -57,6 +58,9 @@ struct TTimelineData
     // The kinds that occur, in code order.
     std::vector<int> alarmKinds() const;
 };
+
+// The colour of an alarm kind's marks, shared by every picture of alarms.
+QColor TimelineAlarmColour(int kind);
 
 // The bands and marks of the events the history table lists: those since the
 // pump's last reset, the first entry and the glitches the table skips left out.
