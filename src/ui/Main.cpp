@@ -20,8 +20,10 @@
 #include "PressureTrend.h"
 #include "PumpLink.h"
 #include "PumpSession.h"
+#include "PumpsPage.h"
 #include "ReportPage.h"
 #include "RoundTimer.h"
+#include "ServiceRecord.h"
 #include "Settings.h"
 #include "TestPage.h"
 #include "Theme.h"
@@ -83,6 +85,7 @@ TMainWindow::TMainWindow(QWidget* parent, TBTPlatform* platform) : TfBase(parent
     BindPages();
     BindTestPage();
     BindMaintenancePage();
+    BindRecord();
     FormCreate();
 }
 
@@ -409,6 +412,8 @@ QWidget* TMainWindow::Page(TPage page) const
         return FTestResultPage;
     case TPage::Maintenance:
         return FMaintenancePage;
+    case TPage::Pumps:
+        return FPumpsPage;
     }
     return nullptr;
 }
@@ -458,12 +463,15 @@ void TMainWindow::LayOutSectionButtons()
     // visit's last step, at the right end) leave.
     const int report = needed(FReportButton);
     const int maintenance = needed(FMaintenanceButton);
-    const int right = needed(FHistoryButton) + report + maintenance;
+    const int pumps = FPumpsButton ? needed(FPumpsButton) : 0;
+    const int right = needed(FHistoryButton) + report + maintenance + pumps;
     const int monitoring = std::max(std::min(width() / 2, width() - right), needed(FMonitoringButton));
     FMonitoringButton->setGeometry(0, 0, monitoring, 46);
-    const int history = width() - monitoring - report - maintenance;
+    const int history = width() - monitoring - report - maintenance - pumps;
     FHistoryButton->setGeometry(monitoring, 0, history, 46);
-    FMaintenanceButton->setGeometry(monitoring + history, 0, maintenance, 46);
+    if (FPumpsButton)
+        FPumpsButton->setGeometry(monitoring + history, 0, pumps, 46);
+    FMaintenanceButton->setGeometry(monitoring + history + pumps, 0, maintenance, 46);
     FReportButton->setGeometry(width() - report, 0, report, 46);
     // The pages get their final sizes once the layouts ran.
     QMetaObject::invokeMethod(this, &TMainWindow::PlaceHands, Qt::QueuedConnection);
