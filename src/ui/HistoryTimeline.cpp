@@ -630,7 +630,7 @@ QString THistoryTimeline::ToolTipAt(const QPoint& pos) const
         const QString name = kind == TTimelineData::OtherAlarm
                                  ? Text(QStringLiteral("StrTimelineOtherAlarm"), QStringLiteral("Autre alarme"))
                                  : AlarmStr(TAlarm(kind));
-        return Text(QStringLiteral("StrTimelineAlarmTip"), QStringLiteral("%1\n%2 ici (%3 h), %4 en tout"))
+        return Text(QStringLiteral("StrTimelineAlarmTip"), QStringLiteral("%1 : %2 ici (%3 h), %4 en tout"))
             .arg(name)
             .arg(here)
             .arg(t == t1 ? QString::number(t) : QStringLiteral("%1–%2").arg(t).arg(t1))
