@@ -609,6 +609,90 @@ MAINTENANCE_MESSAGES = [
         "%1 tramas aceptadas. El compresor indica ahora el software %2 (archivo: %3).")),
 ]
 
+# The visit sheet in PDF (made from the service record).
+VISIT_SHEET = [
+    ("StrSheetTitle", t("Fiche d'intervention", "Service visit sheet", "Serviceeinsatzblatt", "Hoja de intervención")),
+    ("StrSheetPump", t("Compresseur", "Pump", "Pumpe", "Bomba")),
+    ("StrSheetMattress", t("Support", "Mattress", "Matratze", "Colchón")),
+    ("StrSheetSerial", t("N° de série", "Serial number", "Seriennummer", "N.º de serie")),
+    ("StrSheetReference", t("Référence", "Reference", "Referenz", "Referencia")),
+    ("StrSheetMattressType", t("Type", "Type", "Typ", "Tipo")),
+    ("StrSheetTechnician", t("Technicien", "Technician", "Techniker", "Técnico")),
+    ("StrSheetDate", t("Date", "Date", "Datum", "Fecha")),
+    ("StrSheetVersions", t("Versions lues", "Versions read", "Gelesene Versionen", "Versiones leídas")),
+    ("StrSheetSoftware", t("Logiciel", "Software", "Software", "Software")),
+    ("StrSheetCompressorParams", t("Paramètres du compresseur", "Pump parameters", "Pumpenparameter",
+                                   "Parámetros de la bomba")),
+    ("StrSheetMattressParams", t("Paramètres du support", "Mattress parameters", "Matratzenparameter",
+                                 "Parámetros del colchón")),
+    ("StrSheetNoVersions", t("Versions non lues pendant cette intervention.", "Versions not read during this visit.",
+                             "Bei diesem Einsatz wurden keine Versionen gelesen.",
+                             "No se leyeron las versiones durante esta intervención.")),
+    ("StrSheetTest", t("Test de conformité du %1", "Conformity test of %1", "Konformitätsprüfung vom %1",
+                       "Prueba de conformidad del %1")),
+    ("StrSheetTestTitle", t("Test de conformité", "Conformity test", "Konformitätsprüfung", "Prueba de conformidad")),
+    ("StrSheetNoTest", t("Aucun test pendant cette intervention.", "No test during this visit.",
+                         "Bei diesem Einsatz wurde nicht geprüft.", "Ninguna prueba durante esta intervención.")),
+    ("StrSheetCheck", t("Contrôle", "Check", "Prüfung", "Control")),
+    ("StrSheetValue", t("Valeur mesurée", "Measured value", "Messwert", "Valor medido")),
+    ("StrSheetLimit", t("Limite", "Limit", "Grenzwert", "Límite")),
+    ("StrSheetVerdict", t("Verdict", "Verdict", "Ergebnis", "Veredicto")),
+    ("StrSheetConform", t("Conforme", "Conform", "Konform", "Conforme")),
+    ("StrSheetNotConform", t("Non conforme", "Not conform", "Nicht konform", "No conforme")),
+    ("StrSheetTestVerdict", t("Verdict du test : %1", "Test verdict: %1", "Ergebnis der Prüfung: %1",
+                              "Veredicto de la prueba: %1")),
+    ("StrSheetCheckSoftware", t("Version du logiciel", "Software version", "Softwareversion",
+                                "Versión del software")),
+    ("StrSheetCheckCompressorParams", t("Version des paramètres du compresseur", "Pump parameter version",
+                                        "Version der Pumpenparameter", "Versión de los parámetros de la bomba")),
+    ("StrSheetCheckMattressCom", t("Erreurs de communication avec le support", "Mattress communication errors",
+                                   "Kommunikationsfehler mit der Matratze", "Errores de comunicación con el colchón")),
+    ("StrSheetCheckMattressParams", t("Version des paramètres du support", "Mattress parameter version",
+                                      "Version der Matratzenparameter", "Versión de los parámetros del colchón")),
+    ("StrSheetCheckDistributor", t("Cycle du distributeur", "Distributor cycle", "Verteilerzyklus",
+                                   "Ciclo del distribuidor")),
+    ("StrSheetCheckPump", t("Montée en pression", "Pressure rise", "Druckanstieg", "Subida de presión")),
+    ("StrSheetCheckInflate", t("Durée de gonflage", "Inflation time", "Befüllungsdauer", "Tiempo de inflado")),
+    ("StrSheetCheckLeak", t("Fuite", "Leak", "Leckage", "Fuga")),
+    ("StrSheetCheckDeflate", t("Dégonflage", "Deflation", "Entleerung", "Desinflado")),
+    ("StrSheetAlarms", t("Alarmes de l'historique du %1 au %2", "History alarms from %1 to %2",
+                         "Alarme des Verlaufs vom %1 bis %2", "Alarmas del historial del %1 al %2")),
+    ("StrSheetAlarmsUntil", t("Alarmes de l'historique jusqu'au %1", "History alarms until %1",
+                              "Alarme des Verlaufs bis %1", "Alarmas del historial hasta el %1")),
+    ("StrSheetNoHistory", t("Historique non téléchargé pendant cette intervention.",
+                            "History not downloaded during this visit.",
+                            "Bei diesem Einsatz wurde kein Verlauf heruntergeladen.",
+                            "No se descargó el historial durante esta intervención.")),
+    ("StrSheetNoAlarm", t("Aucune alarme dans la période.", "No alarm in the period.", "Kein Alarm im Zeitraum.",
+                          "Ninguna alarma en el periodo.")),
+    ("StrSheetAlarm", t("Alarme", "Alarm", "Alarm", "Alarma")),
+    ("StrSheetCount", t("Nombre", "Count", "Anzahl", "Número")),
+    ("StrSheetLast", t("Dernière", "Last", "Letzter", "Última")),
+    ("StrSheetMaintenance", t("Maintenance effectuée", "Maintenance done", "Durchgeführte Wartung",
+                              "Mantenimiento realizado")),
+    ("StrSheetNoMaintenance", t("Aucune opération de maintenance.", "No maintenance operation.",
+                                "Keine Wartungsarbeit.", "Ninguna operación de mantenimiento.")),
+    ("StrSheetOperation", t("Opération", "Operation", "Vorgang", "Operación")),
+    ("StrSheetFile", t("Fichier", "File", "Datei", "Archivo")),
+    ("StrSheetVersion", t("Version", "Version", "Version", "Versión")),
+    ("StrSheetOpFirmware", t("Logiciel du compresseur", "Pump software", "Pumpensoftware", "Software de la bomba")),
+    ("StrSheetOpCompressorParams", t("Paramètres du compresseur", "Pump parameters", "Pumpenparameter",
+                                     "Parámetros de la bomba")),
+    ("StrSheetOpMattressParams", t("Paramètres du support", "Mattress parameters", "Matratzenparameter",
+                                   "Parámetros del colchón")),
+    ("StrSheetOpCounter", t("Remise à zéro du compteur", "Counter reset", "Zähler zurückgesetzt",
+                            "Puesta a cero del contador")),
+    ("StrSheetOpParams", t("Écriture de paramètres", "Parameters written", "Parameter geschrieben",
+                           "Parámetros escritos")),
+    ("StrSheetSignTechnician", t("Signature du technicien", "Technician's signature", "Unterschrift des Technikers",
+                                 "Firma del técnico")),
+    ("StrSheetSignCustomer", t("Signature du client", "Customer's signature", "Unterschrift des Kunden",
+                               "Firma del cliente")),
+    ("StrSheetMade", t("Établie le %1 par Brevion® Connect", "Made on %1 by Brevion® Connect",
+                       "Erstellt am %1 von Brevion® Connect", "Emitida el %1 por Brevion® Connect")),
+    ("StrSheetUnknown", t("inconnu", "unknown", "unbekannt", "desconocido")),
+]
+
 MISC_MESSAGES = (
     ALARMS
     + [(f"StrMode{n}", text) for n, text in enumerate(MODES)]
@@ -620,6 +704,7 @@ MISC_MESSAGES = (
     + LOGIN_MESSAGES
     + MAIN_MESSAGES
     + CONFIG_MESSAGES
+    + VISIT_SHEET
 )
 
 # ---------------------------------------------------------------- brevion-cli
@@ -1736,6 +1821,129 @@ CLI_VERSIONS = [
 
 # Texts of the core as brevion-cli shows them, keyed by the text as the core writes
 # it ("%N" its parts). The core keeps its own text in the logs.
+CLI_RECORD = [
+    ("RecordBrief", t("le registre des interventions : liste, détail, fiche PDF, reprise des fichiers",
+                      "the service record: list, details, PDF sheet, import of the files",
+                      "das Einsatzregister: Liste, Details, PDF-Blatt, Übernahme der Dateien",
+                      "el registro de intervenciones: lista, detalle, hoja PDF, importación de archivos")),
+    ("RecordSummary", t(
+        "Les compresseurs que ce poste a entretenus et leurs interventions (un compresseur, un technicien, un jour), "
+        "avec ce que chacune a fait : versions lues, historiques, tests, maintenance, rapports. list les énumère, "
+        "show détaille une intervention (la dernière du compresseur par défaut), pdf en écrit la fiche signable, "
+        "import reprend les fichiers d'historique et de test du dossier de données qui n'y sont pas encore.",
+        "The pumps this workstation serviced and their visits (one pump, one technician, one day), with what each "
+        "did: versions read, histories, tests, maintenance, reports. list lists them, show details one visit (the "
+        "pump's last by default), pdf writes its sheet for signing, import takes in the history and test files of "
+        "the data folder that are not in it yet.",
+        "Die Pumpen, die dieser Arbeitsplatz gewartet hat, und ihre Einsätze (eine Pumpe, ein Techniker, ein Tag) "
+        "mit allem, was jeder getan hat: gelesene Versionen, Verläufe, Prüfungen, Wartung, Berichte. list listet sie "
+        "auf, show zeigt einen Einsatz im Detail (standardmäßig den letzten der Pumpe), pdf schreibt sein Blatt zum "
+        "Unterschreiben, import übernimmt die Verlaufs- und Testdateien des Datenordners, die noch fehlen.",
+        "Las bombas que este puesto ha mantenido y sus intervenciones (una bomba, un técnico, un día), con lo que "
+        "hizo cada una: versiones leídas, historiales, pruebas, mantenimiento, informes. list las enumera, show "
+        "detalla una intervención (por defecto la última de la bomba), pdf escribe su hoja para firmar, import "
+        "incorpora los archivos de historial y de prueba de la carpeta de datos que aún no están.")),
+    ("RecordOptions", t(
+        "  --pump SERIAL     le numéro de série du compresseur\\n"
+        "  --visit N         le numéro de l'intervention (colonne 1 de list --pump)\\n"
+        "  --json            une ligne JSON par compresseur ou intervention\\n"
+        "  --out FILE        le fichier PDF à écrire (remplacé)\\n"
+        "  --folder DIR      le dossier des fichiers à reprendre (par défaut : le dossier de données)",
+        "  --pump SERIAL     the pump's serial number\\n"
+        "  --visit N         the visit's number (column 1 of list --pump)\\n"
+        "  --json            one JSON line per pump or visit\\n"
+        "  --out FILE        the PDF file to write (replaced)\\n"
+        "  --folder DIR      the folder of the files to take in (default: the data folder)",
+        "  --pump SERIAL     die Seriennummer der Pumpe\\n"
+        "  --visit N         die Nummer des Einsatzes (Spalte 1 von list --pump)\\n"
+        "  --json            eine JSON-Zeile je Pumpe oder Einsatz\\n"
+        "  --out FILE        die zu schreibende PDF-Datei (wird ersetzt)\\n"
+        "  --folder DIR      der Ordner der zu übernehmenden Dateien (Vorgabe: der Datenordner)",
+        "  --pump SERIAL     el número de serie de la bomba\\n"
+        "  --visit N         el número de la intervención (columna 1 de list --pump)\\n"
+        "  --json            una línea JSON por bomba o intervención\\n"
+        "  --out FILE        el archivo PDF que se escribe (se reemplaza)\\n"
+        "  --folder DIR      la carpeta de los archivos que se incorporan (por defecto: la carpeta de datos)")),
+    ("RecordActionNeeded", t("list, show, pdf ou import est attendu", "list, show, pdf or import is needed",
+                             "list, show, pdf oder import wird erwartet", "se espera list, show, pdf o import")),
+    ("RecordValueNeeded", t("%1 attend une valeur", "%1 needs a value", "%1 erwartet einen Wert",
+                            "%1 necesita un valor")),
+    ("RecordVisitBad", t("« %1 » n'est pas un numéro d'intervention", "\"%1\" is not a visit number",
+                         "„%1“ ist keine Einsatznummer", "«%1» no es un número de intervención")),
+    ("RecordPumpOrVisit", t("--pump ou --visit est attendu", "--pump or --visit is needed",
+                            "--pump oder --visit wird erwartet", "se espera --pump o --visit")),
+    ("RecordNoFolder", t("« %1 » n'est pas un dossier", "\"%1\" is not a folder", "„%1“ ist kein Ordner",
+                         "«%1» no es una carpeta")),
+    ("RecordNoPump", t("le compresseur %1 n'est pas dans le registre", "pump %1 is not in the record",
+                       "Pumpe %1 ist nicht im Register", "la bomba %1 no está en el registro")),
+    ("RecordNoVisit", t("l'intervention %1 n'est pas dans le registre", "visit %1 is not in the record",
+                        "Einsatz %1 ist nicht im Register", "la intervención %1 no está en el registro")),
+    ("RecordNoVisitOfPump", t("l'intervention %1 n'est pas une intervention du compresseur %2",
+                              "visit %1 is not a visit of pump %2", "Einsatz %1 ist kein Einsatz der Pumpe %2",
+                              "la intervención %1 no es de la bomba %2")),
+    ("RecordNoVisitYet", t("le compresseur %1 n'a pas d'intervention", "pump %1 has no visit",
+                           "Pumpe %1 hat keinen Einsatz", "la bomba %1 no tiene intervenciones")),
+    ("RecordPumpColumns", t("série\tinterventions\tdernière\ttechnicien\tverdict",
+                            "serial\tvisits\tlast\ttechnician\tverdict",
+                            "Serie\tEinsätze\tletzter\tTechniker\tErgebnis",
+                            "serie\tintervenciones\túltima\ttécnico\tveredicto")),
+    ("RecordVisitColumns", t("intervention\tdébut\tfin\ttechnicien\tverdict\thistoriques/tests/maintenances/rapports",
+                             "visit\tstart\tend\ttechnician\tverdict\thistories/tests/maintenance/reports",
+                             "Einsatz\tBeginn\tEnde\tTechniker\tErgebnis\tVerläufe/Prüfungen/Wartungen/Berichte",
+                             "intervención\tinicio\tfin\ttécnico\tveredicto\thistoriales/pruebas/mantenimientos/informes")),
+    ("RecordConform", t("conforme", "conform", "konform", "conforme")),
+    ("RecordNotConform", t("non conforme", "not conform", "nicht konform", "no conforme")),
+    ("RecordQueued", t("en attente", "queued", "vorgemerkt", "en espera")),
+    ("RecordSent", t("envoyé", "sent", "gesendet", "enviado")),
+    ("RecordProduced", t("produit", "produced", "erstellt", "generado")),
+    ("RecordFailed", t("abandonné", "given up", "aufgegeben", "abandonado")),
+    ("RecordShowVisit", t("intervention %1 : compresseur %2, technicien %3, du %4 au %5, %6",
+                          "visit %1: pump %2, technician %3, from %4 to %5, %6",
+                          "Einsatz %1: Pumpe %2, Techniker %3, von %4 bis %5, %6",
+                          "intervención %1: bomba %2, técnico %3, del %4 al %5, %6")),
+    ("RecordShowPump", t("référence %1, support %2 de type %3", "reference %1, mattress %2 of type %3",
+                         "Referenz %1, Matratze %2 vom Typ %3", "referencia %1, colchón %2 de tipo %3")),
+    ("RecordShowVersions", t("%1 versions : logiciel %2, paramètres du compresseur %3, type de support %4, "
+                             "paramètres du support %5",
+                             "%1 versions: software %2, pump parameters %3, mattress type %4, mattress parameters %5",
+                             "%1 Versionen: Software %2, Pumpenparameter %3, Matratzentyp %4, Matratzenparameter %5",
+                             "%1 versiones: software %2, parámetros de la bomba %3, tipo de colchón %4, "
+                             "parámetros del colchón %5")),
+    ("RecordShowHistory", t("%1 historique %2 : %3 {3:événement|événements}, alarmes (code×nombre) %4",
+                            "%1 history %2: %3 {3:event|events}, alarms (code×count) %4",
+                            "%1 Verlauf %2: %3 {3:Ereignis|Ereignisse}, Alarme (Code×Anzahl) %4",
+                            "%1 historial %2: %3 {3:evento|eventos}, alarmas (código×número) %4")),
+    ("RecordShowTest", t("%1 test %2 : %3", "%1 test %2: %3", "%1 Prüfung %2: %3", "%1 prueba %2: %3")),
+    ("RecordShowMaintenance", t("%1 maintenance %2 %3 version %4 : %5", "%1 maintenance %2 %3 version %4: %5",
+                                "%1 Wartung %2 %3 Version %4: %5", "%1 mantenimiento %2 %3 versión %4: %5")),
+    ("RecordShowReport", t("%1 rapport %2 : %3, historique n° %4, test n° %5, %6",
+                           "%1 report %2: %3, history no. %4, test no. %5, %6",
+                           "%1 Bericht %2: %3, Verlauf Nr. %4, Prüfung Nr. %5, %6",
+                           "%1 informe %2: %3, historial n.º %4, prueba n.º %5, %6")),
+    ("RecordPdfWritten", t("fiche de l'intervention %1 écrite dans %3", "sheet of visit %1 written to %3",
+                           "Blatt des Einsatzes %1 in %3 geschrieben", "hoja de la intervención %1 escrita en %3")),
+    ("RecordImportDone", t(
+        "%1 {1:historique repris|historiques repris} et %2 {2:test repris|tests repris}, %3 déjà dans le registre, "
+        "%4 {4:illisible|illisibles}",
+        "%1 {1:history|histories} and %2 {2:test|tests} taken in, %3 already in the record, %4 unreadable",
+        "%1 {1:Verlauf|Verläufe} und %2 {2:Prüfung|Prüfungen} übernommen, %3 bereits im Register, %4 unlesbar",
+        "%1 {1:historial incorporado|historiales incorporados} y %2 {2:prueba incorporada|pruebas incorporadas}, "
+        "%3 ya en el registro, %4 {4:ilegible|ilegibles}")),
+    ("RecordImported", t("registre des interventions créé : %1 {1:historique|historiques} et %2 {2:test|tests} "
+                         "du dossier de données repris",
+                         "service record created: %1 {1:history|histories} and %2 {2:test|tests} of the data "
+                         "folder taken in",
+                         "Einsatzregister angelegt: %1 {1:Verlauf|Verläufe} und %2 {2:Prüfung|Prüfungen} aus dem "
+                         "Datenordner übernommen",
+                         "registro de intervenciones creado: %1 {1:historial|historiales} y %2 {2:prueba|pruebas} "
+                         "de la carpeta de datos incorporados")),
+    ("RecordNotOpen", t("registre des interventions non tenu : %1", "service record not kept: %1",
+                        "Einsatzregister nicht geführt: %1", "registro de intervenciones no actualizado: %1")),
+    ("RecordNotWritten", t("non inscrit au registre des interventions : %1", "not written to the service record: %1",
+                           "nicht ins Einsatzregister geschrieben: %1",
+                           "no anotado en el registro de intervenciones: %1")),
+]
+
 CLI_CORE = [
     # files
     ("Impossible d'écrire le fichier %1 : %2", t(
@@ -1976,6 +2184,31 @@ CLI_CORE = [
     ("Is a directory", t("C'est un dossier", "Is a directory", "Ist ein Verzeichnis", "Es un directorio")),
     ("No space left on device", t("Plus de place sur le disque", "No space left on device",
                                   "Kein Platz mehr auf dem Gerät", "No queda espacio en el dispositivo")),
+    ("Le registre des interventions %1 est d'une version plus récente (%2) que celle que ce programme connaît (%3) : il n'est pas modifié.", t(
+        "Le registre des interventions %1 est d'une version plus récente (%2) que celle que ce programme connaît (%3) : il n'est pas modifié.",
+        "The service record %1 is of a newer version (%2) than this program knows (%3): it is left unchanged.",
+        "Das Einsatzregister %1 hat eine neuere Version (%2) als dieses Programm kennt (%3): es bleibt unverändert.",
+        "El registro de intervenciones %1 es de una versión más reciente (%2) que la que conoce este programa (%3): no se modifica.")),
+    ("Le registre des interventions %1 était endommagé (%2) : il est mis de côté sous le nom %3 et un nouveau registre est commencé à partir des fichiers.", t(
+        "Le registre des interventions %1 était endommagé (%2) : il est mis de côté sous le nom %3 et un nouveau registre est commencé à partir des fichiers.",
+        "The service record %1 was damaged (%2): it is set aside as %3 and a new record is started from the files.",
+        "Das Einsatzregister %1 war beschädigt (%2): es wird als %3 beiseitegelegt und ein neues Register aus den Dateien begonnen.",
+        "El registro de intervenciones %1 estaba dañado (%2): se aparta con el nombre %3 y se empieza uno nuevo a partir de los archivos.")),
+    ("Le registre des interventions %1 ne peut être ouvert : %2", t(
+        "Le registre des interventions %1 ne peut être ouvert : %2",
+        "The service record %1 cannot be opened: %2",
+        "Das Einsatzregister %1 kann nicht geöffnet werden: %2",
+        "No se puede abrir el registro de intervenciones %1: %2")),
+    ("Le registre des interventions %1 est endommagé (%2) et ne peut être mis de côté.", t(
+        "Le registre des interventions %1 est endommagé (%2) et ne peut être mis de côté.",
+        "The service record %1 is damaged (%2) and cannot be set aside.",
+        "Das Einsatzregister %1 ist beschädigt (%2) und kann nicht beiseitegelegt werden.",
+        "El registro de intervenciones %1 está dañado (%2) y no se puede apartar.")),
+    ("L'intervention %1 n'est pas dans le registre.", t(
+        "L'intervention %1 n'est pas dans le registre.", "Visit %1 is not in the record.",
+        "Einsatz %1 ist nicht im Register.", "La intervención %1 no está en el registro.")),
+    ("Écriture impossible de %1", t("Écriture impossible de %1", "Cannot write %1", "%1 kann nicht geschrieben werden",
+                                    "No se puede escribir %1")),
     # the most general form last: a reason after a place
     ("%1 : %2", t("%1 : %2", "%1: %2", "%1: %2", "%1: %2")),
 ]
@@ -2110,7 +2343,7 @@ RECORD_UI_MESSAGES = [
 
 CLI_TEXTS = (CLI_GENERAL + CLI_DEVICE + CLI_TECHNICIAN + CLI_DECODE + CLI_MONITOR + CLI_HISTORY_FILE + CLI_COMMAND
              + CLI_COUNTER + CLI_DEVICES + CLI_FIRMWARE + CLI_HISTORY + CLI_LOGIN + CLI_PARAMS + CLI_REPORT + CLI_SELECT
-             + CLI_SEND_PASS + CLI_UPDATE_FILES + CLI_TEST + CLI_VERSIONS)
+             + CLI_SEND_PASS + CLI_UPDATE_FILES + CLI_TEST + CLI_VERSIONS + CLI_RECORD)
 
 FILES = {
     "main.ini": [("LANGUAGE", MAIN_LANGUAGE + MAINTENANCE_LANGUAGE + RECORD_UI_LANGUAGE), ("IMAGE", MAIN_IMAGE),

@@ -1,4 +1,5 @@
 #include "CliCommand.h"
+#include "CliRecord.h"
 #include "CliText.h"
 #include "MiscCatalog.h"
 #include "Paths.h"
@@ -6,11 +7,13 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLocale>
 
 #include <BrevionVersion.h>
 #include <cstdio>
 #include <map>
+#include <memory>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -212,7 +215,13 @@ TWaitNotice::TWaitNotice(const QString& label, const QString& text) : FProgress(
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The visit sheet lays out text and fonts: that command alone needs Qt's GUI
+    // side, drawn offscreen so no display is ever needed.
+    const bool gui = CliRecord::needsGui(argc, argv);
+    if (gui && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::unique_ptr<QCoreApplication> app(gui ? new QGuiApplication(argc, argv)
+                                                    : new QCoreApplication(argc, argv));
     QCoreApplication::setApplicationName(QStringLiteral("brevion-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(BREVION_VERSION_STRING));
 

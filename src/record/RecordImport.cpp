@@ -14,9 +14,12 @@
 
 namespace {
 
-// "History-" or "Test-", the device name, the date and time digits, an
-// optional "-N" when the name was taken, ".csv".
-const QRegularExpression kSourceName(QStringLiteral("^(History|Test)-(.+)-\\d+-\\d+(?:-\\d+)?\\.csv$"));
+// "History-" or "Test-", the device name, the date digits (a year, then the
+// month and day without leading zeros), the time digits, an optional "-N" when
+// the name was taken, ".csv". The device name is the shortest that leaves a
+// date: its own digits ("KELMOR-12345") are never taken for one.
+const QRegularExpression
+    kSourceName(QStringLiteral("^(History|Test)-(.+?)-((?:19|20)\\d{4,6})-(\\d{1,6})(?:-\\d+)?\\.csv$"));
 
 // The pump a file belongs to: the device name is "KELMOR-" and the pump's
 // serial; any other name stands for the pump as it is.
@@ -89,7 +92,8 @@ TRecordImportResult TServiceRecord::importDataFolder(const QString& folder)
         }
         if (!readable) {
             ++result.unreadable;
-            WriteLog(QStringLiteral("Registre des interventions : %1 n'est pas repris (%2)").arg(file.filePath(), reason));
+            WriteLog(
+                QStringLiteral("Registre des interventions : %1 n'est pas repris (%2)").arg(file.filePath(), reason));
             continue;
         }
         bool skipped = false;

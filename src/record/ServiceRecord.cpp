@@ -7,6 +7,7 @@
 #include "TestLimits.h"
 
 #include <QAtomicInteger>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
@@ -131,6 +132,7 @@ bool TServiceRecord::open()
         return true;
     d->error.clear();
     d->setAside.clear();
+    QDir().mkpath(QFileInfo(d->fileName).absolutePath());
     for (int attempt = 0; attempt < 2; ++attempt) {
         const QFileInfo info(d->fileName);
         const bool existed = info.exists() && info.size() > 0;
@@ -203,15 +205,19 @@ bool TServiceRecord::open()
             }
         }
         if (!damaged || attempt > 0) {
-            d->error = QStringLiteral("Le registre des interventions %1 ne peut être ouvert : %2").arg(d->fileName, reason);
+            d->error =
+                QStringLiteral("Le registre des interventions %1 ne peut être ouvert : %2").arg(d->fileName, reason);
             WriteLog(d->error);
             return false;
         }
         // A damaged file is kept aside for whoever wants to look into it; the
         // files of the data folder rebuild the record.
         QSqlDatabase::removeDatabase(d->connection);
-        const QString aside =
-            d->fileName + QStringLiteral(".damaged-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        const QString stem = d->fileName + QStringLiteral(".damaged-") +
+                             QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        QString aside = stem;
+        for (int n = 2; QFileInfo::exists(aside); ++n)
+            aside = stem + u'-' + QString::number(n);
         bool moved = QFile::rename(d->fileName, aside);
         for (const char* suffix : {"-wal", "-shm"}) {
             const QString side = d->fileName + QLatin1String(suffix);
@@ -219,8 +225,9 @@ bool TServiceRecord::open()
                 moved = QFile::rename(side, aside + QLatin1String(suffix)) && moved;
         }
         if (!moved) {
-            d->error = QStringLiteral("Le registre des interventions %1 est endommagé (%2) et ne peut être mis de côté.")
-                           .arg(d->fileName, reason);
+            d->error =
+                QStringLiteral("Le registre des interventions %1 est endommagé (%2) et ne peut être mis de côté.")
+                    .arg(d->fileName, reason);
             WriteLog(d->error);
             return false;
         }
@@ -251,8 +258,10 @@ bool TServiceRecord::TPrivate::exec(QSqlQuery& q, const QString& sql, const QVar
         error = q.lastError().text();
         return false;
     }
+    // A null text is an empty one: the columns hold no NULL text.
     for (const QVariant& value : values)
-        q.addBindValue(value);
+        q.addBindValue(value.typeId() == QMetaType::QString && value.toString().isNull() ? QVariant(QLatin1String(""))
+                                                                                         : value);
     if (!q.exec()) {
         error = q.lastError().text();
         return false;
@@ -364,7 +373,7 @@ bool TServiceRecord::TPrivate::updateVerdict(QSqlQuery& q, qint64 visit)
                                   "ORDER BY at_ms DESC, id DESC LIMIT 1), "
                                   "(SELECT CASE WHEN count(*) > 0 THEN 1 ELSE 0 END FROM maintenance "
                                   "WHERE visit_id = %1 AND verdict = 1)) END WHERE id = %1")
-                                  .arg(v));
+                       .arg(v));
 }
 
 qint64 TServiceRecord::recordPump(const TRecordPump& pump, const QDateTime& when)
@@ -376,12 +385,11 @@ qint64 TServiceRecord::recordVersions(const TRecordPump& pump, const TRecordVers
 {
     return d->write([&](QSqlQuery& q) -> qint64 {
         const qint64 visit = d->visitFor(q, pump, d->technician, when);
-        if (visit == 0 ||
-            !d->exec(q,
-                     QStringLiteral("INSERT INTO versions (visit_id, at_ms, software, compressor_params, "
-                                    "mattress_type, mattress_params) VALUES (?, ?, ?, ?, ?, ?)"),
-                     {visit, msOf(when), versions.software, versions.compressorParams, versions.mattressType,
-                      versions.mattressParams}))
+        if (visit == 0 || !d->exec(q,
+                                   QStringLiteral("INSERT INTO versions (visit_id, at_ms, software, compressor_params, "
+                                                  "mattress_type, mattress_params) VALUES (?, ?, ?, ?, ?, ?)"),
+                                   {visit, msOf(when), versions.software, versions.compressorParams,
+                                    versions.mattressType, versions.mattressParams}))
             return 0;
         return visit;
     });
@@ -396,8 +404,8 @@ qint64 TServiceRecord::TPrivate::addHistory(QSqlQuery& q, qint64 visit, const QS
               {visit, at, fileName, int(events.size())}))
         return 0;
     const qint64 upload = q.lastInsertId().toLongLong();
-    if (!q.prepare(QStringLiteral(
-            "INSERT INTO history_alarm (upload_id, kind, event_hours, event_id, estimated_ms) VALUES (?, ?, ?, ?, ?)"))) {
+    if (!q.prepare(QStringLiteral("INSERT INTO history_alarm (upload_id, kind, event_hours, event_id, estimated_ms) "
+                                  "VALUES (?, ?, ?, ?, ?)"))) {
         error = q.lastError().text();
         return 0;
     }
@@ -426,9 +434,8 @@ qint64 TServiceRecord::TPrivate::addHistory(QSqlQuery& q, qint64 visit, const QS
     return visit;
 }
 
-qint64 TServiceRecord::recordHistoryUpload(const TRecordPump& pump, const QString& fileName,
-                                           const THistoryList& events, const THistoryHeader& header,
-                                           const QDateTime& when)
+qint64 TServiceRecord::recordHistoryUpload(const TRecordPump& pump, const QString& fileName, const THistoryList& events,
+                                           const THistoryHeader& header, const QDateTime& when)
 {
     return d->write([&](QSqlQuery& q) -> qint64 {
         const qint64 visit = d->visitFor(q, pump, d->technician, when);
@@ -489,8 +496,8 @@ qint64 TServiceRecord::recordMaintenance(const TRecordPump& pump, const TRecordM
             !d->exec(q,
                      QStringLiteral("INSERT INTO maintenance (visit_id, at_ms, what, file, version, verdict, detail) "
                                     "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                     {visit, msOf(when), operation.what, operation.fileName, operation.version,
-                      int(operation.verdict), operation.detail}) ||
+                     {visit, msOf(when), operation.what, operation.fileName, operation.version, int(operation.verdict),
+                      operation.detail}) ||
             !d->exec(q, QStringLiteral("UPDATE visit SET n_maintenances = n_maintenances + 1 WHERE id = ?"), {visit}) ||
             !d->updateVerdict(q, visit))
             return 0;
@@ -543,8 +550,8 @@ bool TServiceRecord::updateReportState(const QString& key, TReportState state, q
                      QStringLiteral("UPDATE report SET at_ms = ?, state = ?, history_id = CASE WHEN ? >= 0 THEN ? "
                                     "ELSE history_id END, test_id = CASE WHEN ? >= 0 THEN ? ELSE test_id END, "
                                     "url = CASE WHEN ? <> '' THEN ? ELSE url END WHERE id = ?"),
-                     {QDateTime::currentMSecsSinceEpoch(), int(state), historyId, historyId, testId, testId,
-                      reportUrl, reportUrl, id}))
+                     {QDateTime::currentMSecsSinceEpoch(), int(state), historyId, historyId, testId, testId, reportUrl,
+                      reportUrl, id}))
             return 0;
         return id;
     }) != 0;
@@ -604,11 +611,12 @@ QList<TRecordPumpSummary> TServiceRecord::pumps(const QString& filter) const
     QSqlQuery q(d->db());
     q.setForwardOnly(true);
     QString pattern = filter.trimmed();
-    pattern.replace(u'\\', QLatin1String("\\\\")).replace(u'%', QLatin1String("\\%")).replace(u'_', QLatin1String("\\_"));
+    pattern.replace(u'\\', QLatin1String("\\\\"))
+        .replace(u'%', QLatin1String("\\%"))
+        .replace(u'_', QLatin1String("\\_"));
     const QString sql =
         QStringLiteral("SELECT p.serial, p.compressor_ref, p.mattress_serial, p.mattress_type, p.visit_count, ") +
-        kVisitColumns +
-        QStringLiteral(" FROM pump p LEFT JOIN visit v ON v.id = p.last_visit_id ") +
+        kVisitColumns + QStringLiteral(" FROM pump p LEFT JOIN visit v ON v.id = p.last_visit_id ") +
         (pattern.isEmpty() ? QString() : QStringLiteral("WHERE p.serial LIKE ? ESCAPE '\\' ")) +
         QStringLiteral("ORDER BY v.start_ms DESC, p.serial");
     if (!q.prepare(sql))
@@ -632,9 +640,10 @@ std::optional<TRecordPump> TServiceRecord::pump(const QString& serial) const
     if (!d->open)
         return std::nullopt;
     QSqlQuery q(d->db());
-    if (!d->exec(q,
-                 QStringLiteral("SELECT serial, compressor_ref, mattress_serial, mattress_type FROM pump WHERE serial = ?"),
-                 {serial.trimmed()}) ||
+    if (!d->exec(
+            q,
+            QStringLiteral("SELECT serial, compressor_ref, mattress_serial, mattress_type FROM pump WHERE serial = ?"),
+            {serial.trimmed()}) ||
         !q.next())
         return std::nullopt;
     return TRecordPump{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()};
@@ -682,8 +691,10 @@ std::optional<TRecordVisit> TServiceRecord::visit(qint64 id) const
             visit.versions.append({q.value(0).toLongLong(), timeOf(q.value(1)), q.value(2).toString(),
                                    q.value(3).toString(), q.value(4).toString(), q.value(5).toString()});
 
-    if (d->exec(q, QStringLiteral("SELECT id, at_ms, file, events FROM history_upload WHERE visit_id = ? ORDER BY at_ms, id"),
-                {id}))
+    if (d->exec(
+            q,
+            QStringLiteral("SELECT id, at_ms, file, events FROM history_upload WHERE visit_id = ? ORDER BY at_ms, id"),
+            {id}))
         while (q.next()) {
             TRecordHistoryUpload u;
             u.id = q.value(0).toLongLong();
@@ -714,7 +725,9 @@ std::optional<TRecordVisit> TServiceRecord::visit(qint64 id) const
             visit.tests.append(t);
         }
     for (TRecordTest& t : visit.tests)
-        if (d->exec(q, QStringLiteral("SELECT ") + kCheckColumns + QStringLiteral(" FROM test_check c WHERE c.test_id = ? ORDER BY c.seq"),
+        if (d->exec(q,
+                    QStringLiteral("SELECT ") + kCheckColumns +
+                        QStringLiteral(" FROM test_check c WHERE c.test_id = ? ORDER BY c.seq"),
                     {t.id}))
             while (q.next())
                 t.checks.append(checkOf(q, 0));
@@ -725,8 +738,8 @@ std::optional<TRecordVisit> TServiceRecord::visit(qint64 id) const
                 {id}))
         while (q.next())
             visit.maintenances.append({q.value(0).toLongLong(), timeOf(q.value(1)), q.value(2).toString(),
-                                       q.value(3).toString(), q.value(4).toString(),
-                                       TRecordVerdict(q.value(5).toInt()), q.value(6).toString()});
+                                       q.value(3).toString(), q.value(4).toString(), TRecordVerdict(q.value(5).toInt()),
+                                       q.value(6).toString()});
 
     if (d->exec(q,
                 QStringLiteral("SELECT id, at_ms, key, state, history_id, test_id, url FROM report "
@@ -746,11 +759,12 @@ QList<TRecordTrendPoint> TServiceRecord::testTrend(const QString& serial) const
         return list;
     QSqlQuery q(d->db());
     q.setForwardOnly(true);
-    if (!d->exec(q,
-                 QStringLiteral("SELECT v.id, t.at_ms, ") + kCheckColumns +
-                     QStringLiteral(" FROM test_check c JOIN test t ON t.id = c.test_id JOIN visit v ON v.id = t.visit_id "
-                                    "JOIN pump p ON p.id = v.pump_id WHERE p.serial = ? ORDER BY t.at_ms, t.id, c.seq"),
-                 {serial.trimmed()}))
+    if (!d->exec(
+            q,
+            QStringLiteral("SELECT v.id, t.at_ms, ") + kCheckColumns +
+                QStringLiteral(" FROM test_check c JOIN test t ON t.id = c.test_id JOIN visit v ON v.id = t.visit_id "
+                               "JOIN pump p ON p.id = v.pump_id WHERE p.serial = ? ORDER BY t.at_ms, t.id, c.seq"),
+            {serial.trimmed()}))
         return list;
     while (q.next())
         list.append({q.value(0).toLongLong(), timeOf(q.value(1)), checkOf(q, 2)});
@@ -820,8 +834,7 @@ QList<TRecordCheck> TServiceRecord::testChecks(const TKelmorTestFileStructure& r
     checks << check("pump", r.deltaPressure, number(r.minDeltaPressure), none, "mbar", r.pumpTestConformity);
     checks << check("inflate", r.inflateTime, none, number(r.maxInflateTime), "s", r.inflateTestConformity);
     checks << check("leak", r.leakPressure, none, number(r.maxLeakPressure), "mbar", r.leakTestConformity);
-    checks << check("deflate", r.pressureDeflate, number(r.minPressureDeflate), none, "mbar",
-                    r.deflateTestConformity);
+    checks << check("deflate", r.pressureDeflate, number(r.minPressureDeflate), none, "mbar", r.deflateTestConformity);
     return checks;
 }
 

@@ -57,14 +57,14 @@ enum class TRecordVerdict
 // One check of a conformity test. `name` is a stable key (see testChecks()).
 struct TRecordCheck
 {
-    QString name;           // "software", "compressorParams", "mattressCom", "mattressParams",
-                            // "distributor", "pump", "inflate", "leak", "deflate"
-    QString value;          // measured value as the result file holds it
-    QString limit;          // limit as text: "<= 5", ">= 2", "2 - 8", "= 1.4"
+    QString name;  // "software", "compressorParams", "mattressCom", "mattressParams",
+                   // "distributor", "pump", "inflate", "leak", "deflate"
+    QString value; // measured value as the result file holds it
+    QString limit; // limit as text: "<= 5", ">= 2", "2 - 8", "= 1.4"
     double numericValue = std::numeric_limits<double>::quiet_NaN(); // the value as a number (NaN: not a number)
     double limitMin = std::numeric_limits<double>::quiet_NaN();     // lower limit (NaN when none)
     double limitMax = std::numeric_limits<double>::quiet_NaN();     // upper limit (NaN when none)
-    QString unit;           // "mbar", "s", "" ...
+    QString unit;                                                   // "mbar", "s", "" ...
     bool conform = false;
 };
 
@@ -113,7 +113,7 @@ struct TRecordMaintenance
     QString fileName; // file written to the pump, may be empty
     QString version;  // its version, may be empty
     TRecordVerdict verdict = TRecordVerdict::None;
-    QString detail;   // the failure's text, may be empty
+    QString detail; // the failure's text, may be empty
 };
 
 enum class TReportState
@@ -127,8 +127,8 @@ enum class TReportState
 struct TRecordReport
 {
     qint64 id = 0;
-    QDateTime at;      // last change of state
-    QString key;       // what identifies the request across processes (its waiting file name, or a unique text)
+    QDateTime at; // last change of state
+    QString key;  // what identifies the request across processes (its waiting file name, or a unique text)
     TReportState state = TReportState::Queued;
     qint32 historyId = -1; // back-office ids; -1 when none
     qint32 testId = -1;
@@ -189,8 +189,8 @@ struct TRecordImportResult
 {
     int historyFiles = 0; // files taken in by this import
     int testFiles = 0;
-    int skipped = 0;      // already in the record
-    int unreadable = 0;   // files that could not be read (named in the log)
+    int skipped = 0;    // already in the record
+    int unreadable = 0; // files that could not be read (named in the log)
 };
 
 class TServiceRecord
@@ -262,8 +262,8 @@ public:
 
     // The checks of a test result (the order of the result file).
     static QList<TRecordCheck> testChecks(const TKelmorTestFileStructure& result);
-    static QString verdictText(TRecordVerdict verdict);     // "conform", "not conform", "-"
-    static QString reportStateText(TReportState state);     // "queued", "sent", "produced", "failed"
+    static QString verdictText(TRecordVerdict verdict); // "conform", "not conform", "-"
+    static QString reportStateText(TReportState state); // "queued", "sent", "produced", "failed"
 
 private:
     struct TPrivate;

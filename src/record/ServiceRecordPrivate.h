@@ -27,8 +27,7 @@ struct TServiceRecord::TPrivate
 
     // The pump's row (created or completed) and the visit of `technician` on
     // `when`'s day (opened or stretched to `when`). 0 with `error` on failure.
-    qint64 visitFor(QSqlQuery& q, const TRecordPump& pump, const TRecordTechnician& technician,
-                    const QDateTime& when);
+    qint64 visitFor(QSqlQuery& q, const TRecordPump& pump, const TRecordTechnician& technician, const QDateTime& when);
     // Whether the data-folder file `name` (without folder) has been taken in;
     // when not, notes it as taken in.
     bool knownSource(QSqlQuery& q, const QString& name, bool note);
