@@ -810,7 +810,8 @@ private slots:
     {
         {
             TMainWindow w;
-            w.resize(1000, 700);
+            // Wide enough for the four other sections in the right half.
+            w.resize(1200, 700);
             w.show();
             QVERIFY(QTest::qWaitForWindowExposed(&w));
             QCOMPARE(child<QPushButton>(w, "btnMonitoring")->width(), w.width() / 2);
@@ -819,7 +820,7 @@ private slots:
             w.close();
         }
         TMainWindow again;
-        QCOMPARE(again.size(), QSize(1000, 700));
+        QCOMPARE(again.size(), QSize(1200, 700));
     }
 
     // The background instance: no window at all, its send timer runs a pass
