@@ -89,9 +89,8 @@ void TMainWindow::BindRecord()
         grid->addWidget(sheet, grid->rowCount(), 0, 1, grid->columnCount(), Qt::AlignRight);
     else if (FTestResultPage->layout())
         FTestResultPage->layout()->addWidget(sheet);
-    connect(sheet, &QPushButton::clicked, this, [this]() {
-        WriteVisitSheet(FLastVisit, Record() ? RecordPump().serial : QString());
-    });
+    connect(sheet, &QPushButton::clicked, this,
+            [this]() { WriteVisitSheet(FLastVisit, Record() ? RecordPump().serial : QString()); });
     const auto retranslate = [this, sheet]() {
         sheet->setText(Message(QStringLiteral("StrVisitSheetButton"), QStringLiteral("&Fiche de visite (PDF)")));
         FPumpsPage->Retranslate();
@@ -101,8 +100,8 @@ void TMainWindow::BindRecord()
     // The work of the visit, as it happens.
     connect(this, &TMainWindow::historySaved, this, [this](const QString& fileName) {
         if (FRecord)
-            RecordWritten(FRecord->recordHistoryUpload(RecordPump(), fileName, FHistoryPage->Events(),
-                                                       FHistoryPage->Header()));
+            RecordWritten(
+                FRecord->recordHistoryUpload(RecordPump(), fileName, FHistoryPage->Events(), FHistoryPage->Header()));
     });
     const auto testSaved = FTestPage->OnSaved;
     FTestPage->OnSaved = [this, testSaved, sheet](const QString& fileName) {
@@ -169,11 +168,11 @@ void TMainWindow::OpenRecord()
         // folder make the record again.
         const TRecordImportResult taken = FRecord->importDataFolder();
         if (!FRecord->setAsideFileName().isEmpty())
-            SetStatusActivity(Status(QStringLiteral("StrRecordSetAside"),
-                                     QStringLiteral("Registre des visites endommagé, mis de côté sous %1 : refait "
-                                                    "avec %2 historiques et %3 tests du dossier de données"),
-                                     {FRecord->setAsideFileName(), QString::number(taken.historyFiles),
-                                      QString::number(taken.testFiles)}));
+            SetStatusActivity(Status(
+                QStringLiteral("StrRecordSetAside"),
+                QStringLiteral("Registre des visites endommagé, mis de côté sous %1 : refait "
+                               "avec %2 historiques et %3 tests du dossier de données"),
+                {FRecord->setAsideFileName(), QString::number(taken.historyFiles), QString::number(taken.testFiles)}));
         else if (taken.historyFiles + taken.testFiles > 0)
             SetStatusActivity(Status(QStringLiteral("StrRecordImported"),
                                      QStringLiteral("Registre des visites créé avec %1 historiques et %2 tests du "

@@ -28,8 +28,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <limits>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -177,8 +177,8 @@ QVariant TPumpListModel::headerData(int section, Qt::Orientation orientation, in
         return QVariant();
     if (section < FHeaders.size())
         return FHeaders.at(section);
-    static const char* const french[] = {"N° de série", "Compresseur", "Support", "Visites",
-                                         "Dernière visite", "Technicien", "Verdict"};
+    static const char* const french[] = {"N° de série",     "Compresseur", "Support", "Visites",
+                                         "Dernière visite", "Technicien",  "Verdict"};
     return QString::fromUtf8(french[section]);
 }
 
@@ -193,8 +193,8 @@ TCheckTrend MakeCheckTrend(const QList<TRecordTrendPoint>& trend, const QString&
             continue;
         if (curve.unit.isEmpty())
             curve.unit = p.check.unit;
-        curve.points.append({p.at, p.check.numericValue, p.check.limitMin, p.check.limitMax, p.check.conform,
-                             p.visitId});
+        curve.points.append(
+            {p.at, p.check.numericValue, p.check.limitMin, p.check.limitMax, p.check.conform, p.visitId});
     }
     std::stable_sort(curve.points.begin(), curve.points.end(),
                      [](const TCheckTrend::TPoint& a, const TCheckTrend::TPoint& b) { return a.at < b.at; });
@@ -409,8 +409,9 @@ void TPumpsPage::Reload()
 void TPumpsPage::UpdateEmptyText()
 {
     if (!FRecord)
-        FEmpty->setText(Text(QStringLiteral("StrPumpsUnavailable"), QStringLiteral("Registre des visites indisponible : %1"))
-                            .arg(FReason));
+        FEmpty->setText(
+            Text(QStringLiteral("StrPumpsUnavailable"), QStringLiteral("Registre des visites indisponible : %1"))
+                .arg(FReason));
     else if (FPumpModel->rowCount() == 0)
         FEmpty->setText(Text(QStringLiteral("StrPumpsNone"),
                              QStringLiteral("Aucune pompe dans le registre : chaque historique, test, maintenance "
@@ -459,7 +460,8 @@ void TPumpsPage::ShowPump(const QString& serial)
         identity << Text(QStringLiteral("StrPumpsTitleCompressor"), QStringLiteral("compresseur %1"))
                         .arg(pump->compressorRef);
     if (pump && !pump->mattressSerial.isEmpty())
-        identity << Text(QStringLiteral("StrPumpsTitleMattress"), QStringLiteral("support %1")).arg(pump->mattressSerial);
+        identity
+            << Text(QStringLiteral("StrPumpsTitleMattress"), QStringLiteral("support %1")).arg(pump->mattressSerial);
     FPumpTitle->setText(identity.join(QStringLiteral(" · ")));
     FEmpty->hide();
     FDetail->show();
@@ -473,9 +475,9 @@ void TPumpsPage::ShowPump(const QString& serial)
     FCheckBox->clear();
     for (const QString& name : checks)
         FCheckBox->addItem(CheckName(name), name);
-    QString check = checks.contains(FCheck) ? FCheck
+    QString check = checks.contains(FCheck)                   ? FCheck
                     : checks.contains(QStringLiteral("leak")) ? QStringLiteral("leak")
-                                                               : checks.value(0);
+                                                              : checks.value(0);
     FCheckBox->setCurrentIndex(FCheckBox->findData(check));
     FCheck = check;
     FillTrend();
@@ -592,10 +594,10 @@ void TPumpsPage::FillTrend()
 {
     QChart* chart = ClearChart(FTrendView);
     const TCheckTrend curve = MakeCheckTrend(FTrend, FCheck);
-    chart->setTitle(curve.points.isEmpty() ? Text(QStringLiteral("StrPumpsNoTrend"),
-                                                  QStringLiteral("Aucune mesure chiffrée pour ce compresseur"))
-                                           : CheckName(FCheck) +
-                                                 (curve.unit.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(curve.unit)));
+    chart->setTitle(
+        curve.points.isEmpty()
+            ? Text(QStringLiteral("StrPumpsNoTrend"), QStringLiteral("Aucune mesure chiffrée pour ce compresseur"))
+            : CheckName(FCheck) + (curve.unit.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(curve.unit)));
     if (curve.points.isEmpty())
         return;
     auto* measured = new QLineSeries;
@@ -710,16 +712,15 @@ void TPumpsPage::FillAlarms()
 
 QString TPumpsPage::CheckName(const QString& name) const
 {
-    static const std::map<QString, const char*> french{
-        {QStringLiteral("software"), "Version logiciel"},
-        {QStringLiteral("compressorParams"), "Paramètrage compresseur"},
-        {QStringLiteral("mattressCom"), "Liaison support (erreurs)"},
-        {QStringLiteral("mattressParams"), "Paramètrage support"},
-        {QStringLiteral("distributor"), "Positionnement distributeur"},
-        {QStringLiteral("pump"), "Pompe (écart de pression)"},
-        {QStringLiteral("inflate"), "Gonflage"},
-        {QStringLiteral("leak"), "Fuite compresseur"},
-        {QStringLiteral("deflate"), "Dégonflage"}};
+    static const std::map<QString, const char*> french{{QStringLiteral("software"), "Version logiciel"},
+                                                       {QStringLiteral("compressorParams"), "Paramètrage compresseur"},
+                                                       {QStringLiteral("mattressCom"), "Liaison support (erreurs)"},
+                                                       {QStringLiteral("mattressParams"), "Paramètrage support"},
+                                                       {QStringLiteral("distributor"), "Positionnement distributeur"},
+                                                       {QStringLiteral("pump"), "Pompe (écart de pression)"},
+                                                       {QStringLiteral("inflate"), "Gonflage"},
+                                                       {QStringLiteral("leak"), "Fuite compresseur"},
+                                                       {QStringLiteral("deflate"), "Dégonflage"}};
     const auto it = french.find(name);
     return it == french.end() ? name : Text(QStringLiteral("StrCheck_") + name, QString::fromUtf8(it->second));
 }
@@ -742,13 +743,14 @@ void TPumpsPage::Retranslate()
     FTabs->setTabText(1, Text(QStringLiteral("StrPumpsTabAlarms"), QStringLiteral("&Alarmes par semaine")));
     FTabs->setTabText(2, Text(QStringLiteral("StrPumpsTabVisits"), QStringLiteral("&Visites")));
     FCheckLabel->setText(Text(QStringLiteral("StrPumpsCheck"), QStringLiteral("&Contrôle :")));
-    FVisitTable->setHorizontalHeaderLabels({Text(QStringLiteral("StrVisitsColDate"), QStringLiteral("Date")),
-                                            Text(QStringLiteral("StrPumpsColTechnician"), QStringLiteral("Technicien")),
-                                            Text(QStringLiteral("StrPumpsColVerdict"), QStringLiteral("Verdict")),
-                                            Text(QStringLiteral("StrVisitsColHistories"), QStringLiteral("Historiques")),
-                                            Text(QStringLiteral("StrVisitsColTests"), QStringLiteral("Tests")),
-                                            Text(QStringLiteral("StrVisitsColMaintenance"), QStringLiteral("Maintenances")),
-                                            Text(QStringLiteral("StrVisitsColReports"), QStringLiteral("Rapports"))});
+    FVisitTable->setHorizontalHeaderLabels(
+        {Text(QStringLiteral("StrVisitsColDate"), QStringLiteral("Date")),
+         Text(QStringLiteral("StrPumpsColTechnician"), QStringLiteral("Technicien")),
+         Text(QStringLiteral("StrPumpsColVerdict"), QStringLiteral("Verdict")),
+         Text(QStringLiteral("StrVisitsColHistories"), QStringLiteral("Historiques")),
+         Text(QStringLiteral("StrVisitsColTests"), QStringLiteral("Tests")),
+         Text(QStringLiteral("StrVisitsColMaintenance"), QStringLiteral("Maintenances")),
+         Text(QStringLiteral("StrVisitsColReports"), QStringLiteral("Rapports"))});
     UpdateEmptyText();
     if (!FSerial.isEmpty() && FRecord)
         ShowPump(FSerial);

@@ -84,9 +84,9 @@ QStringList NumericChecks(const QList<TRecordTrendPoint>& trend);
 // to the last (at most `maxWeeks`, the latest), per kind of `kinds`.
 struct TWeekTable
 {
-    QList<QDate> weeks;          // Mondays, oldest first
-    QList<int> kinds;            // alarm codes, ascending
-    QList<QList<int>> counts;    // counts[kind index][week index]
+    QList<QDate> weeks;       // Mondays, oldest first
+    QList<int> kinds;         // alarm codes, ascending
+    QList<QList<int>> counts; // counts[kind index][week index]
 };
 TWeekTable MakeWeekTable(const QList<TRecordWeekCount>& weeks, int maxWeeks = 52);
 
