@@ -144,7 +144,7 @@ if [ -z "$headless" ]; then
 fi
 
 # No display: the walk-through under Xvfb.
-display=:$((90 + RANDOM % 100))
+display=${BREVION_DEMO_DISPLAY:-:$((90 + RANDOM % 100))}
 Xvfb "$display" -screen 0 1280x900x24 -nolisten tcp >"$demo/xvfb.log" 2>&1 &
 pids+=($!)
 export DISPLAY=$display
@@ -337,6 +337,32 @@ sleep 1
 pump test-mode
 await_log "lecture des versions" 60 || true
 shot 10-maintenance 1
+
+# The pumps section: the pumps this workstation serviced with their visits. Four
+# earlier tests of the pump are taken in first (copies of today's result dated
+# 9, 6, 4 and 2 months back, the leak worsening from one to the next), as the
+# record takes in the files of a data folder; the chart then shows the leak
+# across the visits against its limit.
+data="$demo/data/Kelmor/Data"
+latest=$(ls -t "$data"/Test-KELMOR-12345-*.csv | head -n 1)
+python3 - "$latest" "$data" <<'PY'
+import datetime, sys
+from pathlib import Path
+source, folder = Path(sys.argv[1]), Path(sys.argv[2])
+names, values = source.read_text(encoding="latin-1").split("\r\n")[:2]
+names, values = names.split(";"), values.split(";")
+today = datetime.datetime.now().replace(hour=10, minute=5, second=0)
+for days, leak in [(270, 3), (180, 6), (120, 9), (60, 12)]:
+    when = today - datetime.timedelta(days=days)
+    row = list(values)
+    row[names.index("leakPressure")] = str(leak)
+    name = f"Test-KELMOR-12345-{when.year}{when.month}{when.day}-{when.hour}{when.minute}{when.second}.csv"
+    (folder / name).write_bytes((";".join(names) + "\r\n" + ";".join(row) + "\r\n").encode("latin-1"))
+PY
+"$bin/brevion-cli" record import >"$demo/record-import.log" 2>&1 || true
+xdotool windowfocus --sync "$main" 2>/dev/null || true
+xdotool key alt+p
+shot 11-pumps 2
 
 kill "$app_pid" 2>/dev/null || true
 echo
