@@ -4,7 +4,7 @@ _brevion_cli()
     local cur prev words cword
     _init_completion || return
 
-    local commands="command counter decode devices firmware help history history-file login monitor params report select send-pass test update-files versions"
+    local commands="command counter decode devices firmware help history history-file login monitor params record report select send-pass test update-files versions"
     local command="" i
     for ((i = 1; i < cword; i++)); do
         case "${words[i]}" in
@@ -19,10 +19,10 @@ _brevion_cli()
         --device) COMPREPLY=($(compgen -W "tcp:127.0.0.1:5000 serial: replay:" -- "$cur")); compopt -o nospace; return ;;
         --nature) COMPREPLY=($(compgen -W "compressor mattress" -- "$cur")); return ;;
         --out | --file | --template | --history | --test | --save-history) _filedir; return ;;
-        --save-dir | --lang-dir) _filedir -d; return ;;
+        --save-dir | --lang-dir | --folder) _filedir -d; return ;;
         --user | --endpoint | --seconds | --timeout | --chunk | --expect | --choose | --simulate | --locale \
             | --name | --address | --cp | --city | --phone | --mail | --pump-ref | --pump-sn | --mattress-ref \
-            | --mattress-sn) return ;;
+            | --mattress-sn | --pump | --visit) return ;;
     esac
 
     if [[ -z $command ]]; then
@@ -45,6 +45,7 @@ _brevion_cli()
         login | update-files) options+=" --user --password-stdin --endpoint" ;;
         params) options+=" read write diff --device --nature --file --template --verify" ;;
         versions) options+=" --device --folder --mattress-kind" ;;
+        record) options+=" list show pdf import --pump --visit --json --out --folder" ;;
         report) options+=" --history --test --name --address --cp --city --phone --mail --pump-ref --pump-sn --mattress-ref --mattress-sn --endpoint" ;;
         select) options+=" --simulate --choose" ;;
         send-pass) options+=" --endpoint" ;;

@@ -7,9 +7,13 @@ PACKAGES=(
     # build
     g++ cmake ninja-build pkg-config git ccache
     qt6-base-dev qt6-connectivity-dev qt6-serialport-dev qt6-svg-dev qtkeychain-qt6-dev
+    # the service record (SQLite through Qt Sql) and its charts
+    libqt6sql6-sqlite qt6-charts-dev libqt6opengl6-dev
     libgl-dev libvulkan-dev libxkbcommon-dev libsodium-dev
     # tests, benchmarks, fuzzing
     libbenchmark-dev clang libclang-rt-14-dev fonts-dejavu-core
+    # the visit sheet read back (pdftotext, pdfinfo, pdftoppm)
+    poppler-utils
     # back-office stub, virtual pump over a pseudo-terminal, screenshots
     php-cli php-soap php-sqlite3 socat xvfb xauth x11-utils imagemagick xdotool
     # BlueZ double on a private system bus for the Bluetooth tests

@@ -138,6 +138,8 @@ bool TSendingPass::Run()
         if (!history.isEmpty() && !test.isEmpty() && QFileInfo(history).isFile() && QFileInfo(test).isFile()) {
             if (report.GenerateReport()) {
                 WriteLog(QStringLiteral("Rapport en attente produit : %1").arg(report.ReportDownloadUrl));
+                if (OnRequestDone)
+                    OnRequestDone(queued, true, report.HistoricId, report.TestId, report.ReportDownloadUrl);
                 removeIfThere(queued);
                 // A file goes only once no other queued request needs it.
                 bool keepAll = false;
@@ -157,6 +159,8 @@ bool TSendingPass::Run()
                          .arg(QFileInfo(history).isFile() ? report.TestFilename : report.HistoricFilename, queued));
             removeIfThere(queued);
             Dropped << QFileInfo(queued).fileName();
+            if (OnRequestDone)
+                OnRequestDone(queued, false, -1, -1, QString());
             ++ReportsDropped;
         }
     }

@@ -25,6 +25,11 @@ public:
     // Asked before each queued report and each statistics file; true stops the
     // pass there (the program closes) and what is left waits for the next pass.
     std::function<bool()> IsClosing;
+    // Called for each queued request the pass ends, with its waiting file:
+    // produced (with the back office's history and test ids and the report's
+    // address) or dropped. May be empty.
+    std::function<void(const QString& queuedFile, bool produced, qint32 historyId, qint32 testId, const QString& url)>
+        OnRequestDone;
 
     // Runs the pass: nothing without network; then every queued report (a
     // produced one is deleted, and its history and test files with it unless

@@ -29,6 +29,7 @@ int counter(QStringList args)
     if (!session.open(address, error))
         return CliCommand::fail(session.openFailure(), QStringLiteral("counter"), error);
     const QString what = QStringLiteral("compteur %1 := %2").arg(args.at(0)).arg(value);
+    session.recordAs(QStringLiteral("counter"), QStringLiteral("counter"), {}, args.at(0) + u'=' + args.at(1));
     if (!session.engine().UpdateUserCounter(counters[names.indexOf(args.at(0))], value)) {
         session.logChange(what, QStringLiteral("ECHEC (%1)").arg(session.engine().LastError()));
         return CliCommand::fail(CliCommand::ExitRefused, QStringLiteral("counter"),

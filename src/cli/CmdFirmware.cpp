@@ -7,6 +7,7 @@
 #include "FileIo.h"
 #include "Interrupt.h"
 #include "KelmorTest.h"
+#include "UpdateFiles.h"
 
 #include <QFileInfo>
 
@@ -67,6 +68,8 @@ int firmware(QStringList args)
     const QString what = QStringLiteral("mise à jour du logiciel depuis %1 (%2 trames)")
                              .arg(QFileInfo(args.first()).absoluteFilePath())
                              .arg(image.frames().size());
+    session.recordAs(QStringLiteral("firmware"), QStringLiteral("firmware"), args.first(),
+                     getUpdateFileVersion(args.first()));
     const bool done = engine.UpdateFile(args.first());
     if (!done)
         progress.finish();

@@ -1,6 +1,7 @@
 // brevion-cli history: waits for a history upload started on the pump, shows
 // its progress and saves it as a history file.
 #include "CliCommand.h"
+#include "CliRecord.h"
 #include "CliText.h"
 #include "Clock.h"
 #include "DeviceSession.h"
@@ -82,12 +83,14 @@ int history(QStringList args)
         try {
             const QString kept = MakeHistoricFilename();
             SaveHistory(kept, download.Events(), download.Header());
+            CliRecord::history(kName, CliRecord::pump(session, address), kept, download.Events(), download.Header());
             CliCommand::err(T("Prefix", kName, T("HistoryKept", download.Received(), kept)));
         } catch (const TFileError& again) {
             CliCommand::err(T("Prefix", kName, T("HistoryNotKept", CliText::core(again.message()))));
         }
         return CliCommand::ExitUsage;
     }
+    CliRecord::history(kName, CliRecord::pump(session, address), out, download.Events(), download.Header());
     CliCommand::out(T("Prefix", kName, T("HistorySaved", download.Received(), out)));
     return CliCommand::ExitDone;
 }

@@ -9,6 +9,7 @@
 #include "Maintenance.h"
 #include "ParamFile.h"
 #include "TextCodec.h"
+#include "UpdateFiles.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -143,6 +144,9 @@ int params(QStringList args)
             QStringLiteral("écriture des paramètres %1 depuis %2")
                 .arg(nature == eCompresseur ? QStringLiteral("compresseur") : QStringLiteral("support"),
                      QFileInfo(fileName).absoluteFilePath());
+        session.recordAs(kName,
+                         nature == eCompresseur ? QStringLiteral("compressorParams") : QStringLiteral("mattressParams"),
+                         fileName, getUpdateFileVersion(fileName));
         // Each parameter read first (and the version read) and each one written reports once.
         const int total = TParamFile::checksumPosition(nature) + 1 + (nature == eCompresseur ? 5 : 3);
         int written = 0;

@@ -3,6 +3,7 @@
 // next sending pass.
 #include "BackOfficeSession.h"
 #include "CliCommand.h"
+#include "CliRecord.h"
 #include "CliText.h"
 #include "FileIo.h"
 #include "KelmorReport.h"
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QUuid>
 
 namespace {
 
@@ -107,13 +109,28 @@ int report(const QStringList& args)
             produced = r.GenerateReport();
         }
         KelmorSettings->UpdateFile(); // the customer becomes the last one, as in the program
+        const QString serial = r.KelmorSN.trimmed().isEmpty() ? TServiceRecord::serialOfDataFile(history) : r.KelmorSN;
+        const TRecordPump pump{serial, r.KelmorRef, r.MastressSN, r.MastressRef};
+        if (produced)
+            CliRecord::report(QStringLiteral("report"), pump,
+                              {0,
+                               {},
+                               QStringLiteral("produced:") + QUuid::createUuid().toString(QUuid::WithoutBraces),
+                               TReportState::Produced,
+                               r.HistoricId,
+                               r.TestId,
+                               r.ReportDownloadUrl});
         if (produced) {
             AddStat(KelmorSettings->getTechnicianId(last), QStringLiteral("REPORT GENERATION"), QString());
             CliCommand::out(r.ReportDownloadUrl);
             return 0;
         }
         CliCommand::err(T("Prefix", "report", CliText::core(r.ErrorMessage())));
-        CliCommand::out(T("ReportQueued", r.SaveDataReport()));
+        const QString queued = r.SaveDataReport();
+        CliRecord::report(
+            QStringLiteral("report"), pump,
+            {0, {}, TServiceRecord::reportKeyOfQueuedFile(queued), TReportState::Queued, r.HistoricId, r.TestId, {}});
+        CliCommand::out(T("ReportQueued", queued));
         return CliCommand::ExitRefused;
     } catch (const TFileError& e) {
         return CliCommand::fail(CliCommand::ExitUsage, QStringLiteral("report"), CliText::core(e.message()));

@@ -2,6 +2,7 @@
 // runs every five minutes.
 #include "BackOfficeSession.h"
 #include "CliCommand.h"
+#include "CliRecord.h"
 #include "CliText.h"
 #include "FileIo.h"
 #include "KelmorStat.h"
@@ -32,6 +33,10 @@ int sendPass(const QStringList& args)
     // The statistics go out under the identifier of the last technician.
     const QString last = KelmorSettings->getLastTechnician().trimmed();
     TSendingPass pass;
+    pass.OnRequestDone = [](const QString& queued, bool produced, qint32 historyId, qint32 testId, const QString& url) {
+        CliRecord::reportState(QStringLiteral("send-pass"), TServiceRecord::reportKeyOfQueuedFile(queued),
+                               produced ? TReportState::Produced : TReportState::Failed, historyId, testId, url);
+    };
     bool all = false;
     try {
         if (!last.isEmpty())

@@ -1,5 +1,6 @@
 // brevion-cli test: the guided conformity test, headless.
 #include "CliCommand.h"
+#include "CliRecord.h"
 #include "CliText.h"
 #include "DeviceSession.h"
 #include "Interrupt.h"
@@ -83,6 +84,7 @@ public:
     bool done = false;
     TTestOutcome outcome = TTestOutcome::Completed;
     QString saveError;
+    QString savedFile;
 
     void setIndicator(TTestIndicator, TIndicatorState) override {}
     void showResultPage() override {}
@@ -107,6 +109,7 @@ public:
     void resultSaved(const QString& fileName, const QString& error) override
     {
         saveError = error;
+        savedFile = error.isEmpty() ? fileName : QString();
         if (error.isEmpty())
             CliCommand::out(T("TestFile", fileName));
         else
@@ -179,6 +182,13 @@ int test(QStringList args)
     }
     if (view.outcome != TTestOutcome::Completed)
         return CliCommand::ExitRefused;
+    const TKelmorTestFileStructure result = sequence.Result();
+    CliRecord::test(QStringLiteral("test"),
+                    {CliRecord::pump(session, address).serial,
+                     {},
+                     {},
+                     result.matType == QLatin1String("0") ? QString() : result.matType},
+                    result, view.savedFile);
     CliCommand::out(T("TestCompressor", sequence.CompressorConform() ? T("TestConform") : T("TestNotConform")));
     CliCommand::out(T("TestSupport", sequence.SupportConform() ? T("TestConform") : T("TestNotConform")));
     const bool ok = sequence.CompressorConform() && sequence.SupportConform() && view.saveError.isEmpty();

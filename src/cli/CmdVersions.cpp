@@ -1,6 +1,7 @@
 // brevion-cli versions: the pump's software and parameter-set versions beside
 // the newest files of the update folder.
 #include "CliCommand.h"
+#include "CliRecord.h"
 #include "CliText.h"
 #include "DeviceSession.h"
 #include "Interrupt.h"
@@ -49,6 +50,8 @@ int versions(QStringList args)
                                 T("Interrupted", TInterruptGuard::signalName()));
     if (!read)
         return CliCommand::fail(CliCommand::ExitUnreachable, QStringLiteral("versions"), CliText::core(error));
+    CliRecord::versions(QStringLiteral("versions"), CliRecord::pump(session, address),
+                        {0, {}, pump.Software, pump.Compressor, pump.MattressType, pump.Mattress});
     const auto rows = Maintenance::compareVersions(pump, folder, kind.isEmpty() ? QStringList() : QStringList{kind});
     CliCommand::out(T("VersionsMattressType", pump.MattressType));
     for (const auto& row : rows)

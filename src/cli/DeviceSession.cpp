@@ -1,5 +1,6 @@
 #include "DeviceSession.h"
 
+#include "CliRecord.h"
 #include "CliText.h"
 #include "KelmorClass.h"
 #include "KelmorTest.h"
@@ -98,8 +99,19 @@ QString TDeviceSession::pumpName() const
     return serial > 0 ? QStringLiteral("KELMOR-") + QString::number(serial) : FAddress;
 }
 
+void TDeviceSession::recordAs(const QString& command, const QString& operation, const QString& fileName,
+                              const QString& version)
+{
+    FRecordAs = {command, operation, fileName, version};
+}
+
 void TDeviceSession::logChange(const QString& what, const QString& verdict)
 {
+    if (FRecordAs.size() == 4) {
+        const bool done = verdict.startsWith(QLatin1String("OK"));
+        CliRecord::maintenance(FRecordAs[0], CliRecord::pump(*this, FAddress), FRecordAs[1], FRecordAs[2], FRecordAs[3],
+                               done, done ? QString() : verdict);
+    }
     CreateLogs();
     if (gLog == nullptr)
         return;

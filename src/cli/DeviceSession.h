@@ -50,9 +50,15 @@ public:
     // verdict. `what` is a short French description; `verdict` "OK", "ECHEC ...",
     // "INTERROMPU".
     void logChange(const QString& what, const QString& verdict);
+    // The service record's name of the change logChange reports ("firmware",
+    // "compressorParams", "mattressParams", "counter"), with its file and
+    // version: logChange then records it too, done when its verdict is "OK...".
+    void recordAs(const QString& command, const QString& operation, const QString& fileName = {},
+                  const QString& version = {});
 
 private:
     std::unique_ptr<TPumpSession> FSession;
     std::unique_ptr<TKelmorTest> FEngine;
     QString FAddress;
+    QStringList FRecordAs; // command, operation, file, version
 };

@@ -57,6 +57,17 @@ bool readTestFile(const QString& fileName, TKelmorTestFileStructure& result, QSt
 
 } // namespace
 
+QString TServiceRecord::serialOfDataFile(const QString& fileName)
+{
+    const QRegularExpressionMatch match = kSourceName.match(QFileInfo(fileName).fileName());
+    return match.hasMatch() ? serialOfDevice(match.captured(2)) : QString();
+}
+
+QString TServiceRecord::reportKeyOfQueuedFile(const QString& queuedFile)
+{
+    return QStringLiteral("queued:") + QFileInfo(queuedFile).fileName();
+}
+
 TRecordImportResult TServiceRecord::importDataFolder(const QString& folder)
 {
     TRecordImportResult result;

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
@@ -29,9 +30,25 @@ qint64 msOf(const QDateTime& when)
     return (when.isValid() ? when : QDateTime::currentDateTime()).toMSecsSinceEpoch();
 }
 
-QDateTime timeOf(const QVariant& ms)
+// A stored time as the workstation's local time. Lists convert thousands of
+// times, and asking the time-zone rules each time costs microseconds: the
+// offset is looked up once per quarter of an hour (zones change their offset
+// only on such boundaries) and kept.
+QDateTime timeOf(const QVariant& value)
 {
-    return ms.isNull() ? QDateTime() : QDateTime::fromMSecsSinceEpoch(ms.toLongLong());
+    if (value.isNull())
+        return {};
+    constexpr qint64 quarterMs = 15 * 60 * 1000;
+    thread_local QHash<qint64, int> offsets;
+    const qint64 ms = value.toLongLong();
+    const qint64 quarter = ms >= 0 ? ms / quarterMs : (ms - quarterMs + 1) / quarterMs;
+    auto it = offsets.constFind(quarter);
+    if (it == offsets.cend()) {
+        if (offsets.size() > 100000)
+            offsets.clear();
+        it = offsets.insert(quarter, QDateTime::fromMSecsSinceEpoch(quarter * quarterMs).offsetFromUtc());
+    }
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::OffsetFromUTC, it.value());
 }
 
 QVariant nullable(double value)

@@ -260,6 +260,13 @@ public:
     // after the file's device name, the day from the file's name. Idempotent.
     TRecordImportResult importDataFolder(const QString& folder = {});
 
+    // The pump serial a data-folder file name holds ("History-KELMOR-12345-2026121-93000.csv"
+    // and "Test-KELMOR-12345-....csv" give "12345"; another device name is given whole);
+    // empty when the name is not a history or test file's.
+    static QString serialOfDataFile(const QString& fileName);
+    // The key of a queued report request: its waiting file's name without folder.
+    static QString reportKeyOfQueuedFile(const QString& queuedFile);
+
     // The checks of a test result (the order of the result file).
     static QList<TRecordCheck> testChecks(const TKelmorTestFileStructure& result);
     static QString verdictText(TRecordVerdict verdict); // "conform", "not conform", "-"

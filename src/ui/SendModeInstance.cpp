@@ -4,6 +4,7 @@
 #include "KelmorReport.h"
 #include "KelmorStat.h"
 #include "Log.h"
+#include "ServiceRecord.h"
 #include "Theme.h"
 
 #include <QAction>
@@ -11,6 +12,8 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTimer>
+
+#include <memory>
 
 TSendModeInstance::TSendModeInstance(QObject* parent) : QObject(parent)
 {
@@ -62,6 +65,19 @@ void TSendModeInstance::SendTimerTimer()
     bool complete = false;
     TSendingPass pass;
     pass.IsClosing = [this]() { return FClosing; };
+    // The request stays in the visit that queued it; its end goes to the record.
+    std::unique_ptr<TServiceRecord> record;
+    pass.OnRequestDone = [&record](const QString& queued, bool produced, qint32 historyId, qint32 testId,
+                                   const QString& url) {
+        if (!record) {
+            record = std::make_unique<TServiceRecord>();
+            if (!record->open())
+                return; // the record logged why; the sending goes on
+        }
+        if (record->isOpen())
+            record->updateReportState(TServiceRecord::reportKeyOfQueuedFile(queued),
+                                      produced ? TReportState::Produced : TReportState::Failed, historyId, testId, url);
+    };
     try {
         complete = pass.Run();
         WriteLog(QStringLiteral("Envoi différé : %1 rapport(s) envoyé(s), %2 abandonné(s), %3 en attente, "

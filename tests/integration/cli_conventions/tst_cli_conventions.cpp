@@ -26,8 +26,8 @@ private:
 
     static QStringList commands()
     {
-        return {"command", "counter", "decode", "devices", "firmware",  "history", "history-file", "login",
-                "monitor", "params",  "report", "select",  "send-pass", "test",    "update-files", "versions"};
+        return {"command", "counter", "decode", "devices", "firmware",  "history", "history-file", "login",   "monitor",
+                "params",  "record",  "report", "select",  "send-pass", "test",    "update-files", "versions"};
     }
 
     // Runs the tool with `env` added to the environment (NAME=VALUE) and standard
