@@ -9,14 +9,13 @@
 
 #include <QApplication>
 #include <QDateTime>
-#include <QSqlDatabase>
 #include <QSortFilterProxyModel>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QVariant>
 
 #include <benchmark/benchmark.h>
-
 #include <cstdlib>
 
 namespace {
@@ -118,13 +117,19 @@ void BM_BareSelect(benchmark::State& state)
         while (q.next()) {
             for (int c = 0; c < 15; ++c)
                 benchmark::DoNotOptimize(q.value(c));
+            if (state.range(0) == 1) {
+                benchmark::DoNotOptimize(QDateTime::fromMSecsSinceEpoch(q.value(8).toLongLong()));
+                benchmark::DoNotOptimize(QDateTime::fromMSecsSinceEpoch(q.value(9).toLongLong()));
+            }
             ++rows;
         }
     }
     state.counters["rows"] = rows;
 }
 
-// The page opens: the record's pumps read into the list and the list painted.
+// The page opens: the record's pumps read into the list, the list ready to
+// show (Arg 0); then (Arg 1) the first pump's visits and charts, which follow
+// at the next turn of the event loop, and the whole page painted.
 void BM_OpenPumpsPage(benchmark::State& state)
 {
     TServiceRecord record(Record().file());
@@ -132,23 +137,41 @@ void BM_OpenPumpsPage(benchmark::State& state)
     TPumpsPage page;
     page.resize(1000, 600);
     page.show();
-    // Opening shows the list; the pump selected then fills its charts, which
-    // the next benchmark counts.
-    const bool withPump = state.range(0) != 0;
+    const bool whole = state.range(0) != 0;
+    int rows = 0;
     for (auto _ : state) {
-        if (withPump)
-            page.setRecord(&record);
-        else
-            page.PumpModel()->setPumps(record.pumps()); // the list alone
+        page.setRecord(&record);
+        if (whole) {
+            QCoreApplication::processEvents();
+            page.repaint();
+        }
+        state.PauseTiming();
+        rows = page.ShownPumps()->rowCount();
+        page.setRecord(nullptr);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = rows;
+}
+
+// The page's own part: the rows read already, the list filled and painted.
+void BM_FillList(benchmark::State& state)
+{
+    TServiceRecord record(Record().file());
+    record.open();
+    const QList<TRecordPumpSummary> pumps = record.pumps();
+    TPumpsPage page;
+    page.resize(1000, 600);
+    page.show();
+    for (auto _ : state) {
+        page.PumpModel()->setPumps(pumps);
         QCoreApplication::processEvents();
         page.repaint();
         state.PauseTiming();
-        page.setRecord(nullptr);
         page.PumpModel()->setPumps({});
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
-    state.counters["rows"] = page.ShownPumps()->rowCount();
 }
 
 // The record's reading of those rows alone.
@@ -177,7 +200,8 @@ void BM_Search(benchmark::State& state)
     state.counters["shown"] = shown;
 }
 
-BENCHMARK(BM_BareSelect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareSelect)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordPumps)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenPumpsPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Search)->Unit(benchmark::kMillisecond);

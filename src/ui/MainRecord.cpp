@@ -141,7 +141,7 @@ void TMainWindow::BindRecord()
         // The waiting file's name follows the request to the background
         // instance, which records its sending under the same key.
         TRecordReport report;
-        report.key = QFileInfo(queuedFile).fileName();
+        report.key = TServiceRecord::reportKeyOfQueuedFile(queuedFile);
         report.state = TReportState::Queued;
         RecordWritten(FRecord->recordReportRequest(RecordPump(), report));
     });

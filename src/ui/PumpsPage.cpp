@@ -23,6 +23,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
@@ -304,8 +305,20 @@ TPumpsPage::TPumpsPage(QWidget* parent) : QWidget(parent)
     connect(FSearch, &QLineEdit::textChanged, this, &TPumpsPage::setSearch);
     connect(FPumpTable->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
-                if (current.isValid())
-                    ShowPump(FShownPumps->index(current.row(), TPumpListModel::ColSerial).data().toString());
+                if (!current.isValid())
+                    return;
+                // The list shows first; the pump's visits and charts follow at
+                // the next turn of the event loop (once, however fast the
+                // technician goes down the list).
+                FSerial = FShownPumps->index(current.row(), TPumpListModel::ColSerial).data().toString();
+                if (FFillPending)
+                    return;
+                FFillPending = true;
+                QTimer::singleShot(0, this, [this]() {
+                    FFillPending = false;
+                    if (FShownSerial != FSerial)
+                        ShowPump(FSerial);
+                });
             });
 
     // The selected pump.
@@ -400,6 +413,7 @@ void TPumpsPage::Reload()
         return;
     }
     FSerial.clear();
+    FShownSerial.clear();
     FDetail->hide();
     FEmpty->show();
     if (FShownPumps->rowCount() > 0)
@@ -438,7 +452,7 @@ bool TPumpsPage::SelectPump(const QString& serial)
         if (index.data().toString() == serial) {
             FPumpTable->setCurrentIndex(index);
             FPumpTable->scrollTo(index);
-            if (FSerial != serial)
+            if (FShownSerial != serial)
                 ShowPump(serial);
             return true;
         }
@@ -449,6 +463,7 @@ bool TPumpsPage::SelectPump(const QString& serial)
 void TPumpsPage::ShowPump(const QString& serial)
 {
     FSerial = serial;
+    FShownSerial = serial;
     if (!FRecord || serial.isEmpty())
         return;
     const std::optional<TRecordPump> pump = FRecord->pump(serial);
@@ -752,8 +767,8 @@ void TPumpsPage::Retranslate()
          Text(QStringLiteral("StrVisitsColMaintenance"), QStringLiteral("Maintenances")),
          Text(QStringLiteral("StrVisitsColReports"), QStringLiteral("Rapports"))});
     UpdateEmptyText();
-    if (!FSerial.isEmpty() && FRecord)
-        ShowPump(FSerial);
+    if (!FShownSerial.isEmpty() && FRecord)
+        ShowPump(FShownSerial);
 }
 
 QString TPumpsPage::Text(const QString& key, const QString& french) const

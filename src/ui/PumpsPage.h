@@ -115,7 +115,9 @@ public:
     QSortFilterProxyModel* ShownPumps() const { return FShownPumps; }
     TPumpListModel* PumpModel() const { return FPumpModel; }
     QTableView* PumpTable() const { return FPumpTable; }
-    // Shows pump `serial`; false when it is not listed.
+    // Shows pump `serial` with its visits and charts at once; false when it
+    // is not listed. (Choosing a pump in the list fills them at the next turn
+    // of the event loop.)
     bool SelectPump(const QString& serial);
     QString CurrentSerial() const { return FSerial; }
 
@@ -155,7 +157,9 @@ private:
 
     TServiceRecord* FRecord = nullptr;
     QString FReason;
-    QString FSerial;
+    QString FSerial;      // the pump selected
+    QString FShownSerial; // the pump whose visits and charts show
+    bool FFillPending = false;
     qint64 FVisitId = 0;
     QString FCheck;
     QList<TRecordVisitSummary> FVisits;

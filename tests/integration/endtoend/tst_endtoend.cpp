@@ -14,12 +14,12 @@
 #include "Log.h"
 #include "LoginWindow.h"
 #include "Main.h"
+#include "MaintenancePage.h"
 #include "MiscCatalog.h"
 #include "Paths.h"
 #include "PumpLink.h"
 #include "PumpSession.h"
 #include "PumpsPage.h"
-#include "MaintenancePage.h"
 #include "ReportPage.h"
 #include "ServiceRecord.h"
 #include "Settings.h"
@@ -39,13 +39,14 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -131,8 +132,9 @@ class TestEndToEnd : public QObject
     }
 
     // From the window's first display to a history saved and a conform test
-    // done; the report page then holds both files.
-    void monitorHistoryAndTest(TMainWindow& w)
+    // done; the report page then holds both files. `beforeTest` runs between
+    // the two (the conformity test ends with the pump restarted, out of test mode).
+    void monitorHistoryAndTest(TMainWindow& w, const std::function<void()>& beforeTest = {})
     {
         QSignalSpy saved(&w, &TMainWindow::historySaved);
         w.show();
@@ -150,6 +152,12 @@ class TestEndToEnd : public QObject
         const QString history = saved.at(0).at(0).toString();
         QVERIFY(QFileInfo::exists(history));
         QVERIFY(child<QTreeView>(w, "HistoryTree")->model()->rowCount() > 0);
+
+        if (beforeTest) {
+            beforeTest();
+            if (QTest::currentTestFailed())
+                return;
+        }
 
         // The conformity test: the technician's manipulation on the pump, then start.
         pump("test-mode");
@@ -255,7 +263,13 @@ private slots:
         TProgramWindows windows;
         TMainWindow& w = windows.main;
         captureWindow(w);
-        monitorHistoryAndTest(w);
+        // Maintenance: the versions and the counters read, after the
+        // technician's manipulation on the pump.
+        monitorHistoryAndTest(w, [&]() {
+            pump("test-mode");
+            QVERIFY(w.MaintenancePage()->ReadVersions());
+            QVERIFY(w.MaintenancePage()->ReadCounters());
+        });
         if (QTest::currentTestFailed())
             return;
 
@@ -288,12 +302,6 @@ private slots:
         const QByteArray stats = readText(StatFileName());
         QVERIFY(stats.contains("42;REPORT GENERATION;"));
         QVERIFY(stats.contains("42;REPORT DOWNLOAD;"));
-
-        // Maintenance: the versions and the counters read, after the
-        // technician's manipulation on the pump.
-        pump("test-mode");
-        QVERIFY(w.MaintenancePage()->ReadVersions());
-        QVERIFY(w.MaintenancePage()->ReadCounters());
 
         // The service record holds the visit whole, as one visit.
         TServiceRecord* record = w.Record();
