@@ -178,9 +178,14 @@ void THistoryPage::BuildResultPage()
     header->setStretchLastSection(false);
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setSectionResizeMode(THistoryModel::ColAlarm, QHeaderView::Stretch);
-    const int widths[] = {60, 150, 394, 180, 80, 80, 130};
+    const int widths[] = {60, 150, 394, 180, 80, 80, 120};
     for (int c = 0; c < THistoryModel::ColumnCount; ++c)
         header->resizeSection(c, widths[c]);
+    // At the window's smallest the alarms keep room for their title; the
+    // table scrolls sideways instead.
+    header->setMinimumSectionSize(64);
+    // The dates only once they are known (an upload received here).
+    FTree->setColumnHidden(THistoryModel::ColDate, true);
     // Listed as built (newest first) until the technician sorts by a column.
     header->setSortIndicator(-1, Qt::AscendingOrder);
     FTree->setSortingEnabled(true);
@@ -209,6 +214,8 @@ void THistoryPage::Retranslate()
              QStringLiteral("La pompe ne compte que ses heures de fonctionnement : l'événement a eu lieu à cette "
                             "date ou avant, si la pompe a été arrêtée entre-temps")));
     FTypeFilterLabel->setText(Text(QStringLiteral("StrHistoryFilter"), QStringLiteral("&Afficher :")));
+    // Room for the text as written, its mnemonic mark included.
+    FTypeFilterLabel->setMinimumWidth(FTypeFilterLabel->fontMetrics().horizontalAdvance(FTypeFilterLabel->text()));
     const QString filterTexts[] = {
         Text(QStringLiteral("StrHistoryFilterAll"), QStringLiteral("Tous les événements")),
         Text(QStringLiteral("StrHistoryFilterAlarm"), QStringLiteral("Alarmes")),
@@ -273,6 +280,7 @@ void THistoryPage::setUploadTime(const QDateTime& time)
 {
     FUploadTime = time;
     FHistoryModel->setClock(FUploadTime, TruncHeader(FHeaderTrame[0]));
+    FTree->setColumnHidden(THistoryModel::ColDate, !FUploadTime.isValid());
 }
 
 void THistoryPage::ShowInstructions()
@@ -352,6 +360,7 @@ void THistoryPage::UpdateHistory()
     FTree->setUpdatesEnabled(false);
     FHistoryModel->setRows(BuildHistoryRows(FHistoryList, FHeaderTrame));
     FHistoryModel->setClock(FUploadTime, TruncHeader(FHeaderTrame[0]));
+    FTree->setColumnHidden(THistoryModel::ColDate, !FUploadTime.isValid());
     FTree->setUpdatesEnabled(true);
     FTimeline->setData(BuildTimeline(FHistoryList, FHeaderTrame));
 }

@@ -127,6 +127,7 @@ void TMainWindow::FormCreate()
     FMonitoringPage->UpdateTrendLegend();
     FHistoryPage->Retranslate();
     FMaintenancePage->Retranslate();
+    RetranslateRecord();
     FHistoryPage->setExportFolder(ReadExportFolder());
 
     resize(898, 681);
@@ -453,11 +454,21 @@ void TMainWindow::resizeEvent(QResizeEvent* event)
 
 void TMainWindow::LayOutSectionButtons()
 {
-    const auto needed = [](QPushButton* button) {
+    const auto text = [](QPushButton* button) {
+        if (!button)
+            return 0;
         button->ensurePolished(); // the style sheet's font
         const int icon = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
-        return QFontMetrics(button->font()).horizontalAdvance(button->text()) + icon + 24;
+        QString shown = button->text();
+        shown.remove(QRegularExpression(QStringLiteral("&(?!&)"))); // a mnemonic's mark is not drawn
+        return QFontMetrics(button->font()).horizontalAdvance(shown) + icon;
     };
+    // Room around each text, less when the five sections would not fit at
+    // the smallest width in the longest language.
+    const int texts = text(FMonitoringButton) + text(FHistoryButton) + text(FPumpsButton) + text(FMaintenanceButton) +
+                      text(FReportButton);
+    const int padding = std::clamp((width() - texts) / 5, 8, 24);
+    const auto needed = [&](QPushButton* button) { return text(button) + padding; };
     // Monitoring takes half the width as long as the other three sections fit
     // in the other half; history then keeps what maintenance and report (the
     // visit's last step, at the right end) leave.

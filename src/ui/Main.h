@@ -184,6 +184,7 @@ private:
     void BindTestPage();
     void BindMaintenancePage();
     void BindRecord();
+    void RetranslateRecord();
     void OpenRecord();
     TRecordPump RecordPump() const;
     void RecordWritten(qint64 visit);

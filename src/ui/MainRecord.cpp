@@ -91,11 +91,7 @@ void TMainWindow::BindRecord()
         FTestResultPage->layout()->addWidget(sheet);
     connect(sheet, &QPushButton::clicked, this,
             [this]() { WriteVisitSheet(FLastVisit, Record() ? RecordPump().serial : QString()); });
-    const auto retranslate = [this, sheet]() {
-        sheet->setText(Message(QStringLiteral("StrVisitSheetButton"), QStringLiteral("&Fiche de visite (PDF)")));
-        FPumpsPage->Retranslate();
-    };
-    connect(this, &TfBase::languageChanged, this, retranslate);
+    connect(this, &TfBase::languageChanged, this, &TMainWindow::RetranslateRecord);
 
     // The work of the visit, as it happens.
     connect(this, &TMainWindow::historySaved, this, [this](const QString& fileName) {
@@ -147,7 +143,13 @@ void TMainWindow::BindRecord()
     });
 
     OpenRecord();
-    retranslate();
+}
+
+void TMainWindow::RetranslateRecord()
+{
+    if (auto* sheet = FTestResultPage->findChild<QPushButton*>(QStringLiteral("btnTestVisitSheet")))
+        sheet->setText(Message(QStringLiteral("StrVisitSheetButton"), QStringLiteral("&Fiche de visite (PDF)")));
+    FPumpsPage->Retranslate();
 }
 
 void TMainWindow::OpenRecord()

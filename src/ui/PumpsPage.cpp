@@ -10,6 +10,7 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QDateTimeAxis>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -753,6 +754,16 @@ void TPumpsPage::Retranslate()
                           Text(QStringLiteral("StrPumpsColVerdict"), QStringLiteral("Verdict"))},
                          {QStringLiteral("-"), Text(QStringLiteral("StrVerdictConform"), QStringLiteral("Conforme")),
                           Text(QStringLiteral("StrVerdictNotConform"), QStringLiteral("Non conforme"))});
+    // Each column at least as wide as its title (in bold, as the header draws it).
+    QFont bold = FPumpTable->horizontalHeader()->font();
+    bold.setBold(true);
+    const QFontMetrics titles(bold);
+    for (int c = 0; c < TPumpListModel::ColumnCount; ++c)
+        FPumpTable->horizontalHeader()->resizeSection(
+            c,
+            std::max(c == TPumpListModel::ColLastVisit ? 120 : 70,
+                     titles.horizontalAdvance(FPumpModel->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) +
+                         20));
     FSheetButton->setText(Text(QStringLiteral("StrVisitSheetButton"), QStringLiteral("&Fiche de visite (PDF)")));
     FTabs->setTabText(0, Text(QStringLiteral("StrPumpsTabTrend"), QStringLiteral("&Mesures")));
     FTabs->setTabText(1, Text(QStringLiteral("StrPumpsTabAlarms"), QStringLiteral("&Alarmes par semaine")));

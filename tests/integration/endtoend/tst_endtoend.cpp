@@ -386,13 +386,13 @@ private slots:
         QCOMPARE(FWarnings, QStringList{StrTranslate(QStringLiteral("StrHistoricNotSent"), QString())});
         const QString queuedFile = page->LastQueuedFile();
         QVERIFY(QFileInfo::exists(queuedFile));
-        // The queued request is in the visit's record under its waiting file's name.
+        // The queued request is in the visit's record under its waiting file's key.
         QVERIFY(w.Record());
         const std::optional<TRecordVisit> visit = w.Record()->visit(w.LastVisit());
         QVERIFY(visit);
         QCOMPARE(visit->summary.serial, QStringLiteral("12345"));
         QVERIFY(std::any_of(visit->reports.begin(), visit->reports.end(), [&](const TRecordReport& r) {
-            return r.key == QFileInfo(queuedFile).fileName() && r.state == TReportState::Queued;
+            return r.key == TServiceRecord::reportKeyOfQueuedFile(queuedFile) && r.state == TReportState::Queued;
         }));
         QVERIFY(readText(queuedFile).contains("EHPAD Les Tilleuls"));
         QVERIFY(QFileInfo::exists(history) && QFileInfo::exists(test));
