@@ -349,7 +349,7 @@ python3 - "$latest" "$data" <<'PY'
 import datetime, sys
 from pathlib import Path
 source, folder = Path(sys.argv[1]), Path(sys.argv[2])
-names, values = source.read_text(encoding="latin-1").split("\r\n")[:2]
+names, values = source.read_text(encoding="latin-1").splitlines()[:2]
 names, values = names.split(";"), values.split(";")
 today = datetime.datetime.now().replace(hour=10, minute=5, second=0)
 for days, leak in [(270, 3), (180, 6), (120, 9), (60, 12)]:
