@@ -346,7 +346,7 @@ shot 10-maintenance 1
 data="$demo/data/Kelmor/Data"
 latest=$(ls -t "$data"/Test-KELMOR-12345-*.csv | head -n 1)
 python3 - "$latest" "$data" <<'PY'
-import datetime, sys
+import datetime, os, sys
 from pathlib import Path
 source, folder = Path(sys.argv[1]), Path(sys.argv[2])
 names, values = source.read_text(encoding="latin-1").splitlines()[:2]
@@ -357,7 +357,10 @@ for days, leak in [(270, 3), (180, 6), (120, 9), (60, 12)]:
     row = list(values)
     row[names.index("leakPressure")] = str(leak)
     name = f"Test-KELMOR-12345-{when.year}{when.month}{when.day}-{when.hour}{when.minute}{when.second}.csv"
-    (folder / name).write_bytes((";".join(names) + "\r\n" + ";".join(row) + "\r\n").encode("latin-1"))
+    path = folder / name
+    path.write_bytes((";".join(names) + "\r\n" + ";".join(row) + "\r\n").encode("latin-1"))
+    # The record dates a file it takes in by its time of writing.
+    os.utime(path, (when.timestamp(), when.timestamp()))
 PY
 "$bin/brevion-cli" record import >"$demo/record-import.log" 2>&1 || true
 xdotool windowfocus --sync "$main" 2>/dev/null || true

@@ -156,7 +156,8 @@ QVariant TPumpListModel::data(const QModelIndex& index, int role) const
         case ColLastVisit:
             if (role == SortRole)
                 return visited ? p.lastVisit.start.toMSecsSinceEpoch() : qint64(0);
-            return visited ? DateText(p.lastVisit.start) : QString();
+            // The day is what tells; the pump's page has the hours.
+            return visited ? p.lastVisit.start.toString(QStringLiteral("yyyy-MM-dd")) : QString();
         case ColTechnician:
             return visited ? (p.lastVisit.technician.name.isEmpty() ? p.lastVisit.technician.id
                                                                     : p.lastVisit.technician.name)
@@ -761,7 +762,7 @@ void TPumpsPage::Retranslate()
     for (int c = 0; c < TPumpListModel::ColumnCount; ++c)
         FPumpTable->horizontalHeader()->resizeSection(
             c,
-            std::max(c == TPumpListModel::ColLastVisit ? 120 : 70,
+            std::max(c == TPumpListModel::ColLastVisit ? 90 : 60,
                      titles.horizontalAdvance(FPumpModel->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) +
                          20));
     FSheetButton->setText(Text(QStringLiteral("StrVisitSheetButton"), QStringLiteral("&Fiche de visite (PDF)")));

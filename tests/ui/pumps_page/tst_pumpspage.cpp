@@ -137,7 +137,7 @@ private slots:
         page.setRecord(FRecord.get());
         QCOMPARE(shownSerials(page), (QStringList{"12345", "2300", "Atelier-B"}));
         const auto cell = [&](int row, int column) { return page.ShownPumps()->index(row, column).data().toString(); };
-        QCOMPARE(cell(0, TPumpListModel::ColLastVisit), QStringLiteral("2026-12-01 09:00"));
+        QCOMPARE(cell(0, TPumpListModel::ColLastVisit), QStringLiteral("2026-12-01"));
         QCOMPARE(cell(0, TPumpListModel::ColTechnician), QStringLiteral("bruno"));
         QCOMPARE(cell(0, TPumpListModel::ColVerdict), QStringLiteral("Non conforme"));
         QCOMPARE(cell(0, TPumpListModel::ColVisits), QStringLiteral("4"));
