@@ -393,8 +393,9 @@ TPumpsPage::TPumpsPage(QWidget* parent) : QWidget(parent)
 
     splitter->addWidget(left);
     splitter->addWidget(right);
-    splitter->setStretchFactor(0, 2);
-    splitter->setStretchFactor(1, 3);
+    // The list wide enough for its four columns at the window's usual size.
+    splitter->setStretchFactor(0, 4);
+    splitter->setStretchFactor(1, 5);
     Retranslate();
 }
 
