@@ -89,6 +89,9 @@ function(brevion_install_packaging)
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
     set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+    # Plugins the libraries load at run time, which shlibdeps cannot see: the
+    # SQLite driver of the service record.
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite")
     set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "bluez")
     # Stripped programs: the debug information stays in the build tree.
     set(CPACK_STRIP_FILES ON)

@@ -365,7 +365,7 @@ PY
 "$bin/brevion-cli" record import >"$demo/record-import.log" 2>&1 || true
 xdotool windowfocus --sync "$main" 2>/dev/null || true
 xdotool key alt+p
-shot 11-pumps 2
+shot 12-pumps 2
 
 kill "$app_pid" 2>/dev/null || true
 echo

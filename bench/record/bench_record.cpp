@@ -62,7 +62,8 @@ struct Fixture
                 q.addBindValue(1 + (p + v) % 2);
                 q.exec();
             }
-            q.exec(QStringLiteral("UPDATE pump SET visit_count = %1, last_visit_id = %2 WHERE id = %3")
+            q.exec(QStringLiteral("UPDATE pump SET visit_count = %1, last_visit_id = %2, last_start_ms = (SELECT "
+                                  "start_ms FROM visit WHERE id = %2) WHERE id = %3")
                        .arg(kVisitsPerPump)
                        .arg(visitId)
                        .arg(p));
@@ -132,6 +133,18 @@ void BM_BareSelectReference(benchmark::State& state)
                15);
 }
 BENCHMARK(BM_BareSelectReference)->Unit(benchmark::kMillisecond);
+
+// The list's own query, ordered, read bare: what the structures add is the rest.
+void BM_BareOrderedSelect(benchmark::State& state)
+{
+    bareSelect(state,
+               QStringLiteral("SELECT p.serial, p.compressor_ref, p.mattress_serial, p.mattress_type, p.visit_count, "
+                              "v.id, v.technician_id, v.technician_name, v.start_ms, v.end_ms, v.verdict, v.n_tests, "
+                              "v.n_histories, v.n_maintenances, v.n_reports FROM pump p LEFT JOIN visit v "
+                              "ON v.id = p.last_visit_id ORDER BY p.last_start_ms DESC, p.id"),
+               15);
+}
+BENCHMARK(BM_BareOrderedSelect)->Unit(benchmark::kMillisecond);
 
 // The pump table alone, for scale.
 void BM_BarePumpTable(benchmark::State& state)

@@ -47,7 +47,21 @@ void notWritten(const QString& command, TServiceRecord* record)
 
 } // namespace
 
-TServiceRecord* open(const QString& command)
+// A new record takes in the files already in the data folder, once, after the
+// operation at hand has noted its own file (else that file would be taken in
+// too, as a visit without technician).
+void importIfNew(const QString& command)
+{
+    static bool done = false;
+    if (done || !gRecord || !gRecord->createdNew())
+        return;
+    done = true;
+    const TRecordImportResult taken = gRecord->importDataFolder();
+    if (taken.historyFiles + taken.testFiles > 0)
+        CliCommand::err(T("Prefix", command, T("RecordImported", taken.historyFiles, taken.testFiles)));
+}
+
+TServiceRecord* openForWork(const QString& command)
 {
     if (gTried)
         return gRecord.get();
@@ -59,11 +73,6 @@ TServiceRecord* open(const QString& command)
     }
     if (!record->setAsideFileName().isEmpty())
         CliCommand::err(T("Prefix", command, CliText::core(record->errorString())));
-    if (record->createdNew()) {
-        const TRecordImportResult taken = record->importDataFolder();
-        if (taken.historyFiles + taken.testFiles > 0)
-            CliCommand::err(T("Prefix", command, T("RecordImported", taken.historyFiles, taken.testFiles)));
-    }
     record->setTechnician(lastTechnician());
     gRecord = std::move(record);
     // Closed with the application, while Qt Sql still stands.
@@ -71,32 +80,42 @@ TServiceRecord* open(const QString& command)
     return gRecord.get();
 }
 
+TServiceRecord* open(const QString& command)
+{
+    TServiceRecord* record = openForWork(command);
+    importIfNew(command);
+    return record;
+}
+
 TRecordPump pump(TDeviceSession& session, const QString& address)
 {
     const int serial = session.pump().Serial();
-    return {serial > 0 ? QString::number(serial) : address, {}, {}, {}};
+    return {serial > 0 ? QString::number(serial) : address, {}, session.mattressSerial(), session.mattressType()};
 }
 
 void versions(const QString& command, const TRecordPump& pump, const TRecordVersions& versions)
 {
-    if (TServiceRecord* record = open(command); record && !record->recordVersions(pump, versions))
+    if (TServiceRecord* record = openForWork(command); record && !record->recordVersions(pump, versions))
         notWritten(command, record);
+    importIfNew(command);
 }
 
 void history(const QString& command, const TRecordPump& pump, const QString& fileName, const THistoryList& events,
              const THistoryHeader& header)
 {
-    if (TServiceRecord* record = open(command);
+    if (TServiceRecord* record = openForWork(command);
         record && !record->recordHistoryUpload(pump, QFileInfo(fileName).absoluteFilePath(), events, header))
         notWritten(command, record);
+    importIfNew(command);
 }
 
 void test(const QString& command, const TRecordPump& pump, const TKelmorTestFileStructure& result,
           const QString& fileName)
 {
     const QString file = fileName.isEmpty() ? QString() : QFileInfo(fileName).absoluteFilePath();
-    if (TServiceRecord* record = open(command); record && !record->recordTestResult(pump, result, file))
+    if (TServiceRecord* record = openForWork(command); record && !record->recordTestResult(pump, result, file))
         notWritten(command, record);
+    importIfNew(command);
 }
 
 void maintenance(const QString& command, const TRecordPump& pump, const QString& what, const QString& fileName,
@@ -106,21 +125,24 @@ void maintenance(const QString& command, const TRecordPump& pump, const QString&
                                        what,    fileName.isEmpty() ? QString() : QFileInfo(fileName).absoluteFilePath(),
                                        version, done ? TRecordVerdict::Conform : TRecordVerdict::NotConform,
                                        detail};
-    if (TServiceRecord* record = open(command); record && !record->recordMaintenance(pump, operation))
+    if (TServiceRecord* record = openForWork(command); record && !record->recordMaintenance(pump, operation))
         notWritten(command, record);
+    importIfNew(command);
 }
 
 void report(const QString& command, const TRecordPump& pump, const TRecordReport& report)
 {
-    if (TServiceRecord* record = open(command); record && !record->recordReportRequest(pump, report))
+    if (TServiceRecord* record = openForWork(command); record && !record->recordReportRequest(pump, report))
         notWritten(command, record);
+    importIfNew(command);
 }
 
 void reportState(const QString& command, const QString& key, TReportState state, qint32 historyId, qint32 testId,
                  const QString& url)
 {
-    if (TServiceRecord* record = open(command))
+    if (TServiceRecord* record = openForWork(command))
         record->updateReportState(key, state, historyId, testId, url);
+    importIfNew(command);
 }
 
 bool needsGui(int argc, char** argv)

@@ -16,6 +16,13 @@ TDeviceSession::TDeviceSession() : FSession(std::make_unique<TPumpSession>())
     FSession->setReconnect(false);
     FSession->setReadSerialDuringOperation(true);
     FSession->UnbindDisconnect(); // the commands say themselves what a drop means
+    // The mattress the pump reports, for the service record.
+    QObject::connect(FSession.get(), &TPumpSession::monitorFrame, FSession.get(), [this](const TMonitorTrame& frame) {
+        if (frame.nMastressSN > 0)
+            FMattressSerial = QString::number(frame.nMastressSN);
+        if (frame.nMastressType > 0)
+            FMattressType = QString::number(frame.nMastressType);
+    });
 }
 
 TDeviceSession::~TDeviceSession()

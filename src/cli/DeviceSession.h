@@ -53,6 +53,9 @@ public:
     // The service record's name of the change logChange reports ("firmware",
     // "compressorParams", "mattressParams", "counter"), with its file and
     // version: logChange then records it too, done when its verdict is "OK...".
+    // The mattress serial and type (decimal) of the monitoring frames received so far; empty before one.
+    const QString& mattressSerial() const { return FMattressSerial; }
+    const QString& mattressType() const { return FMattressType; }
     void recordAs(const QString& command, const QString& operation, const QString& fileName = {},
                   const QString& version = {});
 
@@ -61,4 +64,6 @@ private:
     std::unique_ptr<TKelmorTest> FEngine;
     QString FAddress;
     QStringList FRecordAs; // command, operation, file, version
+    QString FMattressSerial;
+    QString FMattressType;
 };

@@ -20,6 +20,14 @@ namespace {
 // date: its own digits ("KELMOR-12345") are never taken for one.
 const QRegularExpression
     kSourceName(QStringLiteral("^(History|Test)-(.+?)-((?:19|20)\\d{4,6})-(\\d{1,6})(?:-\\d+)?\\.csv$"));
+// Any other digits where the date stands (a file renamed by hand).
+const QRegularExpression kLooseSourceName(QStringLiteral("^(History|Test)-(.+)-\\d+-\\d+\\.csv$"));
+
+QRegularExpressionMatch matchSource(const QString& fileName)
+{
+    const QRegularExpressionMatch match = kSourceName.match(fileName);
+    return match.hasMatch() ? match : kLooseSourceName.match(fileName);
+}
 
 // The pump a file belongs to: the device name is "KELMOR-" and the pump's
 // serial; any other name stands for the pump as it is.
@@ -59,7 +67,7 @@ bool readTestFile(const QString& fileName, TKelmorTestFileStructure& result, QSt
 
 QString TServiceRecord::serialOfDataFile(const QString& fileName)
 {
-    const QRegularExpressionMatch match = kSourceName.match(QFileInfo(fileName).fileName());
+    const QRegularExpressionMatch match = matchSource(QFileInfo(fileName).fileName());
     return match.hasMatch() ? serialOfDevice(match.captured(2)) : QString();
 }
 
@@ -78,7 +86,7 @@ TRecordImportResult TServiceRecord::importDataFolder(const QString& folder)
     // pump's and the day's only.
     const TRecordTechnician nobody;
     for (const QFileInfo& file : files) {
-        const QRegularExpressionMatch match = kSourceName.match(file.fileName());
+        const QRegularExpressionMatch match = matchSource(file.fileName());
         if (!match.hasMatch())
             continue;
         const bool history = match.captured(1) == QLatin1String("History");

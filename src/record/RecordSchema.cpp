@@ -10,7 +10,8 @@ namespace {
 // Version 1. Times are milliseconds since the epoch (UTC); a visit's day is the
 // local calendar day "yyyy-MM-dd" of its first operation. The visit keeps its
 // counters and verdict so lists need no aggregation, and the pump its newest
-// visit so the pumps list is one join on a primary key.
+// visit (and its start) so the pumps list is one ordered walk and a join on a
+// primary key.
 const char* const kVersion1[] = {
     "CREATE TABLE pump ("
     " id INTEGER PRIMARY KEY,"
@@ -19,7 +20,10 @@ const char* const kVersion1[] = {
     " mattress_serial TEXT NOT NULL DEFAULT '',"
     " mattress_type TEXT NOT NULL DEFAULT '',"
     " visit_count INTEGER NOT NULL DEFAULT 0,"
-    " last_visit_id INTEGER)",
+    " last_visit_id INTEGER,"
+    " last_start_ms INTEGER)",
+    // The pumps list walks this index: newest visit first without a sort.
+    "CREATE INDEX pump_last ON pump(last_start_ms DESC, id)",
     "CREATE TABLE visit ("
     " id INTEGER PRIMARY KEY,"
     " pump_id INTEGER NOT NULL REFERENCES pump(id),"

@@ -365,7 +365,8 @@ qint64 TServiceRecord::TPrivate::visitFor(QSqlQuery& q, const TRecordPump& pump,
     if (!exec(q,
               QStringLiteral("UPDATE pump SET visit_count = (SELECT count(*) FROM visit WHERE pump_id = ?1), "
                              "last_visit_id = (SELECT id FROM visit WHERE pump_id = ?1 ORDER BY start_ms DESC, id DESC "
-                             "LIMIT 1) WHERE id = ?1")
+                             "LIMIT 1), last_start_ms = (SELECT max(start_ms) FROM visit WHERE pump_id = ?1) "
+                             "WHERE id = ?1")
                   .replace(QLatin1String("?1"), QString::number(pumpId))))
         return 0;
     return visit;
@@ -635,7 +636,7 @@ QList<TRecordPumpSummary> TServiceRecord::pumps(const QString& filter) const
         QStringLiteral("SELECT p.serial, p.compressor_ref, p.mattress_serial, p.mattress_type, p.visit_count, ") +
         kVisitColumns + QStringLiteral(" FROM pump p LEFT JOIN visit v ON v.id = p.last_visit_id ") +
         (pattern.isEmpty() ? QString() : QStringLiteral("WHERE p.serial LIKE ? ESCAPE '\\' ")) +
-        QStringLiteral("ORDER BY v.start_ms DESC, p.serial");
+        QStringLiteral("ORDER BY p.last_start_ms DESC, p.id");
     if (!q.prepare(sql))
         return list;
     if (!pattern.isEmpty())
@@ -647,7 +648,7 @@ QList<TRecordPumpSummary> TServiceRecord::pumps(const QString& filter) const
         s.pump = {q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()};
         s.visits = q.value(4).toInt();
         s.lastVisit = visitSummary(q, 5, s.pump.serial);
-        list.append(s);
+        list.append(std::move(s));
     }
     return list;
 }
@@ -837,21 +838,33 @@ QList<TRecordCheck> TServiceRecord::testChecks(const TKelmorTestFileStructure& r
         return c;
     };
     const double none = std::numeric_limits<double>::quiet_NaN();
+    // A limit the result file leaves at "0" (a check that did not run, or one
+    // the file does not carry) is the one the test judges by.
+    const auto limitOr = [](const QString& text, double fallback) {
+        const double value = number(text);
+        return std::isnan(value) || value == 0 ? fallback : value;
+    };
     QList<TRecordCheck> checks;
     // Versions are judged against the newest known: the limit is that version.
     checks << check("software", r.actualSoftVersion, none, none, "", r.softVersionTestConformity);
     checks.last().limit = QStringLiteral("= ") + r.newestSoftVersion;
     checks << check("compressorParams", r.actualCompParamVersion, none, none, "", r.compParamVersionTestConformity);
     checks.last().limit = QStringLiteral("= ") + r.newestCompParamVersion;
-    checks << check("mattressCom", r.comErrorNb, none, number(r.maxComErrorNb), "", r.matComTestConformity);
+    checks << check("mattressCom", r.comErrorNb, none, limitOr(r.maxComErrorNb, TestLimits::maxComErrors), "",
+                    r.matComTestConformity);
     checks << check("mattressParams", r.actualMatParamVersion, none, none, "", r.matParamVersionTestConformity);
     checks.last().limit = QStringLiteral("= ") + r.newestMatParamVersion;
-    checks << check("distributor", r.distributorTime, number(r.minDistributorTime), number(r.maxDistributorTime), "s",
-                    r.distributorTestConformity);
-    checks << check("pump", r.deltaPressure, number(r.minDeltaPressure), none, "mbar", r.pumpTestConformity);
-    checks << check("inflate", r.inflateTime, none, number(r.maxInflateTime), "s", r.inflateTestConformity);
-    checks << check("leak", r.leakPressure, none, number(r.maxLeakPressure), "mbar", r.leakTestConformity);
-    checks << check("deflate", r.pressureDeflate, number(r.minPressureDeflate), none, "mbar", r.deflateTestConformity);
+    checks << check(
+        "distributor", r.distributorTime, limitOr(r.minDistributorTime, TestLimits::minDistributorMs / 1000.0),
+        limitOr(r.maxDistributorTime, TestLimits::maxDistributorMs / 1000.0), "s", r.distributorTestConformity);
+    checks << check("pump", r.deltaPressure, limitOr(r.minDeltaPressure, TestLimits::minDeltaPressure), none, "mbar",
+                    r.pumpTestConformity);
+    checks << check("inflate", r.inflateTime, none, limitOr(r.maxInflateTime, TestLimits::maxInflateMs / 1000.0), "s",
+                    r.inflateTestConformity);
+    checks << check("leak", r.leakPressure, none, limitOr(r.maxLeakPressure, TestLimits::maxLeakPressure), "mbar",
+                    r.leakTestConformity);
+    checks << check("deflate", r.pressureDeflate, limitOr(r.minPressureDeflate, TestLimits::minPressureDeflate), none,
+                    "mbar", r.deflateTestConformity);
     return checks;
 }
 

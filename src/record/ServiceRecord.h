@@ -218,7 +218,9 @@ public:
     QString errorString() const;
     // The name the damaged file was given by the last open(), else empty.
     QString setAsideFileName() const;
-    // True when open() created a new, empty database (first start, or after setting a damaged one aside).
+    // True when open() created a new, empty database (first start, or after setting a damaged one aside):
+    // the caller then calls importDataFolder(), after recording the operation at hand (if any), so the
+    // file that operation wrote is not taken in a second time as a visit without technician.
     bool createdNew() const;
 
     // The technician of the next operations (kept until changed).
@@ -244,7 +246,7 @@ public:
                            const QString& reportUrl = {});
 
     // Queries. `filter` matches a part of the serial (case-insensitive); empty: all.
-    // Newest visit first.
+    // Newest visit first (pumps list: by the last visit; a pump without a visit last).
     QList<TRecordPumpSummary> pumps(const QString& filter = {}) const;
     std::optional<TRecordPump> pump(const QString& serial) const;
     QList<TRecordVisitSummary> visits(const QString& serial) const;

@@ -330,6 +330,20 @@ private slots:
         QCOMPARE(::stat(QFile::encodeName(kelmor + QStringLiteral("/brevion-connect.ini")).constData(), &settings), 0);
         QVERIFY(settings.st_mode & S_IWGRP);
         QCOMPARE(settings.st_mode & S_IRWXO, mode_t(0));
+
+        // The service record the second account started is the first's too: it
+        // reads the queued request, and its import (a write transaction) finds
+        // the two files the report copied into the data folder already taken in.
+        struct stat record = {};
+        QCOMPARE(::stat(QFile::encodeName(kelmor + QStringLiteral("/records.sqlite")).constData(), &record), 0);
+        QVERIFY(record.st_mode & S_IWGRP);
+        QCOMPARE(record.st_mode & S_IRWXO, mode_t(0));
+        const TRun list = cli({"record", "list", "--pump", "12345"}, env, QByteArray(), users[0]);
+        QVERIFY2(list.exitCode == 0 && list.out.contains(QLatin1String("\tpaul\t")), qPrintable(loginOut(list)));
+        const TRun imported = cli({"record", "import", "--folder", inputs}, env, QByteArray(), users[0]);
+        QVERIFY2(imported.exitCode == 0 &&
+                     imported.out.startsWith(QLatin1String("0 histories and 0 tests taken in, 2 already")),
+                 qPrintable(loginOut(imported)));
     }
 };
 

@@ -1,5 +1,6 @@
 #include "CliRunner.h"
 #include "Clock.h"
+#include "KelmorHistory.h"
 #include "StubServer.h"
 #include "TestSupport.h"
 #include "VirtualPump.h"
@@ -28,9 +29,13 @@ class TstCliRecord : public QObject
     QString FInstallation;
     std::unique_ptr<TVirtualPump> FPump;
 
+    QString FDataDir; // another data folder than the test's, when set
+
     TestSupport::TCliOptions options(bool offline = false) const
     {
         TestSupport::TCliOptions o;
+        if (!FDataDir.isEmpty())
+            o.env.insert(QStringLiteral("BREVION_DATA_DIR"), FDataDir);
         o.env.insert(QStringLiteral("BREVION_INSTALLATION_FILE"), FInstallation);
         o.env.insert(QStringLiteral("BREVION_OFFLINE"), offline ? QStringLiteral("1") : QStringLiteral("0"));
         o.lang = QStringLiteral("gb");
@@ -170,7 +175,7 @@ private slots:
             QVERIFY(text.waitForFinished(60000));
             const QString read = QString::fromUtf8(text.readAllStandardOutput());
             for (const QString& expected : {QStringLiteral("12345"), QStringLiteral("demo"), QStringLiteral("Leak"),
-                                            QStringLiteral("Conform"), QStringLiteral("Counter reset")})
+                                            QStringLiteral("Conform"), QStringLiteral("User counter set")})
                 QVERIFY2(read.contains(expected), qPrintable(expected + u'\n' + read));
         }
 
@@ -183,6 +188,56 @@ private slots:
         QCOMPARE(
             QJsonDocument::fromJson(cli({"record", "list", "--json"}).out.toUtf8()).object().value("visits").toInt(),
             1);
+    }
+
+    // On a workstation that used the tool before the record, the first operation
+    // takes in the files already there and its own file once, in its own visit.
+    void firstStartTakesInTheFolderOnce()
+    {
+        QTemporaryDir data;
+        FDataDir = data.path();
+        const QString folder = data.filePath(QStringLiteral("Kelmor/Data/"));
+        QVERIFY(QDir().mkpath(folder));
+        THistoryList events(3);
+        THistoryHeader header{};
+        SaveHistory(folder + QStringLiteral("History-KELMOR-12345-2026121-80000.csv"), events, header);
+        const Run h =
+            withManipulation({"history", "--device", device(), "--out",
+                              folder + QStringLiteral("History-KELMOR-12345-2026121-90000.csv"), "--timeout", "120"},
+                             [this] { FPump->uploadHistory(); });
+        QVERIFY2(h.exitCode == 0, qPrintable(h.out + h.err));
+        QVERIFY2(h.err.contains(QLatin1String("service record created: 1 history and 0 tests")), qPrintable(h.err));
+        const Run list = cli({"record", "list", "--pump", "12345", "--json"});
+        int histories = 0;
+        for (const QString& line : list.out.split(u'\n', Qt::SkipEmptyParts))
+            histories += QJsonDocument::fromJson(line.toUtf8()).object().value("histories").toInt();
+        FDataDir.clear();
+        QCOMPARE(histories, 2);
+    }
+
+    // A damaged record is set aside, said with its new name, and a new one is
+    // made from the data folder's files.
+    void damagedRecordIsSetAsideAndRebuilt()
+    {
+        QTemporaryDir data;
+        FDataDir = data.path();
+        const QString folder = data.filePath(QStringLiteral("Kelmor/Data/"));
+        QVERIFY(QDir().mkpath(folder));
+        THistoryList events(2);
+        THistoryHeader header{};
+        SaveHistory(folder + QStringLiteral("History-KELMOR-555-2026121-80000.csv"), events, header);
+        TestSupport::writeText(data.filePath(QStringLiteral("Kelmor/records.sqlite")), QByteArray(8192, 'x'));
+        const Run list = cli({"record", "list"});
+        FDataDir.clear();
+        QCOMPARE(list.exitCode, 0);
+        QVERIFY2(list.err.contains(QLatin1String("was damaged")) &&
+                     list.err.contains(data.filePath(QStringLiteral("Kelmor/records.sqlite.damaged-"))),
+                 qPrintable(list.err));
+        QVERIFY2(list.err.contains(QLatin1String("1 history and 0 tests")), qPrintable(list.err));
+        QVERIFY2(list.out.contains(QLatin1String("\n555\t1\t")), qPrintable(list.out));
+        const QStringList aside = QDir(data.filePath(QStringLiteral("Kelmor")))
+                                      .entryList({QStringLiteral("records.sqlite.damaged-*")}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
     }
 
     void wrongUse_data()

@@ -7,6 +7,7 @@
 #include "Paths.h"
 #include "ReportPage.h"
 #include "SendModeInstance.h"
+#include "ServiceRecord.h"
 #include "Settings.h"
 #include "StubServer.h"
 #include "TestSupport.h"
@@ -98,6 +99,13 @@ private slots:
         const QString queued = queueReport(QStringLiteral("20261215-101010"));
         QVERIFY(!queued.isEmpty());
         QVERIFY(QFileInfo::exists(queued));
+        // The request in the service record, as the window notes it when it queues one.
+        TServiceRecord record;
+        QVERIFY(record.open());
+        const QString key = TServiceRecord::reportKeyOfQueuedFile(queued);
+        const qint64 visit = record.recordReportRequest({QStringLiteral("12345"), {}, {}, {}},
+                                                        {0, {}, key, TReportState::Queued, -1, -1, {}});
+        QVERIFY(visit > 0);
         QFile::remove(StatFileName());
         AddStat(42, QStringLiteral("TEST"), QString());
         AddStat(42, QStringLiteral("TEST OK"), QString());
@@ -141,6 +149,12 @@ private slots:
         QVERIFY(readText(StatFileName()).contains(";DURING PASS;"));
         QVERIFY(StatFilesAwaitingUpload().isEmpty());
         QVERIFY(FStub.get(QStringLiteral("/stub/uploads")).contains(";History;42;"));
+        // The background instance wrote the request's end in the visit that queued it.
+        const auto reports = record.visit(visit)->reports;
+        QCOMPARE(reports.size(), 1);
+        QCOMPARE(reports[0].state, TReportState::Produced);
+        QVERIFY(reports[0].historyId > 0);
+        QVERIFY(reports[0].reportUrl.startsWith(FStub.base()));
         // The next pass is due one interval later.
         QTRY_VERIFY_WITH_TIMEOUT(instance.SendTimer->isActive(), 5000);
     }

@@ -385,6 +385,33 @@ private slots:
         QCOMPARE(record.importDataFolder(data.path()).historyFiles, 0);
     }
 
+    // The pump a data-folder file names: the device name's own digits are never taken for the date.
+    void serialOfDataFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("serial");
+        QTest::newRow("history") << "History-KELMOR-12345-20261216-91000.csv"
+                                 << "12345";
+        QTest::newRow("test, name taken") << "/d/Test-KELMOR-12345-2026121-95312-2.csv"
+                                          << "12345";
+        QTest::newRow("time like a date") << "Test-KELMOR-7-2026116-200512-3.csv"
+                                          << "7";
+        QTest::newRow("other device name") << "History-Pump in room 3-2026121-80000.csv"
+                                           << "Pump in room 3";
+        QTest::newRow("renamed by hand") << "History-KELMOR-12345-1-1.csv"
+                                         << "12345";
+        QTest::newRow("not a data file") << "Notes-KELMOR-12345-2026121-80000.csv"
+                                         << "";
+        QTest::newRow("no digits") << "History-KELMOR-12345.csv"
+                                   << "";
+    }
+    void serialOfDataFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, serial);
+        QCOMPARE(TServiceRecord::serialOfDataFile(name), serial);
+    }
+
 private:
     QTemporaryDir FDir;
 };
