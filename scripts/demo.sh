@@ -340,6 +340,35 @@ pump test-mode
 await_log "lecture des versions" 60 || true
 shot 10-maintenance 1
 
+# The pumps section: the pumps this workstation serviced with their visits. Four
+# earlier tests of the pump are taken in first (copies of today's result dated
+# 9, 6, 4 and 2 months back, the leak worsening from one to the next), as the
+# record takes in the files of a data folder; the chart then shows the leak
+# across the visits against its limit.
+data="$demo/data/Kelmor/Data"
+latest=$(ls -t "$data"/Test-KELMOR-12345-*.csv | head -n 1)
+python3 - "$latest" "$data" <<'PY'
+import datetime, os, sys
+from pathlib import Path
+source, folder = Path(sys.argv[1]), Path(sys.argv[2])
+names, values = source.read_text(encoding="latin-1").splitlines()[:2]
+names, values = names.split(";"), values.split(";")
+today = datetime.datetime.now().replace(hour=10, minute=5, second=0)
+for days, leak in [(270, 3), (180, 6), (120, 9), (60, 12)]:
+    when = today - datetime.timedelta(days=days)
+    row = list(values)
+    row[names.index("leakPressure")] = str(leak)
+    name = f"Test-KELMOR-12345-{when.year}{when.month}{when.day}-{when.hour}{when.minute}{when.second}.csv"
+    path = folder / name
+    path.write_bytes((";".join(names) + "\r\n" + ";".join(row) + "\r\n").encode("latin-1"))
+    # The record dates a file it takes in by its time of writing.
+    os.utime(path, (when.timestamp(), when.timestamp()))
+PY
+"$bin/brevion-cli" record import >"$demo/record-import.log" 2>&1 || true
+xdotool windowfocus --sync "$main" 2>/dev/null || true
+xdotool key alt+p
+shot 12-pumps 2
+
 kill "$app_pid" 2>/dev/null || true
 echo
 echo "Screenshots: $shots"

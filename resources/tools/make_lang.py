@@ -2344,13 +2344,142 @@ CLI_CORE = [
     ("%1 : %2", t("%1 : %2", "%1: %2", "%1: %2", "%1: %2")),
 ]
 
+# ---------------------------------------------------------------- service record in the window
+# The pumps section, the history timeline and the visit sheet buttons (kept
+# together to ease merging with other blocks).
+RECORD_UI_LANGUAGE = [
+    ("btnPumps", t("&POMPES", "&PUMPS", "&PUMPEN", "&BOMBAS")),
+]
+
+RECORD_UI_MESSAGES = [
+    # history timeline and table
+    ("StrTimelineMode", t("Mode", "Mode", "Modus", "Modo")),
+    ("StrTimelineAngle", t("Angle", "Angle", "Winkel", "Ángulo")),
+    ("StrTimelineFirmness", t("Fermeté", "Firmness", "Festigkeit", "Firmeza")),
+    ("StrTimelineName", t("Chronologie de l'historique", "History timeline", "Zeitleiste des Verlaufs",
+                          "Cronología del historial")),
+    ("StrTimelineOtherAlarm", t("Autre alarme", "Other alarm", "Sonstiger Alarm", "Otra alarma")),
+    ("StrTimelineAlarmTip", t("%1 : %2 ici (%3 h), %4 en tout", "%1: %2 here (%3 h), %4 in all",
+                              "%1: %2 hier (%3 h), %4 insgesamt", "%1: %2 aquí (%3 h), %4 en total")),
+    ("StrHistoryColDate", t("Date estimée", "Estimated date", "Geschätztes Datum", "Fecha estimada")),
+    ("StrHistoryDateHint", t(
+        "La pompe ne compte que ses heures de fonctionnement : l'événement a eu lieu à cette date ou avant, "
+        "si la pompe a été arrêtée entre-temps",
+        "The pump only counts its operating hours: the event happened on this date, or earlier if the pump "
+        "was switched off in between",
+        "Die Pumpe zählt nur ihre Betriebsstunden: Das Ereignis fand zu diesem Datum statt oder früher, "
+        "falls die Pumpe zwischendurch ausgeschaltet war",
+        "La bomba solo cuenta sus horas de funcionamiento: el evento ocurrió en esta fecha, o antes si la "
+        "bomba se apagó entretanto")),
+    ("StrHistoryFilter", t("&Afficher :", "&Show:", "&Anzeigen:", "&Mostrar:")),
+    ("StrHistoryFilterAll", t("Tous les événements", "All events", "Alle Ereignisse", "Todos los eventos")),
+    ("StrHistoryFilterAlarm", t("Alarmes", "Alarms", "Alarme", "Alarmas")),
+    ("StrHistoryFilterMode", t("Modes", "Modes", "Modi", "Modos")),
+    ("StrHistoryFilterAngle", t("Angles", "Angles", "Winkel", "Ángulos")),
+    ("StrHistoryFilterSupport", t("Changements de support", "Mattress changes", "Matratzenwechsel",
+                                  "Cambios de colchón")),
+    # pumps section
+    ("StrPumpsSearch", t("&Rechercher un n° de série :", "&Search a serial number:", "Seriennummer &suchen:",
+                         "&Buscar un n.º de serie:")),
+    ("StrPumpsSearchHint", t("n° de série", "serial number", "Seriennummer", "n.º de serie")),
+    ("StrPumpsColSerial", t("N° de série", "Serial no.", "Seriennr.", "N.º de serie")),
+    ("StrPumpsColCompressor", t("Compresseur", "Compressor", "Kompressor", "Compresor")),
+    ("StrPumpsColMattress", t("Support", "Mattress", "Matratze", "Colchón")),
+    ("StrPumpsColVisits", t("Visites", "Visits", "Besuche", "Visitas")),
+    ("StrPumpsColLastVisit", t("Dernière visite", "Last visit", "Letzter Besuch", "Última visita")),
+    ("StrPumpsColTechnician", t("Technicien", "Technician", "Techniker", "Técnico")),
+    ("StrPumpsColVerdict", t("Verdict", "Verdict", "Ergebnis", "Veredicto")),
+    ("StrVerdictConform", t("Conforme", "Conform", "Konform", "Conforme")),
+    ("StrVerdictNotConform", t("Non conforme", "Not conform", "Nicht konform", "No conforme")),
+    ("StrPumpsUnavailable", t("Registre des visites indisponible : %1", "Service record unavailable: %1",
+                              "Servicebuch nicht verfügbar: %1", "Registro de visitas no disponible: %1")),
+    ("StrPumpsNone", t(
+        "Aucune pompe dans le registre : chaque historique, test, maintenance ou rapport d'une visite s'y inscrit.",
+        "No pump in the record yet: every history, test, maintenance and report of a visit is written to it.",
+        "Noch keine Pumpe im Servicebuch: Jeder Verlauf, Test, jede Wartung und jeder Bericht eines Besuchs "
+        "wird dort eingetragen.",
+        "Ninguna bomba en el registro: cada historial, prueba, mantenimiento o informe de una visita se anota "
+        "en él.")),
+    ("StrPumpsChoose", t("Choisissez une pompe dans la liste.", "Choose a pump in the list.",
+                         "Wählen Sie eine Pumpe in der Liste.", "Elija una bomba en la lista.")),
+    ("StrPumpsTitlePump", t("Pompe %1", "Pump %1", "Pumpe %1", "Bomba %1")),
+    ("StrPumpsTitleCompressor", t("compresseur %1", "compressor %1", "Kompressor %1", "compresor %1")),
+    ("StrPumpsTitleMattress", t("support %1", "mattress %1", "Matratze %1", "colchón %1")),
+    ("StrPumpsTabTrend", t("&Mesures", "&Measurements", "&Messwerte", "&Medidas")),
+    ("StrPumpsTabAlarms", t("A&larmes par semaine", "A&larms per week", "A&larme pro Woche",
+                            "A&larmas por semana")),
+    ("StrPumpsTabVisits", t("&Visites", "&Visits", "&Besuche", "&Visitas")),
+    ("StrPumpsCheck", t("&Contrôle :", "&Check:", "&Prüfung:", "&Control:")),
+    ("StrPumpsNoTrend", t("Aucune mesure chiffrée pour ce compresseur", "No measured value for this pump",
+                          "Kein Messwert für diese Pumpe", "Ninguna medida para esta bomba")),
+    ("StrPumpsMeasured", t("Mesure", "Measured", "Messwert", "Medida")),
+    ("StrPumpsLimitMax", t("Limite haute", "Upper limit", "Obergrenze", "Límite superior")),
+    ("StrPumpsLimitMin", t("Limite basse", "Lower limit", "Untergrenze", "Límite inferior")),
+    ("StrPumpsNoAlarm", t("Aucune alarme dans ses historiques", "No alarm in its histories",
+                          "Kein Alarm in ihren Verläufen", "Ninguna alarma en sus historiales")),
+    ("StrPumpsAlarmsTitle", t("Alarmes par semaine", "Alarms per week", "Alarme pro Woche", "Alarmas por semana")),
+    ("StrVisitsColDate", t("Date", "Date", "Datum", "Fecha")),
+    ("StrVisitsColHistories", t("Historiques", "Histories", "Verläufe", "Historiales")),
+    ("StrVisitsColTests", t("Tests", "Tests", "Tests", "Pruebas")),
+    ("StrVisitsColMaintenance", t("Maintenances", "Maintenance", "Wartungen", "Mantenimientos")),
+    ("StrVisitsColReports", t("Rapports", "Reports", "Berichte", "Informes")),
+    ("StrCheck_software", t("Version logiciel", "Software version", "Softwareversion", "Versión del software")),
+    ("StrCheck_compressorParams", t("Paramètrage compresseur", "Compressor settings", "Kompressorparameter",
+                                    "Parámetros del compresor")),
+    ("StrCheck_mattressCom", t("Liaison support (erreurs)", "Mattress link (errors)",
+                               "Matratzenverbindung (Fehler)", "Conexión del colchón (errores)")),
+    ("StrCheck_mattressParams", t("Paramètrage support", "Mattress settings", "Matratzenparameter",
+                                  "Parámetros del colchón")),
+    ("StrCheck_distributor", t("Positionnement distributeur", "Distributor positioning", "Verteilerstellung",
+                               "Posicionamiento del distribuidor")),
+    ("StrCheck_pump", t("Pompe (écart de pression)", "Pump (pressure rise)", "Pumpe (Druckanstieg)",
+                        "Bomba (aumento de presión)")),
+    ("StrCheck_inflate", t("Gonflage", "Inflation", "Befüllung", "Inflado")),
+    ("StrCheck_leak", t("Fuite compresseur", "Compressor leak", "Kompressor-Dichtheit", "Fuga del compresor")),
+    ("StrCheck_deflate", t("Dégonflage", "Deflation", "Entleerung", "Desinflado")),
+    # visit sheet and record messages
+    ("StrVisitSheetButton", t("&Fiche de visite (PDF)", "&Visit sheet (PDF)", "&Besuchsblatt (PDF)",
+                              "&Hoja de visita (PDF)")),
+    ("StrVisitSheetTitle", t("Enregistrer la fiche de visite", "Save the visit sheet", "Besuchsblatt speichern",
+                             "Guardar la hoja de visita")),
+    ("StrVisitSheetSaved", t("Fiche de visite enregistrée : %1", "Visit sheet saved: %1",
+                             "Besuchsblatt gespeichert: %1", "Hoja de visita guardada: %1")),
+    ("StrVisitSheetFailed", t("La fiche de visite n'a pas pu être écrite : %1", "The visit sheet could not be "
+                              "written: %1", "Das Besuchsblatt konnte nicht geschrieben werden: %1",
+                              "No se pudo escribir la hoja de visita: %1")),
+    ("StrVisitSheetNoVisit", t("Cette visite n'est pas dans le registre des visites.",
+                               "This visit is not in the service record.",
+                               "Dieser Besuch ist nicht im Servicebuch.",
+                               "Esta visita no está en el registro de visitas.")),
+    ("StrRecordUnavailable", t("Registre des visites indisponible : %1", "Service record unavailable: %1",
+                               "Servicebuch nicht verfügbar: %1", "Registro de visitas no disponible: %1")),
+    ("StrRecordSetAside", t(
+        "Registre des visites endommagé, mis de côté sous %1 : refait avec %2 historiques et %3 tests du dossier "
+        "de données",
+        "Service record damaged, set aside as %1: made again from %2 histories and %3 tests of the data folder",
+        "Servicebuch beschädigt, beiseitegelegt als %1: neu erstellt aus %2 Verläufen und %3 Tests des "
+        "Datenordners",
+        "Registro de visitas dañado, apartado como %1: rehecho con %2 historiales y %3 pruebas de la carpeta de "
+        "datos")),
+    ("StrRecordImported", t(
+        "Registre des visites créé avec %1 historiques et %2 tests du dossier de données",
+        "Service record created with %1 histories and %2 tests of the data folder",
+        "Servicebuch erstellt mit %1 Verläufen und %2 Tests des Datenordners",
+        "Registro de visitas creado con %1 historiales y %2 pruebas de la carpeta de datos")),
+    ("StrRecordWriteFailed", t("Le registre des visites n'a pas pu être complété : %1",
+                               "The service record could not be completed: %1",
+                               "Das Servicebuch konnte nicht ergänzt werden: %1",
+                               "No se pudo completar el registro de visitas: %1")),
+]
+
 CLI_TEXTS = (CLI_GENERAL + CLI_DEVICE + CLI_TECHNICIAN + CLI_DECODE + CLI_MONITOR + CLI_HISTORY_FILE + CLI_COMMAND
              + CLI_COUNTER + CLI_DEVICES + CLI_FIRMWARE + CLI_HISTORY + CLI_LOGIN + CLI_PARAMS + CLI_REPORT + CLI_SELECT
              + CLI_SEND_PASS + CLI_UPDATE_FILES + CLI_TEST + CLI_VERSIONS + CLI_RECORD)
 
 FILES = {
-    "main.ini": [("LANGUAGE", MAIN_LANGUAGE + MAINTENANCE_LANGUAGE + SCREEN_LANGUAGE), ("IMAGE", MAIN_IMAGE),
-                 ("MESSAGE", MAIN_MESSAGES + REPORT + MAINTENANCE_MESSAGES + SCREEN_MESSAGES)],
+    "main.ini": [("LANGUAGE", MAIN_LANGUAGE + MAINTENANCE_LANGUAGE + SCREEN_LANGUAGE + RECORD_UI_LANGUAGE),
+                 ("IMAGE", MAIN_IMAGE),
+                 ("MESSAGE", MAIN_MESSAGES + REPORT + MAINTENANCE_MESSAGES + SCREEN_MESSAGES + RECORD_UI_MESSAGES)],
     "login.ini": [("LANGUAGE", LOGIN_LANGUAGE), ("MESSAGE", LOGIN_MESSAGES)],
     "Configuration.ini": [("LANGUAGE", CONFIG_LANGUAGE), ("MESSAGE", CONFIG_MESSAGES)],
     "misc.ini": [("MESSAGE", MISC_MESSAGES)],

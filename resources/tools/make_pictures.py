@@ -457,6 +457,11 @@ def section_icon(kind, active):
         # a spanner
         body = (f'<path d="M24,5 A8,8 0 1 0 31,12 L26,14 L22,10 Z" fill="{ink}"/>'
                 f'<path d="M21,15 L7,29" fill="none" stroke="{ink}" stroke-width="5" stroke-linecap="round"/>')
+    elif kind == "pumps":
+        # a list of serviced pumps: a row of three, each with its mark
+        body = (f'<circle cx="8" cy="9" r="3" fill="{ink}"/><circle cx="8" cy="18" r="3" fill="{ink}"/>'
+                f'<circle cx="8" cy="27" r="3" fill="{ink}"/>'
+                f'<path d="M15,9 H31 M15,18 H31 M15,27 H27" fill="none" stroke="{ink}" stroke-width="3" stroke-linecap="round"/>')
     else:
         body = (f'<circle cx="18" cy="18" r="13" fill="none" stroke="{ink}" stroke-width="3"/>'
                 f'<path d="M18,10 V18 H24" fill="none" stroke="{ink}" stroke-width="3" stroke-linecap="round"/>')
@@ -491,7 +496,7 @@ def main():
         res(f"flags/{code}.svg", content)
     for name, content in state_pictures().items():
         res(f"state/{name}.svg", content)
-    for kind in ("monitoring", "history", "report", "maintenance"):
+    for kind in ("monitoring", "history", "report", "maintenance", "pumps"):
         res(f"sections/{kind}_off.svg", section_icon(kind, False))
         res(f"sections/{kind}_on.svg", section_icon(kind, True))
     # The designed (French) pages, shown until a language file names its own.

@@ -1,5 +1,6 @@
 #include "ServiceRecord.h"
 
+#include "FileIo.h"
 #include "Log.h"
 #include "Paths.h"
 #include "RecordSchema.h"
@@ -16,6 +17,10 @@
 #include <QThread>
 
 #include <cmath>
+#ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -153,6 +158,25 @@ bool TServiceRecord::open()
     for (int attempt = 0; attempt < 2; ++attempt) {
         const QFileInfo info(d->fileName);
         const bool existed = info.exists() && info.size() > 0;
+        // Made here rather than by SQLite: never through a link planted in the shared
+        // folder, and with the group's mode from the start (its journal files take it too).
+#ifndef Q_OS_WIN
+        if (!info.exists()) {
+            QString why;
+            const int fd = OpenFileNoFollow(d->fileName, O_RDWR, SharedFileMode(), &why);
+            if (fd < 0) {
+                d->error =
+                    QStringLiteral("Le registre des interventions %1 ne peut être ouvert : %2").arg(d->fileName, why);
+                WriteLog(d->error);
+                return false;
+            }
+            ::close(fd);
+        } else if (info.isSymLink()) {
+            d->error = LinkRefusedText(d->fileName);
+            WriteLog(d->error);
+            return false;
+        }
+#endif
         if (QSqlDatabase::contains(d->connection))
             QSqlDatabase::removeDatabase(d->connection);
         QString reason;
@@ -213,9 +237,6 @@ bool TServiceRecord::open()
                 if (reason.isEmpty()) {
                     d->open = true;
                     d->createdNew = !existed;
-                    // Every technician account of the group writes it.
-                    if (!existed)
-                        RestrictToGroup(d->fileName);
                     return true;
                 }
                 db.close();

@@ -1,19 +1,24 @@
 #include "HistoryPage.h"
 
 #include "FileIo.h"
+#include "HistoryTimeline.h"
 #include "Image.h"
 #include "ImageButton.h"
 #include "Log.h"
 #include "Theme.h"
 
+#include <QComboBox>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelection>
 #include <QLabel>
 #include <QProgressBar>
+#include <QRegularExpression>
+#include <QSortFilterProxyModel>
 #include <QStandardPaths>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -128,10 +133,36 @@ void THistoryPage::BuildResultPage()
     connect(FExportButton, &TImage::clicked, this, [this]() { Export(); });
     layout->addWidget(band);
 
+    FTimeline = new THistoryTimeline(page);
+    FTimeline->OnText = [this](const QString& key, const QString& french) { return Text(key, french); };
+    layout->addWidget(FTimeline);
+    connect(FTimeline, &THistoryTimeline::selectionChanged, this, &THistoryPage::SelectHours);
+
+    auto* filterRow = new QHBoxLayout;
+    filterRow->setContentsMargins(0, 0, 0, 0);
+    FTypeFilterLabel =
+        MakeLabel(page, QStringLiteral("lblHistoryFilter"), QStringLiteral("Afficher :"), 12, true, Grey);
+    FTypeFilter = new QComboBox(page);
+    FTypeFilter->setObjectName(QStringLiteral("cbHistoryFilter"));
+    for (int type :
+         {-1, int(TEventType::Alarm), int(TEventType::Mode), int(TEventType::angle), int(TEventType::ref_support)})
+        FTypeFilter->addItem(QString(), type);
+    FTypeFilterLabel->setBuddy(FTypeFilter);
+    filterRow->addWidget(FTypeFilterLabel);
+    filterRow->addWidget(FTypeFilter);
+    filterRow->addStretch(1);
+    layout->addLayout(filterRow);
+    connect(FTypeFilter, &QComboBox::currentIndexChanged, this,
+            [this](int index) { setTypeFilter(FTypeFilter->itemData(index).toInt()); });
+
     FHistoryModel = new THistoryModel(this);
+    FShownRows = new QSortFilterProxyModel(this);
+    FShownRows->setSourceModel(FHistoryModel);
+    FShownRows->setSortRole(THistoryModel::SortRole);
+    FShownRows->setFilterRole(THistoryModel::TypeRole);
     FTree = new QTreeView(page);
     FTree->setObjectName(QStringLiteral("HistoryTree"));
-    FTree->setModel(FHistoryModel);
+    FTree->setModel(FShownRows);
     FTree->setRootIsDecorated(false);
     FTree->setUniformRowHeights(true);
     FTree->setAlternatingRowColors(true);
@@ -147,9 +178,20 @@ void THistoryPage::BuildResultPage()
     header->setStretchLastSection(false);
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setSectionResizeMode(THistoryModel::ColAlarm, QHeaderView::Stretch);
-    const int widths[] = {60, 150, 394, 180, 80, 80};
+    const int widths[] = {60, 150, 394, 180, 80, 80, 120};
     for (int c = 0; c < THistoryModel::ColumnCount; ++c)
         header->resizeSection(c, widths[c]);
+    // At the window's smallest the alarms keep room for their title; the
+    // table scrolls sideways instead.
+    header->setMinimumSectionSize(64);
+    // The dates only once they are known (an upload received here).
+    FTree->setColumnHidden(THistoryModel::ColDate, true);
+    // Listed as built (newest first) until the technician sorts by a column.
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    FTree->setSortingEnabled(true);
+    connect(FTree->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
+        FTimeline->setCursorTime(current.isValid() ? current.data(THistoryModel::HoursRole).toInt() : -1);
+    });
     layout->addWidget(FTree, 1);
     Retranslate();
 }
@@ -165,7 +207,80 @@ void THistoryPage::Retranslate()
                                    Text(QStringLiteral("StrHistoryColAlarm"), QStringLiteral("Alarme")),
                                    Text(QStringLiteral("StrHistoryColMode"), QStringLiteral("Mode")),
                                    Text(QStringLiteral("StrHistoryColAngle"), QStringLiteral("Angle")),
-                                   Text(QStringLiteral("StrHistoryColSupport"), QStringLiteral("Support"))});
+                                   Text(QStringLiteral("StrHistoryColSupport"), QStringLiteral("Support")),
+                                   Text(QStringLiteral("StrHistoryColDate"), QStringLiteral("Date estimée"))});
+    FHistoryModel->setDateHint(
+        Text(QStringLiteral("StrHistoryDateHint"),
+             QStringLiteral("La pompe ne compte que ses heures de fonctionnement : l'événement a eu lieu à cette "
+                            "date ou avant, si la pompe a été arrêtée entre-temps")));
+    FTypeFilterLabel->setText(Text(QStringLiteral("StrHistoryFilter"), QStringLiteral("&Afficher :")));
+    // Room for the text as written, its mnemonic mark included.
+    FTypeFilterLabel->setMinimumWidth(FTypeFilterLabel->fontMetrics().horizontalAdvance(FTypeFilterLabel->text()));
+    const QString filterTexts[] = {
+        Text(QStringLiteral("StrHistoryFilterAll"), QStringLiteral("Tous les événements")),
+        Text(QStringLiteral("StrHistoryFilterAlarm"), QStringLiteral("Alarmes")),
+        Text(QStringLiteral("StrHistoryFilterMode"), QStringLiteral("Modes")),
+        Text(QStringLiteral("StrHistoryFilterAngle"), QStringLiteral("Angles")),
+        Text(QStringLiteral("StrHistoryFilterSupport"), QStringLiteral("Changements de support"))};
+    for (int i = 0; i < FTypeFilter->count(); ++i)
+        FTypeFilter->setItemText(i, filterTexts[i]);
+    FTimeline->Retranslate();
+}
+
+void THistoryPage::setTypeFilter(int eventType)
+{
+    const int index = FTypeFilter->findData(eventType < 0 ? -1 : eventType);
+    if (index >= 0 && index != FTypeFilter->currentIndex()) {
+        FTypeFilter->setCurrentIndex(index); // comes back here through the signal
+        return;
+    }
+    FShownRows->setFilterRegularExpression(eventType < 0 ? QRegularExpression()
+                                                         : QRegularExpression(QStringLiteral("^%1$").arg(eventType)));
+    // The rows of the timeline's selection stay selected among those shown.
+    if (FTimeline->hasSelection())
+        SelectHours(FTimeline->selectionFrom(), FTimeline->selectionTo());
+}
+
+void THistoryPage::SelectHours(qint32 from, qint32 to)
+{
+    QItemSelectionModel* selection = FTree->selectionModel();
+    if (from > to) {
+        selection->clearSelection();
+        return;
+    }
+    QItemSelection rows;
+    const int count = FShownRows->rowCount();
+    const int lastColumn = FShownRows->columnCount() - 1;
+    int runStart = -1;
+    int first = -1;
+    for (int r = 0; r <= count; ++r) {
+        bool inside = false;
+        if (r < count) {
+            const int hours = FShownRows->index(r, 0).data(THistoryModel::HoursRole).toInt();
+            inside = hours >= from && hours <= to;
+        }
+        if (inside && runStart < 0)
+            runStart = r;
+        if (!inside && runStart >= 0) {
+            rows.select(FShownRows->index(runStart, 0), FShownRows->index(r - 1, lastColumn));
+            if (first < 0)
+                first = runStart;
+            runStart = -1;
+        }
+    }
+    selection->select(rows, QItemSelectionModel::ClearAndSelect);
+    if (first >= 0) {
+        const QModelIndex index = FShownRows->index(first, 0);
+        selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        FTree->scrollTo(index, QAbstractItemView::PositionAtTop);
+    }
+}
+
+void THistoryPage::setUploadTime(const QDateTime& time)
+{
+    FUploadTime = time;
+    FHistoryModel->setClock(FUploadTime, TruncHeader(FHeaderTrame[0]));
+    FTree->setColumnHidden(THistoryModel::ColDate, !FUploadTime.isValid());
 }
 
 void THistoryPage::ShowInstructions()
@@ -217,7 +332,8 @@ bool THistoryPage::AddEvent(const THistoryTrame& event, int counter)
 
 QString THistoryPage::CompleteDownload()
 {
-    FLastHistoryFileName = MakeHistoricFilename(QDateTime::currentDateTime());
+    FUploadTime = QDateTime::currentDateTime();
+    FLastHistoryFileName = MakeHistoricFilename(FUploadTime);
     UpdateHistory();
     bool saved = true;
     try {
@@ -252,7 +368,10 @@ void THistoryPage::UpdateHistory()
 {
     FTree->setUpdatesEnabled(false);
     FHistoryModel->setRows(BuildHistoryRows(FHistoryList, FHeaderTrame));
+    FHistoryModel->setClock(FUploadTime, TruncHeader(FHeaderTrame[0]));
+    FTree->setColumnHidden(THistoryModel::ColDate, !FUploadTime.isValid());
     FTree->setUpdatesEnabled(true);
+    FTimeline->setData(BuildTimeline(FHistoryList, FHeaderTrame));
 }
 
 bool THistoryPage::Export()

@@ -3,15 +3,19 @@
 #include "HistoryView.h"
 #include "KelmorHistory.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 
 #include <functional>
 
+class QComboBox;
 class QLabel;
 class QProgressBar;
+class QSortFilterProxyModel;
 class QTreeView;
 class QWidget;
+class THistoryTimeline;
 class TImage;
 class TImageButton;
 
@@ -72,6 +76,21 @@ public:
     const QString& LastFileName() const { return FLastHistoryFileName; }
     QString CellText(int row, int column) const { return FHistoryModel->vstGetText(row, column); }
 
+    // The picture above the table, and the table as shown (sorted, filtered).
+    THistoryTimeline* Timeline() const { return FTimeline; }
+    QSortFilterProxyModel* ShownRows() const { return FShownRows; }
+    QTreeView* Tree() const { return FTree; }
+    // Shows only the rows made by events of type `eventType` (a TEventType
+    // code), or every row when negative.
+    void setTypeFilter(int eventType);
+    // Selects the rows of the hours `from` to `to` and brings the first into
+    // view (what a selection on the timeline does); none when from > to.
+    void SelectHours(qint32 from, qint32 to);
+    // The moment of the upload shown, which dates the rows (none for a history
+    // that was not received here).
+    const QDateTime& UploadTime() const { return FUploadTime; }
+    void setUploadTime(const QDateTime& time);
+
     // The file dialog of "Export", offered `proposal`: answers the chosen name,
     // empty when cancelled.
     std::function<QString(const QString& proposal)> OnAskExportFileName;
@@ -113,4 +132,9 @@ private:
     TImageButton* FResetButton = nullptr;
     QTreeView* FTree = nullptr;
     THistoryModel* FHistoryModel = nullptr;
+    THistoryTimeline* FTimeline = nullptr;
+    QSortFilterProxyModel* FShownRows = nullptr;
+    QComboBox* FTypeFilter = nullptr;
+    QLabel* FTypeFilterLabel = nullptr;
+    QDateTime FUploadTime;
 };

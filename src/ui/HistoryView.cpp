@@ -47,6 +47,7 @@ bool AddRow(std::vector<THistoryData>& rows, const THistoryTrame& event, const T
     row.Mode = texts.pick(texts.modes, mode);
     row.Angle = texts.pick(texts.angles, angle);
     row.Support = texts.support;
+    row.eventType = event.EventType;
     rows.push_back(std::move(row));
     return true;
 }
@@ -140,6 +141,10 @@ QString THistoryModel::vstGetText(int row, int column) const
         return data.Angle;
     case ColSupport:
         return data.Support;
+    case ColDate: {
+        const QDateTime date = rowDate(row);
+        return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd HH:mm")) : QString();
+    }
     default:
         return QString();
     }
@@ -161,6 +166,28 @@ QVariant THistoryModel::data(const QModelIndex& index, int role) const
         return QVariant();
     if (role == Qt::DisplayRole)
         return vstGetText(index.row(), index.column());
+    const std::size_t row = std::size_t(index.row());
+    if (row >= FRows.size())
+        return QVariant();
+    if (role == SortRole) {
+        switch (index.column()) {
+        case ColNumber:
+            return FRows[row].logNumber;
+        case ColTime:
+            return FRows[row].displaytime;
+        case ColDate:
+            // Rows without a date sort with the oldest.
+            return FUpload.isValid() ? QVariant(qint64(FRows[row].realtime)) : QVariant(qint64(0));
+        default:
+            return vstGetText(index.row(), index.column());
+        }
+    }
+    if (role == TypeRole)
+        return FRows[row].eventType;
+    if (role == HoursRole)
+        return FRows[row].displaytime;
+    if (role == Qt::ToolTipRole && index.column() == ColDate && !FDateHint.isEmpty())
+        return FDateHint;
     if (role == Qt::TextAlignmentRole && (index.column() == ColNumber || index.column() == ColTime))
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     return QVariant();
@@ -172,7 +199,7 @@ QVariant THistoryModel::headerData(int section, Qt::Orientation orientation, int
         return QVariant();
     if (section < FHeaderTexts.size())
         return FHeaderTexts.at(section);
-    static const char* const french[] = {"#", "Temps (h)", "Alarme", "Mode", "Angle", "Support"};
+    static const char* const french[] = {"#", "Temps (h)", "Alarme", "Mode", "Angle", "Support", "Date estimée"};
     return QString::fromUtf8(french[section]);
 }
 
@@ -180,4 +207,22 @@ void THistoryModel::setHeaderTexts(const QStringList& texts)
 {
     FHeaderTexts = texts;
     emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
+}
+
+void THistoryModel::setClock(const QDateTime& upload, qint64 totalHours)
+{
+    FUpload = upload;
+    FTotalHours = totalHours;
+    if (!FRows.empty())
+        emit dataChanged(index(0, ColDate), index(int(FRows.size()) - 1, ColDate));
+}
+
+QDateTime THistoryModel::rowDate(int row) const
+{
+    if (!FUpload.isValid() || row < 0 || std::size_t(row) >= FRows.size())
+        return QDateTime();
+    const qint64 time = FRows[std::size_t(row)].realtime;
+    if (time < 0 || time > FTotalHours)
+        return QDateTime();
+    return FUpload.addSecs(-(FTotalHours - time) * 3600);
 }

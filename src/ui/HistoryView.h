@@ -3,6 +3,7 @@
 #include "KelmorHistory.h"
 
 #include <QAbstractTableModel>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +20,7 @@ struct THistoryData
     QString Mode;
     QString Angle;
     QString Support;
+    qint32 eventType = -1; // the TEventType of the event that made the row
 };
 
 // Builds the rows of the history tree from a downloaded history: the mattress
@@ -30,8 +32,9 @@ struct THistoryData
 std::vector<THistoryData> BuildHistoryRows(const THistoryList& list, const THistoryHeader& header);
 
 // The tree `vst` as a flat list model: six columns "#", "Temps(h)", "Alarme",
-// "Mode", "Angle", "Support". The texts come from vstGetText, so tens of
-// thousands of rows cost nothing until they are drawn. UI thread.
+// "Mode", "Angle", "Support", then the estimated date. The texts come from
+// vstGetText, so tens of thousands of rows cost nothing until they are drawn.
+// UI thread.
 class THistoryModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -45,7 +48,14 @@ public:
         ColMode,
         ColAngle,
         ColSupport,
+        ColDate,
         ColumnCount
+    };
+    enum Role
+    {
+        SortRole = Qt::UserRole, // numbers for the number, time and date columns
+        TypeRole,                // the row's event type
+        HoursRole                // the row's hours since the reset
     };
 
     explicit THistoryModel(QObject* parent = nullptr);
@@ -65,7 +75,21 @@ public:
     // The column titles, in the window's language (ColumnCount texts).
     void setHeaderTexts(const QStringList& texts);
 
+    // The pump only counts operating hours: a row's date is the upload's
+    // moment less the hours the pump has run since the event, so the event
+    // happened then or earlier (earlier when the pump was switched off in
+    // between). Rows get a date only when the upload's moment is known and the
+    // event lies within the pump's total hours `totalHours`.
+    void setClock(const QDateTime& upload, qint64 totalHours);
+    // The date of row `row`, invalid where the clock does not allow one.
+    QDateTime rowDate(int row) const;
+    // The explanation shown over the date cells.
+    void setDateHint(const QString& hint) { FDateHint = hint; }
+
 private:
     std::vector<THistoryData> FRows;
     QStringList FHeaderTexts;
+    QDateTime FUpload;
+    qint64 FTotalHours = 0;
+    QString FDateHint;
 };

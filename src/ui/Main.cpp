@@ -20,8 +20,10 @@
 #include "PressureTrend.h"
 #include "PumpLink.h"
 #include "PumpSession.h"
+#include "PumpsPage.h"
 #include "ReportPage.h"
 #include "RoundTimer.h"
+#include "ServiceRecord.h"
 #include "Settings.h"
 #include "TestPage.h"
 #include "Theme.h"
@@ -107,6 +109,7 @@ TMainWindow::TMainWindow(QWidget* parent, TBTPlatform* platform) : TfBase(parent
     BindPages();
     BindTestPage();
     BindMaintenancePage();
+    BindRecord();
     FormCreate();
 }
 
@@ -148,6 +151,7 @@ void TMainWindow::FormCreate()
     FMonitoringPage->UpdateTrendLegend();
     FHistoryPage->Retranslate();
     FMaintenancePage->Retranslate();
+    RetranslateRecord();
     FHistoryPage->setExportFolder(ReadExportFolder());
 
     resize(898, 681);
@@ -470,6 +474,8 @@ QWidget* TMainWindow::Page(TPage page) const
         return FTestResultPage;
     case TPage::Maintenance:
         return FMaintenancePage;
+    case TPage::Pumps:
+        return FPumpsPage;
     }
     return nullptr;
 }
@@ -522,7 +528,9 @@ void TMainWindow::LayOutSectionButtons()
     const auto needed = [](QPushButton* button) {
         button->ensurePolished(); // the style sheet's font
         const int icon = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
-        return QFontMetrics(button->font()).horizontalAdvance(button->text()) + icon + 24;
+        QString shown = button->text();
+        shown.remove(QRegularExpression(QStringLiteral("&(?!&)"))); // a mnemonic's mark is not drawn
+        return QFontMetrics(button->font()).horizontalAdvance(shown) + icon + 24;
     };
     // Each section gets the same room; the bar is never narrower than the widest
     // section needs times their number, so the layouts above it scroll instead.

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 // The product's name and version as every title writes it: "Brevion® Connect 1.0".
 QString ProductTitle();
@@ -25,7 +26,10 @@ class THistoryPage;
 class TMaintenancePage;
 class TMonitoringPage;
 class TPumpLink;
+class TPumpsPage;
 class TReportPage;
+class TServiceRecord;
+struct TRecordPump;
 class TTestInstructionPage;
 class TTestPage;
 struct TBTRadio;
@@ -80,7 +84,8 @@ public:
         HistoryResult,
         MonitoringWait,
         TestResult,
-        Maintenance
+        Maintenance,
+        Pumps
     };
 
     // `platform` (the process's Bluetooth platform when null) turns the stored
@@ -102,6 +107,7 @@ public:
     TReportPage* ReportPage() const { return FReportPage; }
     TTestPage* TestPage() const { return FTestPage; }
     TMaintenancePage* MaintenancePage() const { return FMaintenancePage; }
+    TPumpsPage* PumpsPage() const { return FPumpsPage; }
     // The monitoring and history section buttons (the same handler for both).
     void SectionButtonClick(QPushButton* button);
     // The report section button: shows the report page.
@@ -148,6 +154,21 @@ public:
     // Message boxes: kind error/warning, text. Replaceable by tests.
     std::function<void(bool error, const QString& text)> OnMessage;
 
+    // ---- the service record (MainRecord.cpp)
+    // The record the window writes each visit's work to; null when it could
+    // not be opened (the pumps section then says why).
+    TServiceRecord* Record() const { return FRecord.get(); }
+    // The pumps section button: the pumps of the record, read again.
+    void PumpsButtonClick();
+    // Writes the visit sheet of `visitId` in the window's language to a file
+    // the technician chooses (OnAskVisitSheetFileName); false when cancelled or
+    // failed (told).
+    bool WriteVisitSheet(qint64 visitId, const QString& serial);
+    // The file dialog of the visit sheet, offered `proposal`; empty when cancelled.
+    std::function<QString(const QString& proposal)> OnAskVisitSheetFileName;
+    // The visit the last record write of this window went to (0: none yet).
+    qint64 LastVisit() const { return FLastVisit; }
+
 signals:
     // The history was saved to `fileName` after a complete download.
     void historySaved(const QString& fileName);
@@ -166,6 +187,12 @@ private:
     void BindPages();
     void BindTestPage();
     void BindMaintenancePage();
+    void BindRecord();
+    void RetranslateRecord();
+    void OpenRecord();
+    TRecordPump RecordPump() const;
+    void RecordWritten(qint64 visit);
+    void RecordMaintenance(const QString& action, const QString& detail);
     void FormCreate();
     void FormShow();
     bool FormCloseQuery();
@@ -241,6 +268,7 @@ private:
     QPushButton* FMaintenanceButton = nullptr;
     // The section buttons from left to right; each takes the same share of the bar.
     QList<QPushButton*> FSectionButtons;
+    QPushButton* FPumpsButton = nullptr;
     QStackedWidget* FPages = nullptr; // the pages of the working area
     TMonitoringPage* FMonitoringPage = nullptr;
     TReportPage* FReportPage = nullptr;
@@ -250,6 +278,7 @@ private:
     QWidget* FTestResultPage = nullptr;
     TTestPage* FTestPage = nullptr;
     TMaintenancePage* FMaintenancePage = nullptr;
+    TPumpsPage* FPumpsPage = nullptr;
     QLabel* FStatusLink = nullptr;
     QLabel* FStatusActivity = nullptr;
     QPushButton* FReconnectButton = nullptr;
@@ -270,4 +299,10 @@ private:
     THistoryDownload* FDownload = nullptr;
     QString FConnectedName;
     TDeviceDialogPort* FDeviceDialog = nullptr;
+
+    // The service record.
+    std::unique_ptr<TServiceRecord> FRecord;
+    qint64 FLastVisit = 0;
+    QString FMaintenanceWhat; // the last maintenance operation's log text and verdict
+    QString FMaintenanceVerdict;
 };

@@ -27,7 +27,8 @@ void TMainWindow::ShowMonitorPage(QWidget* page)
 void TMainWindow::SetSectionPicture(QPushButton* button, bool active)
 {
     static const char* const names[] = {"monitoring_off", "monitoring_on", "history_off",     "history_on",
-                                        "report_off",     "report_on",     "maintenance_off", "maintenance_on"};
+                                        "report_off",     "report_on",     "maintenance_off", "maintenance_on",
+                                        "pumps_off",      "pumps_on"};
     const int index = button->property("Tag").toInt() * 2 + (active ? 1 : 0);
     button->setIcon(
         QIcon(Picture::load(QStringLiteral(":/sections/%1.svg").arg(QLatin1String(names[index])), PixelRatio())));

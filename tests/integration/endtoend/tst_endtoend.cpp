@@ -14,11 +14,14 @@
 #include "Log.h"
 #include "LoginWindow.h"
 #include "Main.h"
+#include "MaintenancePage.h"
 #include "MiscCatalog.h"
 #include "Paths.h"
 #include "PumpLink.h"
 #include "PumpSession.h"
+#include "PumpsPage.h"
 #include "ReportPage.h"
+#include "ServiceRecord.h"
 #include "Settings.h"
 #include "StubServer.h"
 #include "TestPage.h"
@@ -37,10 +40,13 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -126,8 +132,9 @@ class TestEndToEnd : public QObject
     }
 
     // From the window's first display to a history saved and a conform test
-    // done; the report page then holds both files.
-    void monitorHistoryAndTest(TMainWindow& w)
+    // done; the report page then holds both files. `beforeTest` runs between
+    // the two (the conformity test ends with the pump restarted, out of test mode).
+    void monitorHistoryAndTest(TMainWindow& w, const std::function<void()>& beforeTest = {})
     {
         QSignalSpy saved(&w, &TMainWindow::historySaved);
         w.show();
@@ -145,6 +152,12 @@ class TestEndToEnd : public QObject
         const QString history = saved.at(0).at(0).toString();
         QVERIFY(QFileInfo::exists(history));
         QVERIFY(child<QTreeView>(w, "HistoryTree")->model()->rowCount() > 0);
+
+        if (beforeTest) {
+            beforeTest();
+            if (QTest::currentTestFailed())
+                return;
+        }
 
         // The conformity test: the technician's manipulation on the pump, then start.
         pump("test-mode");
@@ -250,7 +263,13 @@ private slots:
         TProgramWindows windows;
         TMainWindow& w = windows.main;
         captureWindow(w);
-        monitorHistoryAndTest(w);
+        // Maintenance: the versions and the counters read, after the
+        // technician's manipulation on the pump.
+        monitorHistoryAndTest(w, [&]() {
+            pump("test-mode");
+            QVERIFY(w.MaintenancePage()->ReadVersions());
+            QVERIFY(w.MaintenancePage()->ReadCounters());
+        });
         if (QTest::currentTestFailed())
             return;
 
@@ -283,6 +302,55 @@ private slots:
         const QByteArray stats = readText(StatFileName());
         QVERIFY(stats.contains("42;REPORT GENERATION;"));
         QVERIFY(stats.contains("42;REPORT DOWNLOAD;"));
+
+        // The service record holds the visit whole, as one visit.
+        TServiceRecord* record = w.Record();
+        QVERIFY(record);
+        const QList<TRecordPumpSummary> pumps = record->pumps(QStringLiteral("12345"));
+        QCOMPARE(pumps.size(), 1);
+        QCOMPARE(pumps.at(0).visits, 1);
+        QCOMPARE(pumps.at(0).pump.compressorRef, QStringLiteral("VKLM6/POMPE/AUTO"));
+        const std::optional<TRecordVisit> visit = record->visit(pumps.at(0).lastVisit.id);
+        QVERIFY(visit);
+        QCOMPARE(visit->summary.technician.id, QStringLiteral("42"));
+        QCOMPARE(visit->summary.technician.name, QStringLiteral("demo"));
+        QCOMPARE(visit->summary.verdict, TRecordVerdict::Conform);
+        QCOMPARE(visit->historyUploads.size(), 1);
+        QCOMPARE(QFileInfo(visit->historyUploads.at(0).fileName).fileName(),
+                 QFileInfo(igKelmorReport->HistoricFilename).fileName());
+        QVERIFY(visit->historyUploads.at(0).events > 0);
+        QCOMPARE(visit->tests.size(), 1);
+        QCOMPARE(visit->tests.at(0).verdict, TRecordVerdict::Conform);
+        QVERIFY(visit->tests.at(0).checks.size() >= 8);
+        QCOMPARE(visit->versions.size(), 1);
+        QCOMPARE(visit->versions.at(0).software, w.MaintenancePage()->PumpVersions().Software);
+        QCOMPARE(visit->maintenances.size(), 1);
+        QCOMPARE(visit->maintenances.at(0).what, QStringLiteral("counterRead"));
+        QCOMPARE(visit->maintenances.at(0).verdict, TRecordVerdict::Conform);
+        QCOMPARE(visit->reports.size(), 1);
+        QCOMPARE(visit->reports.at(0).state, TReportState::Produced);
+        QCOMPARE(visit->reports.at(0).reportUrl, url);
+
+        // The pumps section shows the pump at hand; both visit sheet buttons
+        // write the visit's sheet.
+        QTest::mouseClick(child<QPushButton>(w, "btnPumps"), Qt::LeftButton);
+        QCOMPARE(w.ShownPage(), w.Page(TMainWindow::TPage::Pumps));
+        QCOMPARE(w.PumpsPage()->CurrentSerial(), QStringLiteral("12345"));
+        QCOMPARE(w.PumpsPage()->CurrentVisit(), visit->summary.id);
+        QTemporaryDir sheets;
+        QStringList proposals;
+        w.OnAskVisitSheetFileName = [&](const QString& proposal) {
+            proposals << proposal;
+            return sheets.filePath(QString::number(proposals.size()) + QStringLiteral(".pdf"));
+        };
+        QTest::mouseClick(child<QPushButton>(w, "btnPumpVisitSheet"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(w, "btnTestVisitSheet"), Qt::LeftButton);
+        QCOMPARE(proposals.size(), 2);
+        QVERIFY2(QFileInfo(proposals.at(0)).fileName().startsWith(QStringLiteral("Fiche-visite-12345-")),
+                 qPrintable(proposals.at(0)));
+        for (const QString& name : {QStringLiteral("1.pdf"), QStringLiteral("2.pdf")})
+            QVERIFY2(readText(sheets.filePath(name)).startsWith("%PDF"), qPrintable(name));
+        QVERIFY2(FMessages.isEmpty(), qPrintable(FMessages.join(u'\n')));
         w.close();
     }
 
@@ -318,6 +386,14 @@ private slots:
         QCOMPARE(FWarnings, QStringList{StrTranslate(QStringLiteral("StrHistoricNotSent"), QString())});
         const QString queuedFile = page->LastQueuedFile();
         QVERIFY(QFileInfo::exists(queuedFile));
+        // The queued request is in the visit's record under its waiting file's key.
+        QVERIFY(w.Record());
+        const std::optional<TRecordVisit> visit = w.Record()->visit(w.LastVisit());
+        QVERIFY(visit);
+        QCOMPARE(visit->summary.serial, QStringLiteral("12345"));
+        QVERIFY(std::any_of(visit->reports.begin(), visit->reports.end(), [&](const TRecordReport& r) {
+            return r.key == TServiceRecord::reportKeyOfQueuedFile(queuedFile) && r.state == TReportState::Queued;
+        }));
         QVERIFY(readText(queuedFile).contains("EHPAD Les Tilleuls"));
         QVERIFY(QFileInfo::exists(history) && QFileInfo::exists(test));
         const QByteArray statsBefore = readText(StatFileName());

@@ -10,6 +10,7 @@
 #include "FlatGauge.h"
 #include "HandPage.h"
 #include "HistoryPage.h"
+#include "HistoryTimeline.h"
 #include "HistoryView.h"
 #include "KelmorFrames.h"
 #include "KelmorHistory.h"
@@ -21,9 +22,11 @@
 #include "PressureTrend.h"
 #include "PumpLink.h"
 #include "PumpSession.h"
+#include "PumpsPage.h"
 #include "RoundGauge.h"
 #include "RoundTimer.h"
 #include "SendModeInstance.h"
+#include "ServiceRecord.h"
 #include "Settings.h"
 #include "StateImage.h"
 #include "TestSupport.h"
@@ -826,6 +829,66 @@ private slots:
     }
 
     // A header announcing no event completes at once with an empty history.
+    // The window writes each upload to the service record, in the day's visit
+    // of the pump; the timeline draws it; Alt+P opens the pumps section on
+    // the pump at hand.
+    void uploadGoesToTheRecordAndThePumpsSection()
+    {
+        TVirtualPump pump;
+        QVERIFY(pump.listen());
+        KelmorSettings->setDefaultDevice(QStringLiteral("KELMOR-42"),
+                                         QStringLiteral("tcp:127.0.0.1:%1").arg(pump.serverPort()));
+        TMainWindow w;
+        TFakeDialog dialog;
+        dialog.results = {TDeviceSearchOutcome::Found};
+        w.setDeviceDialog(&dialog);
+        w.OnMessage = [this](bool, const QString& text) { FMessages << text; };
+        QVERIFY(w.Record());
+        const auto uploads = [&]() {
+            const QList<TRecordPumpSummary> pumps = w.Record()->pumps(QStringLiteral("42"));
+            if (pumps.isEmpty())
+                return qsizetype(-1);
+            const std::optional<TRecordVisit> visit = w.Record()->visit(pumps.first().lastVisit.id);
+            return visit ? visit->historyUploads.size() : qsizetype(-1);
+        };
+        const qsizetype before = std::max<qsizetype>(uploads(), 0);
+        QSignalSpy saved(&w, &TMainWindow::historySaved);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTRY_COMPARE_WITH_TIMEOUT(w.ShownArea(), w.Page(TMainWindow::TPage::WorkArea), 20000);
+        QCOMPARE(w.ShownPage(), w.Page(TMainWindow::TPage::Monitoring));
+        child<QPushButton>(w, "btnHistoric")->click();
+        pump.uploadHistory();
+        QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 1, 30000);
+
+        QCOMPARE(uploads(), before + 1);
+        const TRecordPumpSummary summary = w.Record()->pumps(QStringLiteral("42")).first();
+        QCOMPARE(summary.pump.serial, QStringLiteral("42"));
+        QCOMPARE(summary.pump.compressorRef, QStringLiteral("VKLM6/POMPE/AUTO"));
+        QCOMPARE(summary.lastVisit.id, w.LastVisit());
+        const std::optional<TRecordVisit> visit = w.Record()->visit(w.LastVisit());
+        QCOMPARE(visit->historyUploads.last().fileName, saved.at(0).at(0).toString());
+        QCOMPARE(visit->historyUploads.last().events, TVirtualPump::HistoryEventCount);
+
+        // The picture of the same upload above its table, the dates known.
+        const TTimelineData& picture = w.HistoryPage()->Timeline()->data();
+        QVERIFY(!picture.bands[TTimelineData::LaneMode].empty());
+        QVERIFY(!child<QTreeView>(w, "HistoryTree")->isColumnHidden(THistoryModel::ColDate));
+        QVERIFY(!w.HistoryPage()->CellText(0, THistoryModel::ColDate).isEmpty());
+
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::keyClick(&w, Qt::Key_P, Qt::AltModifier);
+        // A mnemonic presses the button as a click shows it, a moment later.
+        QTRY_COMPARE(w.ShownPage(), w.Page(TMainWindow::TPage::Pumps));
+        QVERIFY(child<QPushButton>(w, "btnPumps")->isChecked());
+        QCOMPARE(w.PumpsPage()->CurrentSerial(), QStringLiteral("42"));
+        QCOMPARE(w.PumpsPage()->CurrentVisit(), w.LastVisit());
+        child<QPushButton>(w, "btnMonitoring")->click();
+        QVERIFY(!child<QPushButton>(w, "btnPumps")->isChecked());
+        w.close();
+    }
+
     void emptyHistoryCompletesAtOnce()
     {
         auto w = makeWindow();
@@ -918,13 +981,13 @@ private slots:
             w.show();
             QVERIFY(QTest::qWaitForWindowExposed(&w));
             // Each section has the same room, from left to right, each with its picture.
-            const char* const order[] = {"btnMonitoring", "btnHistoric", "btnMaintenance", "btnReport"};
+            const char* const order[] = {"btnMonitoring", "btnHistoric", "btnPumps", "btnMaintenance", "btnReport"};
             QWidget* bar = child<QWidget>(w, "pnlSections");
             QVERIFY(bar->width() > w.width() / 2);
             int x = 0;
             for (const char* name : order) {
                 auto* button = child<QPushButton>(w, name);
-                QVERIFY2(std::abs(button->width() - bar->width() / 4) <= 1, name);
+                QVERIFY2(std::abs(button->width() - bar->width() / 5) <= 1, name);
                 QCOMPARE(button->x(), x);
                 QVERIFY2(!button->icon().isNull(), name);
                 x += button->width();
