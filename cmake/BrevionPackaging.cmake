@@ -89,6 +89,9 @@ function(brevion_install_packaging)
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
     set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+    # Qt's own dialogs (Yes/No, file dialogs) in the window's language: the
+    # shared libraries do not pull Qt's translations in.
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n")
     set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "bluez")
     # Stripped programs: the debug information stays in the build tree.
     set(CPACK_STRIP_FILES ON)

@@ -8,6 +8,8 @@ PACKAGES=(
     g++ cmake ninja-build pkg-config git ccache
     qt6-base-dev qt6-connectivity-dev qt6-serialport-dev qt6-svg-dev qtkeychain-qt6-dev
     libgl-dev libvulkan-dev libxkbcommon-dev libsodium-dev
+    # Qt's own dialog texts in French, German and Spanish
+    qt6-translations-l10n
     # tests, benchmarks, fuzzing
     libbenchmark-dev clang libclang-rt-14-dev fonts-dejavu-core
     # back-office stub, virtual pump over a pseudo-terminal, screenshots

@@ -4,6 +4,7 @@
 #include "SoapCodec.h"
 
 #include <QEventLoop>
+#include <QList>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -17,6 +18,18 @@ using Soap::TSoapError;
 namespace {
 
 int64_t gDefaultTimeoutMs = THttpTransport::kDefaultTimeoutMs;
+// The technician gave up waiting: the running transfer ends and no new one starts.
+bool gCancelled = false;
+bool gUserInput = false;
+QList<QNetworkReply*> gRunning;
+
+const char* const kCancelledText = "Annulé par le technicien : %1";
+
+void checkCancelled(const QUrl& url)
+{
+    if (gCancelled)
+        throw TSoapError(TSoapError::Transport, QString::fromUtf8(kCancelledText).arg(url.toDisplayString(QUrl::RemoveUserInfo)));
+}
 
 void checkScheme(const QUrl& url)
 {
@@ -33,6 +46,7 @@ struct TOutcome
     int status = 0;
     bool tooLarge = false;
     bool deadline = false;
+    bool cancelled = false;
 };
 
 // Runs `reply` to its end on a local event loop. Every chunk goes to `sink`;
@@ -76,8 +90,11 @@ TOutcome runReply(QNetworkReply* reply, qint64 maxBytes, int64_t deadlineMs,
             progress(got, total);
     });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    gRunning.append(reply);
     if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        loop.exec(gUserInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    gRunning.removeAll(reply);
+    outcome.cancelled = gCancelled;
     drain();
     outcome.error = reply->error();
     outcome.errorText = reply->errorString();
@@ -98,6 +115,9 @@ QNetworkRequest makeRequest(const QUrl& url, int64_t timeoutMs, bool followRedir
 
 [[noreturn]] void raise(const TOutcome& o, const QUrl& url, qint64 maxBytes, int64_t deadlineMs)
 {
+    if (o.cancelled)
+        throw TSoapError(TSoapError::Transport,
+                         QString::fromUtf8(kCancelledText).arg(url.toDisplayString(QUrl::RemoveUserInfo)));
     if (o.tooLarge)
         throw TSoapError(TSoapError::TooLarge, QStringLiteral("Réponse trop grande (plus de %1 octets) de %2")
                                                    .arg(maxBytes)
@@ -134,9 +154,29 @@ int64_t THttpTransport::defaultTimeoutMs()
     return gDefaultTimeoutMs;
 }
 
+void THttpTransport::setCancelled(bool cancelled)
+{
+    gCancelled = cancelled;
+    if (!cancelled)
+        return;
+    for (QNetworkReply* reply : std::as_const(gRunning))
+        reply->abort();
+}
+
+bool THttpTransport::cancelled()
+{
+    return gCancelled;
+}
+
+void THttpTransport::setUserInputDuringCalls(bool on)
+{
+    gUserInput = on;
+}
+
 QByteArray THttpTransport::postSoap(const QUrl& url, const QString& soapAction, const QByteArray& envelope) const
 {
     checkScheme(url);
+    checkCancelled(url);
     QNetworkAccessManager manager;
     QNetworkRequest request = makeRequest(url, FTimeoutMs, false);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/xml; charset=utf-8"));
@@ -149,7 +189,8 @@ QByteArray THttpTransport::postSoap(const QUrl& url, const QString& soapAction, 
         raise(o, url, FMaxBytes, totalDeadlineMs());
     // A fault travels with status 500 and a body; the codec raises it.
     if ((o.status >= 200 && o.status < 300 && o.error == QNetworkReply::NoError) ||
-        (o.status == 500 && !body.isEmpty() && !o.deadline && o.error != QNetworkReply::OperationCanceledError))
+        (o.status == 500 && !body.isEmpty() && !o.deadline && !o.cancelled &&
+         o.error != QNetworkReply::OperationCanceledError))
         return body;
     raise(o, url, FMaxBytes, totalDeadlineMs());
 }
@@ -157,12 +198,13 @@ QByteArray THttpTransport::postSoap(const QUrl& url, const QString& soapAction, 
 QByteArray THttpTransport::get(const QUrl& url, const Progress& progress) const
 {
     checkScheme(url);
+    checkCancelled(url);
     QNetworkAccessManager manager;
     std::unique_ptr<QNetworkReply> reply(manager.get(makeRequest(url, FTimeoutMs, true)));
     QByteArray body;
     const TOutcome o = runReply(
         reply.get(), FMaxBytes, totalDeadlineMs(), [&](const QByteArray& c) { body += c; }, progress);
-    if (!o.tooLarge && o.error == QNetworkReply::NoError && o.status >= 200 && o.status < 300)
+    if (!o.tooLarge && !o.cancelled && o.error == QNetworkReply::NoError && o.status >= 200 && o.status < 300)
         return body;
     raise(o, url, FMaxBytes, totalDeadlineMs());
 }
@@ -170,6 +212,7 @@ QByteArray THttpTransport::get(const QUrl& url, const Progress& progress) const
 void THttpTransport::download(const QUrl& url, const QString& destination, const Progress& progress) const
 {
     checkScheme(url);
+    checkCancelled(url);
     QSaveFile file(destination);
     if (!file.open(QIODevice::WriteOnly))
         throw TSoapError(TSoapError::Transport,
@@ -184,7 +227,7 @@ void THttpTransport::download(const QUrl& url, const QString& destination, const
                 writeFailed = true;
         },
         progress);
-    if (o.tooLarge || o.error != QNetworkReply::NoError || o.status < 200 || o.status >= 300) {
+    if (o.tooLarge || o.cancelled || o.error != QNetworkReply::NoError || o.status < 200 || o.status >= 300) {
         file.cancelWriting();
         raise(o, url, FMaxBytes, totalDeadlineMs());
     }

@@ -10,6 +10,7 @@
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 class QTreeView;
 class QWidget;
 class TImage;
@@ -83,6 +84,8 @@ public:
 signals:
     // "Actualiser": the technician wants to start a new upload.
     void refreshRequested();
+    // The stop button under the upload's progress.
+    void stopRequested();
     // The history was exported to `fileName`.
     void exported(const QString& fileName);
 
@@ -103,6 +106,7 @@ private:
     TImage* FInstructionPicture = nullptr;
     QLabel* FWaitLine = nullptr;
     QProgressBar* FProgress = nullptr;
+    QPushButton* FStopButton = nullptr;
 
     QWidget* FResultPage = nullptr;
     QLabel* FTotalTime = nullptr;

@@ -102,7 +102,8 @@ bool TMaintenancePage::WriteCounters()
                 QStringLiteral("OK (rien à écrire)"));
         return true;
     }
-    if (!confirmWrite(question))
+    if (!confirmWrite(question, {QStringLiteral("StrActWriteCounters"), QStringLiteral("Écrire %1 compteurs"),
+                                 {QString::number(changed.size())}, {}}))
         return false;
     setRunning(QStringLiteral("StrMaintWriting"), QStringLiteral("Écriture en cours..."));
     for (const int i : changed) {

@@ -5,12 +5,14 @@
 #include "ImageButton.h"
 #include "KelmorReport.h"
 #include "Log.h"
+#include "MiscCatalog.h"
 #include "Paths.h"
 #include "Settings.h"
 #include "Theme.h"
 #include "UsageStats.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
@@ -20,6 +22,9 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QShortcut>
+
+#include <algorithm>
 
 namespace {
 
@@ -150,7 +155,27 @@ TReportPage::TReportPage(QWidget* parent) : QWidget(parent)
     actions->addWidget(pbReport, 1);
     actions->addWidget(ImageButtonDownloadReport);
     layout->addLayout(actions, row + 1, 0, 1, 4);
+    // What became of the last request: where the report is, or that it waits to be sent.
+    lblReportResult = new QLabel(this);
+    lblReportResult->setObjectName(QStringLiteral("lblReportResult"));
+    lblReportResult->setWordWrap(true);
+    lblReportResult->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    lblReportResult->hide();
+    layout->addWidget(lblReportResult, row + 2, 0, 1, 4);
     layout->setColumnStretch(2, 1);
+    // The two picture buttons have keys of their own (the same in every language).
+    auto* generateKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_G), this);
+    generateKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(generateKey, &QShortcut::activated, this, [this]() {
+        if (ImageButtonGenerate->isEnabled())
+            ImageButtonGenerateClick();
+    });
+    auto* openKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_O), this);
+    openKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(openKey, &QShortcut::activated, this, [this]() {
+        if (ImageButtonDownloadReport->isEnabled())
+            ImageButtonDownloadReportClick();
+    });
 
     OnWarning = [this](const QString& text) {
         QMessageBox::warning(this, window()->windowTitle(), text, QMessageBox::Ok);
@@ -244,11 +269,67 @@ void TReportPage::Repaint()
         repaint();
 }
 
+bool TReportPage::ContactProblem(const QString& phone, const QString& mail, QString* message)
+{
+    const QString p = phone.trimmed();
+    const QString m = mail.trimmed();
+    QString text;
+    if (p.isEmpty()) {
+        text = StrTranslate(QStringLiteral("StrNoPhone"), QStringLiteral("Le téléphone doit être renseigné."));
+    } else {
+        static const QRegularExpression allowed(QStringLiteral("^[0-9+.()\\- ]+$"));
+        const qsizetype digits = std::count_if(p.begin(), p.end(), [](QChar c) { return c.isDigit(); });
+        if (!allowed.match(p).hasMatch() || digits < 6 || digits > 20)
+            text = StrTranslate(QStringLiteral("StrBadPhone"), QStringLiteral("Le numéro de téléphone « %1 » n'est pas valide."))
+                       .arg(p);
+    }
+    if (text.isEmpty()) {
+        if (m.isEmpty()) {
+            text = StrTranslate(QStringLiteral("StrnoMail"), QStringLiteral("Le mail doit être renseigné."));
+        } else {
+            // One @, a name before it, a dotted domain after it, no spaces.
+            static const QRegularExpression form(
+                QStringLiteral("^[^@\\s]+@[A-Za-z0-9-]+(\\.[A-Za-z0-9-]+)*\\.[A-Za-z]{2,}$"));
+            if (!form.match(m).hasMatch())
+                text = StrTranslate(QStringLiteral("StrBadMail"), QStringLiteral("L'adresse e-mail « %1 » n'est pas valide."))
+                           .arg(m);
+        }
+    }
+    if (message)
+        *message = text;
+    return !text.isEmpty();
+}
+
+void TReportPage::ShowResult(const QString& text, bool success)
+{
+    lblReportResult->setText(text);
+    lblReportResult->setStyleSheet(success ? QStringLiteral("color: #2E8B57; font-weight: bold;")
+                                           : QStringLiteral("color: #B35C00; font-weight: bold;"));
+    lblReportResult->setVisible(!text.isEmpty());
+}
+
 bool TReportPage::ImageButtonGenerateClick()
 {
     if (FBusy)
         return false;
     TKelmorReport& report = EnsureReport();
+    // A telephone or an e-mail the customer cannot be reached at: nothing is
+    // sent or queued; the technician corrects the field first.
+    QString problem;
+    if (ContactProblem(cxTextEditPhone->text(), cxTextEditMail->text(), &problem)) {
+        ShowResult(QString(), false);
+        if (OnWarning)
+            OnWarning(problem);
+        const bool phoneFirst = ContactProblem(cxTextEditPhone->text(), QStringLiteral("a@b.fr"), nullptr);
+        QLineEdit* field = phoneFirst ? cxTextEditPhone : cxTextEditMail;
+        field->setFocus(Qt::OtherFocusReason);
+        field->selectAll();
+        return false;
+    }
+    // The report of an earlier request is not this one's.
+    report.ReportDownloadUrl.clear();
+    ImageButtonDownloadReport->setEnabled(false);
+    ShowResult(QString(), false);
     CreateKelmorSettings();
     TKelmorSettings& store = *KelmorSettings;
 
@@ -283,13 +364,31 @@ bool TReportPage::ImageButtonGenerateClick()
     if (produced) {
         AddReportStat(store.UserID(), QStringLiteral("REPORT GENERATION"));
         WriteLog(QStringLiteral("Rapport produit : %1").arg(report.ReportDownloadUrl));
+        ShowResult(StrTranslate(QStringLiteral("StrReportDone"), QStringLiteral("Rapport créé : %1"))
+                       .arg(report.ReportDownloadUrl),
+                   true);
+        ImageButtonDownloadReport->setFocus(Qt::OtherFocusReason);
         emit reportProduced(report.ReportDownloadUrl);
         return true;
     }
     const QString message = report.ErrorMessage();
+    // Whatever the request brought back, no report of it can be opened.
+    report.ReportDownloadUrl.clear();
+    ImageButtonDownloadReport->setEnabled(false);
     if (OnWarning)
         OnWarning(message);
     SaveDataReport(report);
+    if (!FLastQueued.isEmpty())
+        ShowResult(message + u' ' +
+                       StrTranslate(QStringLiteral("StrReportQueuedInfo"),
+                                    QStringLiteral("Demande de rapport enregistrée sur ce poste (%1)."))
+                           .arg(QDir::toNativeSeparators(FLastQueued)),
+                   false);
+    else
+        ShowResult(message + u' ' +
+                       StrTranslate(QStringLiteral("StrReportNotQueued"),
+                                    QStringLiteral("La demande de rapport n'a pas pu être enregistrée.")),
+                   false);
     emit reportQueued(FLastQueued, message);
     return false;
 }
