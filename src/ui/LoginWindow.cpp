@@ -180,7 +180,7 @@ TFormLogin::TFormLogin(bool localServer, QWidget* parent)
     };
     FWebUpdate->OnDownloadError = [this](const QString& reason) {
         WriteLog(QStringLiteral("Mise à jour : ") + reason);
-        if (OnMessageBox)
+        if (OnMessageBox && !FCancelled)
             OnMessageBox(true, Message(QStringLiteral("StrUpdateFailed"),
                                        QStringLiteral("Le téléchargement de la mise à jour a échoué.")));
         cxButtonAvailable->setEnabled(true);

@@ -192,21 +192,21 @@ private slots:
             QVERIFY(page->Summary()->isVisibleTo(result));
             QVERIFY(page->Verdict()->isVisibleTo(result));
             QCOMPARE(page->Verdict()->text().contains(QStringLiteral("n'est pas conforme")), !(compressor && support));
-            const QList<TTestCheckText>& rows = page->SummaryRows();
-            QVERIFY(!rows.isEmpty());
-            QCOMPARE(rows.first().conform, compressor && support);
+            const QList<TTestCheckText>& summary = page->SummaryRows();
+            QVERIFY(!summary.isEmpty());
+            QCOMPARE(summary.first().conform, compressor && support);
             if (!compressor)
-                QCOMPARE(rows.first().check, TTestCheck::Pump);
+                QCOMPARE(summary.first().check, TTestCheck::Pump);
             bool passedSeen = false;
-            for (const TTestCheckText& row : rows) {
+            for (const TTestCheckText& row : summary) {
                 QVERIFY(!row.name.isEmpty() && !row.value.isEmpty() && !row.limit.isEmpty());
                 QVERIFY2(!(passedSeen && !row.conform), "a failed check after a passed one");
                 passedSeen = passedSeen || row.conform;
             }
             // Every check is listed; those the run did not reach say so.
             QCOMPARE(page->Summary()->topLevelItemCount(), TestCheckCount);
-            QCOMPARE(page->Summary()->topLevelItem(0)->text(0), rows.first().name);
-            QCOMPARE(page->Summary()->topLevelItem(0)->text(2), rows.first().limit);
+            QCOMPARE(page->Summary()->topLevelItem(0)->text(0), summary.first().name);
+            QCOMPARE(page->Summary()->topLevelItem(0)->text(2), summary.first().limit);
             QVERIFY(!page->StopButton()->isVisibleTo(result));
             // Enter goes on to the report.
             QVERIFY(page->ReportButton()->isVisibleTo(result));
