@@ -28,7 +28,8 @@ const char* const kCancelledText = "Annulé par le technicien : %1";
 void checkCancelled(const QUrl& url)
 {
     if (gCancelled)
-        throw TSoapError(TSoapError::Transport, QString::fromUtf8(kCancelledText).arg(url.toDisplayString(QUrl::RemoveUserInfo)));
+        throw TSoapError(TSoapError::Transport,
+                         QString::fromUtf8(kCancelledText).arg(url.toDisplayString(QUrl::RemoveUserInfo)));
 }
 
 void checkScheme(const QUrl& url)

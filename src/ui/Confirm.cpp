@@ -22,6 +22,5 @@ bool ConfirmAction(QWidget* parent, const QString& title, const QString& questio
 {
     const std::unique_ptr<QMessageBox> box = MakeConfirmation(parent, title, question, action, cancel);
     box->exec();
-    return box->clickedButton() != nullptr &&
-           box->clickedButton()->objectName() == QLatin1String("btnConfirmAction");
+    return box->clickedButton() != nullptr && box->clickedButton()->objectName() == QLatin1String("btnConfirmAction");
 }

@@ -1,9 +1,8 @@
 #include "LoginWindow.h"
 
+#include "BackOfficeConfig.h"
 #include "Clock.h"
 #include "HttpTransport.h"
-
-#include "BackOfficeConfig.h"
 #include "LanguageBar.h"
 #include "Log.h"
 #include "Login.h"
@@ -20,9 +19,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
-#include <QTimer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <climits>
@@ -289,9 +288,8 @@ void TFormLogin::ShowWait()
     const QString what = cxLabelUpdate->isVisible() && !cxLabelUpdate->text().isEmpty()
                              ? cxLabelUpdate->text()
                              : Message(QStringLiteral("StrLoginConnecting"), QStringLiteral("Connexion au serveur"));
-    cxLabelWait->setText(Message(QStringLiteral("StrLoginWaiting"), QStringLiteral("%1 — depuis %2 s"))
-                             .arg(what)
-                             .arg(seconds));
+    cxLabelWait->setText(
+        Message(QStringLiteral("StrLoginWaiting"), QStringLiteral("%1 — depuis %2 s")).arg(what).arg(seconds));
     cxLabelWait->show();
 }
 
@@ -344,9 +342,9 @@ void TFormLogin::cxButtonAvailableClick()
     if (FCancelled) {
         ProgressBar1->hide();
         cxLabelUpdate->hide();
-        const QString cause =
-            Message(QStringLiteral("StrLoginCancelledWhat"), QStringLiteral("le serveur n'avait pas répondu après %1 s"))
-                .arg(waited);
+        const QString cause = Message(QStringLiteral("StrLoginCancelledWhat"),
+                                      QStringLiteral("le serveur n'avait pas répondu après %1 s"))
+                                  .arg(waited);
         WriteLog(QStringLiteral("Connexion abandonnée par le technicien après %1 s").arg(waited));
         if (OnMessageBox)
             OnMessageBox(false, Message(QStringLiteral("StrLoginCancelled"),

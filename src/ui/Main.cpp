@@ -1,8 +1,8 @@
 #include "Main.h"
 
 #include "BTPlatform.h"
-#include "Confirm.h"
 #include "Clock.h"
+#include "Confirm.h"
 #include "DeviceHeader.h"
 #include "FileIo.h"
 #include "HandPage.h"

@@ -102,8 +102,10 @@ bool TMaintenancePage::WriteCounters()
                 QStringLiteral("OK (rien à écrire)"));
         return true;
     }
-    if (!confirmWrite(question, {QStringLiteral("StrActWriteCounters"), QStringLiteral("Écrire %1 compteurs"),
-                                 {QString::number(changed.size())}, {}}))
+    if (!confirmWrite(question, {QStringLiteral("StrActWriteCounters"),
+                                 QStringLiteral("Écrire %1 compteurs"),
+                                 {QString::number(changed.size())},
+                                 {}}))
         return false;
     setRunning(QStringLiteral("StrMaintWriting"), QStringLiteral("Écriture en cours..."));
     for (const int i : changed) {

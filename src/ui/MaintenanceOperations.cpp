@@ -364,8 +364,10 @@ bool TMaintenancePage::WriteParameters()
     if (changed.size() > kListedChanges)
         question.lines << QStringList{QStringLiteral("StrMaintMore"), QStringLiteral("... et %1 autre(s)"),
                                       QString::number(changed.size() - kListedChanges)};
-    if (!confirmWrite(question, {QStringLiteral("StrActWriteParams"), QStringLiteral("Écrire %1 paramètres"),
-                                 {QString::number(changed.size())}, {}}))
+    if (!confirmWrite(question, {QStringLiteral("StrActWriteParams"),
+                                 QStringLiteral("Écrire %1 paramètres"),
+                                 {QString::number(changed.size())},
+                                 {}}))
         return false;
 
     setRunning(QStringLiteral("StrMaintWriting"), QStringLiteral("Écriture en cours..."));

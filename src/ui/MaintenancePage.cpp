@@ -3,9 +3,8 @@
 // in MaintenanceOperations.cpp, MaintenanceCounters.cpp and MaintenanceFirmware.cpp.
 #include "MaintenancePage.h"
 
-#include "Confirm.h"
-
 #include "Clock.h"
+#include "Confirm.h"
 #include "KelmorTest.h"
 #include "Theme.h"
 #include "UpdateFiles.h"

@@ -280,7 +280,8 @@ bool TReportPage::ContactProblem(const QString& phone, const QString& mail, QStr
         static const QRegularExpression allowed(QStringLiteral("^[0-9+.()\\- ]+$"));
         const qsizetype digits = std::count_if(p.begin(), p.end(), [](QChar c) { return c.isDigit(); });
         if (!allowed.match(p).hasMatch() || digits < 6 || digits > 20)
-            text = StrTranslate(QStringLiteral("StrBadPhone"), QStringLiteral("Le numéro de téléphone « %1 » n'est pas valide."))
+            text = StrTranslate(QStringLiteral("StrBadPhone"),
+                                QStringLiteral("Le numéro de téléphone « %1 » n'est pas valide."))
                        .arg(p);
     }
     if (text.isEmpty()) {
@@ -291,7 +292,8 @@ bool TReportPage::ContactProblem(const QString& phone, const QString& mail, QStr
             static const QRegularExpression form(
                 QStringLiteral("^[^@\\s]+@[A-Za-z0-9-]+(\\.[A-Za-z0-9-]+)*\\.[A-Za-z]{2,}$"));
             if (!form.match(m).hasMatch())
-                text = StrTranslate(QStringLiteral("StrBadMail"), QStringLiteral("L'adresse e-mail « %1 » n'est pas valide."))
+                text = StrTranslate(QStringLiteral("StrBadMail"),
+                                    QStringLiteral("L'adresse e-mail « %1 » n'est pas valide."))
                            .arg(m);
         }
     }

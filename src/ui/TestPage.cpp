@@ -317,9 +317,8 @@ void TTestPage::checkDone(TTestCheck check, const QString& measured, const QStri
 TTestCheckText TTestPage::describe(TTestCheck check) const
 {
     const QString matType = FSequence && FSequence->Engine() ? FSequence->Result().matType : QString();
-    return TestSummary::Describe(
-        check, FMeasured[int(check)], matType, FConform[int(check)],
-        [this](const QString& key, const QString& french) { return text(key, french); });
+    return TestSummary::Describe(check, FMeasured[int(check)], matType, FConform[int(check)],
+                                 [this](const QString& key, const QString& french) { return text(key, french); });
 }
 
 void TTestPage::refreshValue(TTestIndicator row)
@@ -342,7 +341,7 @@ void TTestPage::refreshValue(TTestIndicator row)
     QLabel* value = FValues[int(row)];
     value->setText(lines.join(u'\n'));
     value->setStyleSheet(FRunning[int(row)] && !anyDecided ? QStringLiteral("color: #18A8C8; font-style: italic;")
-                                                             : QString());
+                                                           : QString());
 }
 
 QString TTestPage::text(const QString& key, const QString& french) const
@@ -399,8 +398,9 @@ void TTestPage::showProgress()
         line = FPhaseName;
     }
     if (FElapsedTimer->isActive())
-        line += QStringLiteral("  ·  ") +
-                text(QStringLiteral("StrTestElapsed"), QStringLiteral("test en cours depuis %1")).arg(minutesSeconds(elapsed));
+        line +=
+            QStringLiteral("  ·  ") + text(QStringLiteral("StrTestElapsed"), QStringLiteral("test en cours depuis %1"))
+                                          .arg(minutesSeconds(elapsed));
     lblTestProgress->setText(line);
 }
 
@@ -467,8 +467,9 @@ void TTestPage::showSummary()
     // The checks the run did not reach, after the others.
     const QString skipped = text(QStringLiteral("StrSumNotRun"), QStringLiteral("non réalisé"));
     for (TTestCheck check : notRun) {
-        const TTestCheckText t = TestSummary::Describe(
-            check, QString(), QString(), false, [this](const QString& key, const QString& french) { return text(key, french); });
+        const TTestCheckText t =
+            TestSummary::Describe(check, QString(), QString(), false,
+                                  [this](const QString& key, const QString& french) { return text(key, french); });
         auto* item = new QTreeWidgetItem(FSummary, {t.name, QStringLiteral("—"), t.limit, skipped});
         for (int c = 0; c < 4; ++c)
             item->setForeground(c, QColor(0x80, 0x80, 0x80));
@@ -485,8 +486,8 @@ void TTestPage::showSummary()
                                       "tête de liste)."))
                       .arg(failed);
     FVerdict->setText(verdict);
-    FVerdict->setStyleSheet(QStringLiteral("color: %1;").arg(compressor && support ? QStringLiteral("#2E8B57")
-                                                                                    : QStringLiteral("#C0392B")));
+    FVerdict->setStyleSheet(QStringLiteral("color: %1;")
+                                .arg(compressor && support ? QStringLiteral("#2E8B57") : QStringLiteral("#C0392B")));
     FVerdict->setVisible(true);
     FSummary->setVisible(true);
     FReportButton->setVisible(true);

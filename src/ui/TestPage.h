@@ -108,8 +108,8 @@ private:
     QPushButton* FReportButton = nullptr;
     QList<TTestCheckText> FSummaryRows;
     QTimer* FElapsedTimer = nullptr;
-    int64_t FStartMs = 0;     // virtual clock at the start of the run
-    int64_t FPhaseEndMs = 0;  // virtual clock by which the run ends at the latest
+    int64_t FStartMs = 0;    // virtual clock at the start of the run
+    int64_t FPhaseEndMs = 0; // virtual clock by which the run ends at the latest
     QString FPhaseName;
     bool FSummaryShown = false;
 };

@@ -21,7 +21,8 @@ QString acceptedVersions(const QStringList& versions, const TTextFn& text)
 {
     if (versions.isEmpty())
         return text(QStringLiteral("StrSumNoVersionAccepted"), QStringLiteral("aucune version connue pour ce support"));
-    return text(QStringLiteral("StrSumAccepted"), QStringLiteral("acceptées : %1")).arg(versions.join(QStringLiteral(", ")));
+    return text(QStringLiteral("StrSumAccepted"), QStringLiteral("acceptées : %1"))
+        .arg(versions.join(QStringLiteral(", ")));
 }
 
 } // namespace

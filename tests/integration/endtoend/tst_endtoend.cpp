@@ -35,14 +35,14 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStackedWidget>
-#include <QTest>
-#include <QTreeWidget>
 #include <QTableWidget>
-#include <QScopeGuard>
+#include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <QTreeWidget>
 
 #include <memory>
 
@@ -505,9 +505,12 @@ private slots:
         QCOMPARE(w.ShownPage(), w.Page(TMainWindow::TPage::Report));
         TReportPage* page = w.ReportPage();
         QVERIFY(tabTo(page->cxTextEditName));
-        const QStringList customer = {QStringLiteral("Clinique des Érables"), QStringLiteral("3 quai Sud"),
-                                      QStringLiteral("33000"), QStringLiteral("Bordeaux"),
-                                      QStringLiteral("05 56 00 00 00"), QStringLiteral("accueil@example.invalid")};
+        const QStringList customer = {QStringLiteral("Clinique des Érables"),
+                                      QStringLiteral("3 quai Sud"),
+                                      QStringLiteral("33000"),
+                                      QStringLiteral("Bordeaux"),
+                                      QStringLiteral("05 56 00 00 00"),
+                                      QStringLiteral("accueil@example.invalid")};
         for (int i = 0; i < customer.size(); ++i) {
             type(customer.at(i));
             if (i + 1 < customer.size())

@@ -2,10 +2,10 @@
 // a known user, an unknown user and a wrong password, and the keep-login flag
 // stored for the previous technician.
 #include "BackOfficeConfig.h"
+#include "HttpTransport.h"
 #include "Installation.h"
 #include "Log.h"
 #include "LoginWindow.h"
-#include "HttpTransport.h"
 #include "Settings.h"
 #include "StubServer.h"
 #include "TestSupport.h"
@@ -17,9 +17,9 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
-#include <QRegularExpression>
 
 namespace {
 

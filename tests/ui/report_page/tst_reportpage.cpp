@@ -229,25 +229,37 @@ private slots:
         QTest::addColumn<QString>("mail");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("warning");
-        QTest::newRow("phone blanks") << "   " << "soin@example.invalid" << "cxTextEditPhone"
-                                      << StrTranslate(QStringLiteral("StrNoPhone"), QString());
-        QTest::newRow("phone letters") << "04 72 ab 00" << "soin@example.invalid" << "cxTextEditPhone"
+        QTest::newRow("phone blanks") << "   "
+                                      << "soin@example.invalid"
+                                      << "cxTextEditPhone" << StrTranslate(QStringLiteral("StrNoPhone"), QString());
+        QTest::newRow("phone letters") << "04 72 ab 00"
+                                       << "soin@example.invalid"
+                                       << "cxTextEditPhone"
                                        << QStringLiteral("Le numéro de téléphone « 04 72 ab 00 » n'est pas valide : "
                                                          "au moins 6 chiffres ; seuls les espaces et + . - ( ) sont "
                                                          "admis en plus.");
-        QTest::newRow("phone too short") << "0999" << "soin@example.invalid" << "cxTextEditPhone"
+        QTest::newRow("phone too short") << "0999"
+                                         << "soin@example.invalid"
+                                         << "cxTextEditPhone"
                                          << QStringLiteral("Le numéro de téléphone « 0999 » n'est pas valide : au "
                                                            "moins 6 chiffres ; seuls les espaces et + . - ( ) sont "
                                                            "admis en plus.");
-        QTest::newRow("mail empty") << "+33 (0)4 72.00-00-00" << "" << "cxTextEditMail"
-                                    << StrTranslate(QStringLiteral("StrnoMail"), QString());
-        QTest::newRow("not an e-mail") << "0102030405" << "not-an-email" << "cxTextEditMail"
+        QTest::newRow("mail empty") << "+33 (0)4 72.00-00-00"
+                                    << ""
+                                    << "cxTextEditMail" << StrTranslate(QStringLiteral("StrnoMail"), QString());
+        QTest::newRow("not an e-mail") << "0102030405"
+                                       << "not-an-email"
+                                       << "cxTextEditMail"
                                        << QStringLiteral("L'adresse e-mail « not-an-email » n'est pas valide (forme "
                                                          "attendue : nom@domaine.fr).");
-        QTest::newRow("no domain") << "0102030405" << "soin@example" << "cxTextEditMail"
+        QTest::newRow("no domain") << "0102030405"
+                                   << "soin@example"
+                                   << "cxTextEditMail"
                                    << QStringLiteral("L'adresse e-mail « soin@example » n'est pas valide (forme "
                                                      "attendue : nom@domaine.fr).");
-        QTest::newRow("two @") << "0102030405" << "a@b@example.fr" << "cxTextEditMail"
+        QTest::newRow("two @") << "0102030405"
+                               << "a@b@example.fr"
+                               << "cxTextEditMail"
                                << QStringLiteral("L'adresse e-mail « a@b@example.fr » n'est pas valide (forme "
                                                  "attendue : nom@domaine.fr).");
     }

@@ -6,6 +6,7 @@
 #include "KelmorReport.h"
 #include "Log.h"
 #include "Main.h"
+#include "Paths.h"
 #include "PumpSession.h"
 #include "ReportPage.h"
 #include "Settings.h"
@@ -13,7 +14,6 @@
 #include "TestPage.h"
 #include "TestSummary.h"
 #include "TestSupport.h"
-#include "Paths.h"
 #include "VirtualPump.h"
 
 #include <QDir>
@@ -331,15 +331,31 @@ private slots:
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("limit");
-        QTest::newRow("distributor") << int(TTestCheck::Distributor) << "34012 ms" << "fr_FR" << "34,0 s"
+        QTest::newRow("distributor") << int(TTestCheck::Distributor) << "34012 ms"
+                                     << "fr_FR"
+                                     << "34,0 s"
                                      << "entre 33 s et 35 s";
-        QTest::newRow("pump") << int(TTestCheck::Pump) << QLocale::system().toString(2.44) << "fr_FR" << "2,4 mbar" << "au moins 2 mbar";
-        QTest::newRow("inflate") << int(TTestCheck::Inflate) << "13 s" << "fr_FR" << "13 s" << "au plus 300 s";
-        QTest::newRow("leak") << int(TTestCheck::Leak) << QLocale::system().toString(16.05) << "fr_FR" << "16,1 mbar" << "au plus 15 mbar";
-        QTest::newRow("deflate") << int(TTestCheck::Deflate) << "7" << "fr_FR" << "7,0 mbar" << "au moins 5 mbar";
-        QTest::newRow("link") << int(TTestCheck::MattressLink) << "1" << "fr_FR" << "1 erreurs de liaison"
+        QTest::newRow("pump") << int(TTestCheck::Pump) << QLocale::system().toString(2.44) << "fr_FR"
+                              << "2,4 mbar"
+                              << "au moins 2 mbar";
+        QTest::newRow("inflate") << int(TTestCheck::Inflate) << "13 s"
+                                 << "fr_FR"
+                                 << "13 s"
+                                 << "au plus 300 s";
+        QTest::newRow("leak") << int(TTestCheck::Leak) << QLocale::system().toString(16.05) << "fr_FR"
+                              << "16,1 mbar"
+                              << "au plus 15 mbar";
+        QTest::newRow("deflate") << int(TTestCheck::Deflate) << "7"
+                                 << "fr_FR"
+                                 << "7,0 mbar"
+                                 << "au moins 5 mbar";
+        QTest::newRow("link") << int(TTestCheck::MattressLink) << "1"
+                              << "fr_FR"
+                              << "1 erreurs de liaison"
                               << "au plus 3 erreurs de liaison";
-        QTest::newRow("software") << int(TTestCheck::Software) << "41387" << "fr_FR" << "version 41387 lue"
+        QTest::newRow("software") << int(TTestCheck::Software) << "41387"
+                                  << "fr_FR"
+                                  << "version 41387 lue"
                                   << "acceptées : " + TestLimits::acceptedSoftVersions().join(QStringLiteral(", "));
     }
 
