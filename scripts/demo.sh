@@ -234,6 +234,11 @@ pick_pump() { # both authorised pumps answer: KELMOR-12345 (the list's first row
 # radio search takes seconds: both pumps are held still (SIGSTOP) until the
 # dialog is up. The search gives a pump 5 s, so this first start runs in real
 # time.
+# (Only once both listen: a pump held still before it binds its port refuses the search.)
+for _ in $(seq 100); do
+    grep -q "^listening" "$demo/pump.log" 2>/dev/null && grep -q "^listening" "$demo/pump2.log" 2>/dev/null && break
+    sleep 0.2
+done
 kill -STOP "$pump_pid" "$pump2_pid"
 BREVION_TIME_SCALE=1 "${app[@]}" >"$demo/app-search.log" 2>&1 &
 app_pid=$!

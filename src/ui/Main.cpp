@@ -524,7 +524,7 @@ void TMainWindow::keyPressEvent(QKeyEvent* event)
 bool TMainWindow::RunDefaultAction()
 {
     if (FAreas->currentWidget() == FWelcomePage) {
-        if (!FSearchAgainButton->isVisible())
+        if (FSearchAgainButton->isHidden())
             return false;
         FSearchAgainButton->click();
         return true;
@@ -542,7 +542,7 @@ bool TMainWindow::RunDefaultAction()
         StartTestClick();
         return true;
     }
-    if (page == FTestResultPage && FTestPage->ReportButton()->isVisible()) {
+    if (page == FTestResultPage && !FTestPage->ReportButton()->isHidden()) {
         FTestPage->ReportButton()->click();
         return true;
     }

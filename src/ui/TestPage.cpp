@@ -197,6 +197,9 @@ void TTestPage::RunStarted()
     }
     FSummaryShown = false;
     FSummaryRows.clear();
+    for (QLabel* value : FValues)
+        if (value)
+            value->show();
     FSummary->clear();
     FSummary->setVisible(false);
     FVerdict->setVisible(false);
@@ -492,8 +495,11 @@ void TTestPage::showSummary()
     FSummary->setVisible(true);
     FReportButton->setVisible(true);
     FReportButton->setDefault(true);
-    if (FSummary->topLevelItemCount() > 0)
-        FSummary->setCurrentItem(FSummary->topLevelItem(0));
+    // The summary carries every value and limit: the rows keep their pictures
+    // and leave it the room.
+    for (int i = 0; i < TestIndicatorCount; ++i)
+        if (!isSummary(TTestIndicator(i)))
+            FValues[i]->hide();
 }
 
 TTestInstructionPage::TTestInstructionPage(QWidget* parent) : QWidget(parent)

@@ -351,7 +351,7 @@ private slots:
         QSignalSpy saved(&w, &TMainWindow::historySaved);
         QSignalSpy events(w.Connection(), &TPumpSession::historyFrame);
         w.InitKelmor();
-        w.show();
+        w.ConnectToBT();
         QTRY_VERIFY_WITH_TIMEOUT(w.BTClient()->isConnected(), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(w.ShownPage(), w.Page(TMainWindow::TPage::Monitoring), 20000);
         child<QPushButton>(w, "btnHistoric")->click();
@@ -450,6 +450,8 @@ private slots:
         QFETCH(int, language);
         auto w = makeWindow();
         w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
         feed(*w, frame(1, 1));
         child<TLanguageBar>(*w, "pnlLanguage")->Flag(language)->clicked();
         const auto mnemonic = [](const QString& text) {

@@ -152,6 +152,7 @@ private slots:
     void init()
     {
         questions.clear();
+        actions.clear();
         answer = true;
         QDir(updateFolder()).removeRecursively();
         pump = std::make_unique<TVirtualPump>();
@@ -538,7 +539,7 @@ private slots:
                      qPrintable(text));
         QCOMPARE(page->Tabs()->tabText(1), QStringLiteral("Parameters"));
         QCOMPARE(w->findChild<QPushButton*>(QStringLiteral("btnParamWrite"))->text(),
-                 QStringLiteral("Write to the compressor"));
+                 QStringLiteral("&Write to the compressor"));
     }
 
     // While an operation runs the other sections wait; the page's engine gets the pump's bytes.

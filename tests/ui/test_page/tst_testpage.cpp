@@ -273,7 +273,6 @@ private slots:
                 return answer;
             };
             w.InitKelmor();
-            w.show();
             w.StartTestClick();
             TTestPage* page = w.TestPage();
             QWidget* result = w.Page(TMainWindow::TPage::TestResult);
