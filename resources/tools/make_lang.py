@@ -741,8 +741,15 @@ KEYBOARD_MESSAGES = [
         "Die Telefonnummer „%1“ ist ungültig: mindestens 6 Ziffern; außerdem sind nur Leerzeichen und + . - ( ) "
         "erlaubt.",
         "El número de teléfono «%1» no es válido: al menos 6 cifras; además solo se admiten espacios y + . - ( ).")),
-    ("StrReportGenerateKey", t("Alt+G : demander le rapport", "Alt+G: request the report",
-                               "Alt+G: Bericht anfordern", "Alt+G: solicitar el informe")),
+    ("StrReportWaiting", t("Demande du rapport au serveur — depuis %1 s", "Requesting the report from the server — for %1 s",
+                           "Bericht wird beim Server angefordert — seit %1 s",
+                           "Solicitando el informe al servidor — desde hace %1 s")),
+    ("StrReportStop", t("&Arrêter la demande", "&Stop the request", "Anforderung &abbrechen", "&Detener la solicitud")),
+    ("StrReportStopped", t(
+        "Demande du rapport arrêtée : rien n'est mis en attente, vous pouvez la refaire.",
+        "Report request stopped: nothing is queued, you can make it again.",
+        "Berichtsanforderung abgebrochen: Nichts wurde zurückgestellt, Sie können sie erneut stellen.",
+        "Solicitud del informe detenida: no se ha puesto nada en espera, puede repetirla.")),
     # login wait
     ("StrLoginWaiting", t("%1 — depuis %2 s", "%1 — for %2 s", "%1 — seit %2 s", "%1 — desde hace %2 s")),
     ("StrLoginCancel", t("&Annuler", "&Cancel", "Abbre&chen", "&Cancelar")),

@@ -1,5 +1,8 @@
 #include "ReportPage.h"
 
+#include "HttpTransport.h"
+#include "InputGate.h"
+#include "Clock.h"
 #include "FileIo.h"
 #include "FormBase.h"
 #include "ImageButton.h"
@@ -15,6 +18,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QTimer>
+#include <QPushButton>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -154,6 +160,30 @@ TReportPage::TReportPage(QWidget* parent) : QWidget(parent)
     actions->addWidget(ImageButtonGenerate);
     actions->addWidget(pbReport, 1);
     actions->addWidget(ImageButtonDownloadReport);
+    // While the request waits for the back office: what it waits for, since when, and a way out.
+    lblReportWait = new QLabel(this);
+    lblReportWait->setObjectName(QStringLiteral("lblReportWait"));
+    lblReportWait->hide();
+    btnReportStop = new QPushButton(this);
+    btnReportStop->setObjectName(QStringLiteral("btnReportStop"));
+    btnReportStop->setAutoDefault(false);
+    btnReportStop->hide();
+    connect(btnReportStop, &QPushButton::clicked, this, [this]() {
+        if (FBusy)
+            THttpTransport::setCancelled(true);
+    });
+    FWaitTimer = new QTimer(this);
+    FWaitTimer->setInterval(TClock::realInterval(500));
+    connect(FWaitTimer, &QTimer::timeout, this, [this]() {
+        const qint64 seconds = (TClock::now() - FWaitStartMs) / 1000;
+        if (seconds < 2)
+            return;
+        lblReportWait->setText(StrTranslate(QStringLiteral("StrReportWaiting"),
+                                            QStringLiteral("Demande du rapport au serveur — depuis %1 s"))
+                                   .arg(seconds));
+        lblReportWait->show();
+        btnReportStop->show();
+    });
     layout->addLayout(actions, row + 1, 0, 1, 4);
     // What became of the last request: where the report is, or that it waits to be sent.
     lblReportResult = new QLabel(this);
@@ -162,6 +192,10 @@ TReportPage::TReportPage(QWidget* parent) : QWidget(parent)
     lblReportResult->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     lblReportResult->hide();
     layout->addWidget(lblReportResult, row + 2, 0, 1, 4);
+    auto* wait = new QHBoxLayout;
+    wait->addWidget(lblReportWait, 1);
+    wait->addWidget(btnReportStop);
+    layout->addLayout(wait, row + 3, 0, 1, 4);
     layout->setColumnStretch(2, 1);
     // The two picture buttons have keys of their own (the same in every language).
     auto* generateKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_G), this);
@@ -352,16 +386,44 @@ bool TReportPage::ImageButtonGenerateClick()
 
     FBusy = true;
     ImageButtonGenerate->setEnabled(false);
+    btnReportStop->setText(StrTranslate(QStringLiteral("StrReportStop"), QStringLiteral("&Arrêter la demande")));
+    FWaitStartMs = TClock::now();
+    FWaitTimer->start();
     bool produced = false;
-    try {
-        produced = report.GenerateReport();
-    } catch (const std::exception& e) {
-        // Whatever escapes the request, it is queued like every other failure.
-        WriteLog(QStringLiteral("Demande de rapport interrompue : %1").arg(QString::fromUtf8(e.what())));
-        report.ErrorDescription.clear();
+    bool stopped = false;
+    {
+        // Only the stop button acts while the back office is waited for.
+        const TInputGate gate(btnReportStop);
+        THttpTransport::setUserInputDuringCalls(true);
+        try {
+            produced = report.GenerateReport();
+        } catch (const std::exception& e) {
+            // Whatever escapes the request, it is queued like every other failure.
+            WriteLog(QStringLiteral("Demande de rapport interrompue : %1").arg(QString::fromUtf8(e.what())));
+            report.ErrorDescription.clear();
+        }
+        THttpTransport::setUserInputDuringCalls(false);
+        stopped = THttpTransport::cancelled();
+        THttpTransport::setCancelled(false);
     }
+    FWaitTimer->stop();
+    lblReportWait->hide();
+    btnReportStop->hide();
     ImageButtonGenerate->setEnabled(true);
     FBusy = false;
+
+    if (stopped && !produced) {
+        // Given up by the technician: nothing is queued; the request can be made again.
+        report.ReportDownloadUrl.clear();
+        WriteLog(QStringLiteral("Demande de rapport arrêtée par le technicien après %1 s")
+                     .arg((TClock::now() - FWaitStartMs) / 1000));
+        ShowResult(StrTranslate(QStringLiteral("StrReportStopped"),
+                                QStringLiteral("Demande du rapport arrêtée : rien n'est mis en attente, vous pouvez "
+                                               "la refaire.")),
+                   false);
+        ImageButtonGenerate->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
 
     if (produced) {
         AddReportStat(store.UserID(), QStringLiteral("REPORT GENERATION"));

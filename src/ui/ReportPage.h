@@ -9,6 +9,8 @@
 class QLabel;
 class QLineEdit;
 class QProgressBar;
+class QPushButton;
+class QTimer;
 class TImageButton;
 class TKelmorReport;
 
@@ -83,6 +85,9 @@ public:
     QProgressBar* pbReport = nullptr;
     // The outcome of the last request: where the report is, or that it is queued.
     QLabel* lblReportResult = nullptr;
+    // While a request waits over two seconds: what for and since when, and its stop.
+    QLabel* lblReportWait = nullptr;
+    QPushButton* btnReportStop = nullptr;
 
     // Whether the telephone or e-mail cannot be used to reach the customer;
     // `message` (when given) receives why, in the window's language. Checked
@@ -109,4 +114,6 @@ private:
     TKelmorReport* FBound = nullptr;
     bool FBusy = false;
     QString FLastQueued;
+    QTimer* FWaitTimer = nullptr;
+    qint64 FWaitStartMs = 0;
 };

@@ -7,6 +7,7 @@
 #include "MiscCatalog.h"
 #include "Paths.h"
 #include "ReportPage.h"
+#include "HttpTransport.h"
 #include "Settings.h"
 #include "StubServer.h"
 #include "TestSupport.h"
@@ -22,6 +23,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QRegularExpression>
+#include <QTimer>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -314,6 +317,53 @@ private slots:
                                               "l'enverra")),
                  qPrintable(text));
         QVERIFY(text.contains(QDir::toNativeSeparators(FPage->LastQueuedFile())));
+    }
+
+    // A back office that does not answer: after two seconds the page says what
+    // it waits for and since when, and its stop button (or Escape) ends the
+    // request at once; nothing is queued and the request can be made again.
+    void slowRequestCanBeStopped_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("stop button") << false;
+        QTest::newRow("escape") << true;
+    }
+
+    void slowRequestCanBeStopped()
+    {
+        QFETCH(bool, escape);
+        QDir(GetDataWaitAppDataDirectory()).removeRecursively();
+        writeReportFiles();
+        igKelmorReport->SetHistoricFilename(kHistory);
+        igKelmorReport->SetTestFilename(kTest);
+        fillFields();
+        FStub.setSwitches("{\"slowMs\":6000}");
+        QString waiting;
+        bool stopShown = false;
+        QTimer::singleShot(2600, FPage.get(), [&] {
+            waiting = FPage->lblReportWait->isHidden() ? QString() : FPage->lblReportWait->text();
+            stopShown = !FPage->btnReportStop->isHidden();
+            if (escape)
+                QTest::keyClick(FPage->cxTextEditName, Qt::Key_Escape);
+            else
+                FPage->btnReportStop->click();
+        });
+        QSignalSpy queued(FPage.get(), &TReportPage::reportQueued);
+        QVERIFY(!FPage->ImageButtonGenerateClick());
+        QVERIFY(stopShown);
+        QVERIFY2(QRegularExpression(QStringLiteral("^Demande du rapport au serveur — depuis \\d+ s$"))
+                     .match(waiting)
+                     .hasMatch(),
+                 qPrintable(waiting));
+        QCOMPARE(queued.count(), 0);
+        QVERIFY(queuedFiles().isEmpty());
+        QVERIFY(FWarnings.isEmpty());
+        QCOMPARE(FPage->lblReportResult->text(),
+                 QStringLiteral("Demande du rapport arrêtée : rien n'est mis en attente, vous pouvez la refaire."));
+        QVERIFY(FPage->btnReportStop->isHidden());
+        QVERIFY(!FPage->ImageButtonDownloadReport->isEnabled());
+        QVERIFY(!THttpTransport::cancelled());
+        FStub.setSwitches("{}");
     }
 
     // A produced report: progress 0..9 shown then hidden, the download enabled,
