@@ -117,8 +117,9 @@ TTestPage::TTestPage(QWidget* resultPage, TPumpLink* link, QObject* parent)
         const int column = i < 6 ? 0 : 3;
         const int line = 2 + (i < 6 ? i : i - 6);
         const bool summary = isSummary(row.indicator);
-        layout->addWidget(makeLabel(resultPage, QLatin1String(row.label), QString::fromUtf8(row.caption), summary),
-                          line, column);
+        FCaptions[int(row.indicator)] =
+            makeLabel(resultPage, QLatin1String(row.label), QString::fromUtf8(row.caption), summary);
+        layout->addWidget(FCaptions[int(row.indicator)], line, column);
         auto* picture = new TStateImage(resultPage);
         picture->setObjectName(QLatin1String(row.picture));
         picture->setFixedSize(summary ? QSize(48, 48) : QSize(28, 28));
@@ -197,9 +198,10 @@ void TTestPage::RunStarted()
     }
     FSummaryShown = false;
     FSummaryRows.clear();
-    for (QLabel* value : FValues)
-        if (value)
-            value->show();
+    for (int i = 0; i < TestIndicatorCount; ++i) {
+        FCaptions[i]->show();
+        FValues[i]->show();
+    }
     FSummary->clear();
     FSummary->setVisible(false);
     FVerdict->setVisible(false);
@@ -495,11 +497,14 @@ void TTestPage::showSummary()
     FSummary->setVisible(true);
     FReportButton->setVisible(true);
     FReportButton->setDefault(true);
-    // The summary carries every value and limit: the rows keep their pictures
-    // and leave it the room.
+    // The summary carries every check with its value, limit and verdict: the
+    // rows leave it the room, the two verdict pictures stay above it.
     for (int i = 0; i < TestIndicatorCount; ++i)
-        if (!isSummary(TTestIndicator(i)))
+        if (!isSummary(TTestIndicator(i))) {
+            FCaptions[i]->hide();
+            FPictures[i]->hide();
             FValues[i]->hide();
+        }
 }
 
 TTestInstructionPage::TTestInstructionPage(QWidget* parent) : QWidget(parent)

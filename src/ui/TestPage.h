@@ -97,6 +97,7 @@ private:
     TTestSequence* FSequence = nullptr;
     TStateImage* FPictures[TestIndicatorCount] = {};
     QLabel* FValues[TestIndicatorCount] = {};
+    QLabel* FCaptions[TestIndicatorCount] = {};
     bool FDecided[TestCheckCount] = {};
     bool FConform[TestCheckCount] = {};
     QString FMeasured[TestCheckCount];

@@ -386,6 +386,11 @@ private slots:
     // The pump leaks, so the test fails and its summary stays on screen.
     void keyboardOnlyVisit()
     {
+        // A back office of its own, whatever the visits before left.
+        FStub.stop();
+        QString started;
+        QVERIFY2(FStub.start(&started), qPrintable(started));
+        FStub.installAsBackOffice("[Bluetooth]\r\nPairingPin=1234\r\n");
         FStub.setSwitches("{}");
         setNetworkStateOverride(true);
         QProcess leaking;
@@ -463,7 +468,7 @@ private slots:
 
         // History: Alt + the section's letter, then the upload started on the pump.
         QTest::keyClick(focused() ? focused() : &w, Qt::Key_H, Qt::AltModifier);
-        QCOMPARE(w.ShownPage(), w.Page(TMainWindow::TPage::History));
+        QTRY_COMPARE(w.ShownPage(), w.Page(TMainWindow::TPage::History));
         command("upload-history");
         QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 1, 60000);
         QCOMPARE(w.ShownPage(), w.Page(TMainWindow::TPage::HistoryResult));
@@ -471,7 +476,7 @@ private slots:
         // The test, asked from the report page: Tab to its refresh button, Space,
         // the manipulation on the pump, then Enter starts it.
         QTest::keyClick(focused(), Qt::Key_R, Qt::AltModifier);
-        QCOMPARE(w.ShownPage(), w.Page(TMainWindow::TPage::Report));
+        QTRY_COMPARE(w.ShownPage(), w.Page(TMainWindow::TPage::Report));
         QVERIFY(tabTo(w.ReportPage()->ImgBtnTestRefresh));
         QTest::keyClick(focused(), Qt::Key_Space);
         QCOMPARE(w.ShownPage(), w.Page(TMainWindow::TPage::Test));
@@ -492,7 +497,7 @@ private slots:
 
         // Maintenance: the versions, read with the pump in test mode.
         QTest::keyClick(focused(), Qt::Key_N, Qt::AltModifier);
-        QCOMPARE(w.ShownPage(), w.Page(TMainWindow::TPage::Maintenance));
+        QTRY_COMPARE(w.ShownPage(), w.Page(TMainWindow::TPage::Maintenance));
         QTRY_VERIFY_WITH_TIMEOUT(!w.Connection()->ModeTest(), 30000);
         command("test-mode");
         auto* read = child<QPushButton>(w, "btnReadVersions");
@@ -502,7 +507,7 @@ private slots:
 
         // The report: the fields by Tab, then Enter in the last one requests it.
         QTest::keyClick(focused(), Qt::Key_R, Qt::AltModifier);
-        QCOMPARE(w.ShownPage(), w.Page(TMainWindow::TPage::Report));
+        QTRY_COMPARE(w.ShownPage(), w.Page(TMainWindow::TPage::Report));
         TReportPage* page = w.ReportPage();
         QVERIFY(tabTo(page->cxTextEditName));
         const QStringList customer = {QStringLiteral("Clinique des Érables"),

@@ -428,11 +428,11 @@ private slots:
         child<TLanguageBar>(*w, "pnlLanguage")->Flag(2)->clicked();
         QVERIFY(w->HelpText().startsWith(QStringLiteral("Bericht: ")));
         QVERIFY(w->HelpText().contains(QStringLiteral("Umschalt+Tab")));
+        const auto french = qScopeGuard([&] { child<TLanguageBar>(*w, "pnlLanguage")->Flag(0)->clicked(); });
         TestSupport::TBoxCloser boxes(20);
         QTest::keyClick(w.get(), Qt::Key_F1);
         QCOMPARE(boxes.texts.size(), 1);
         QCOMPARE(boxes.texts.first(), w->HelpText());
-        child<TLanguageBar>(*w, "pnlLanguage")->Flag(0)->clicked();
     }
 
     // Every section button takes the keyboard focus in the bar's order, and in
@@ -454,6 +454,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
         feed(*w, frame(1, 1));
         child<TLanguageBar>(*w, "pnlLanguage")->Flag(language)->clicked();
+        const auto french = qScopeGuard([&] { child<TLanguageBar>(*w, "pnlLanguage")->Flag(0)->clicked(); });
         const auto mnemonic = [](const QString& text) {
             const qsizetype at = text.indexOf(u'&');
             return at >= 0 && at + 1 < text.size() ? text.at(at + 1).toUpper() : QChar();
@@ -493,8 +494,8 @@ private slots:
         // Alt + the section's letter shows it.
         QTest::keyClick(w.get(), mnemonic(child<QPushButton>(*w, "btnReport")->text()).toLower().toLatin1(),
                         Qt::AltModifier);
-        QCOMPARE(w->ShownPage(), w->Page(TMainWindow::TPage::Report));
-        child<TLanguageBar>(*w, "pnlLanguage")->Flag(0)->clicked();
+        // A mnemonic clicks after the button's short pressed look.
+        QTRY_COMPARE(w->ShownPage(), w->Page(TMainWindow::TPage::Report));
     }
 
     // Only a second search that completed without an authorised pump ends the

@@ -161,11 +161,11 @@ private slots:
                                            TTestIndicator::MatParamVersion};
             for (TTestIndicator row : rows) {
                 QCOMPARE(page->Picture(row)->ImageIndex(), kConforme);
-                QVERIFY(page->Picture(row)->isVisibleTo(w.Page(TMainWindow::TPage::TestResult)));
+                // The summary below the verdicts takes the rows' place once the test ends.
+                QVERIFY(!page->Picture(row)->isVisibleTo(w.Page(TMainWindow::TPage::TestResult)));
                 QVERIFY2(!page->Value(row)->text().isEmpty(), qPrintable(page->Picture(row)->objectName()));
             }
             for (TTestIndicator row : {TTestIndicator::CompressorLeak, TTestIndicator::SupportLeak}) {
-                QCOMPARE(page->Picture(row)->isVisibleTo(w.Page(TMainWindow::TPage::TestResult)), compressor);
                 QCOMPARE(page->Value(row)->text().isEmpty(), !compressor);
                 if (compressor)
                     QCOMPARE(page->Picture(row)->ImageIndex(), kConforme);
