@@ -122,7 +122,11 @@ TTestPage::TTestPage(QWidget* resultPage, TPumpLink* link, QObject* parent)
         layout->addWidget(FCaptions[int(row.indicator)], line, column);
         auto* picture = new TStateImage(resultPage);
         picture->setObjectName(QLatin1String(row.picture));
-        picture->setFixedSize(summary ? QSize(48, 48) : QSize(28, 28));
+        picture->setFixedSize(summary ? QSize(72, 48) : QSize(28, 28));
+        // The pictures are drawn larger than their place: scaled whole into it,
+        // a running check's animation included (not cut to its corners).
+        picture->setStretch(true);
+        picture->setProportional(true);
         picture->setVisible(false);
         layout->addWidget(picture, line, column + 1);
         FPictures[int(row.indicator)] = picture;

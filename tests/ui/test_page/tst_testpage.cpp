@@ -285,6 +285,13 @@ private slots:
             bool compressor = false;
             QTRY_VERIFY_WITH_TIMEOUT((pumpState(testMode, compressor), compressor), 300000);
             QVERIFY(testMode);
+            // The check that runs says so in words beside its moving picture.
+            QStringList running;
+            for (int i = 0; i < TestIndicatorCount; ++i)
+                if (page->Value(TTestIndicator(i))->text().contains(QStringLiteral("contrôle en cours…")))
+                    running << page->Picture(TTestIndicator(i))->objectName();
+            QVERIFY(!running.isEmpty());
+            QVERIFY(page->Picture(TTestIndicator::Pump)->Stretch());
 
             const auto stop = [&] {
                 if (escape)
