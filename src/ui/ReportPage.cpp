@@ -1,11 +1,11 @@
 #include "ReportPage.h"
 
-#include "HttpTransport.h"
-#include "InputGate.h"
 #include "Clock.h"
 #include "FileIo.h"
 #include "FormBase.h"
+#include "HttpTransport.h"
 #include "ImageButton.h"
+#include "InputGate.h"
 #include "KelmorReport.h"
 #include "Log.h"
 #include "MiscCatalog.h"
@@ -18,8 +18,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QTimer>
-#include <QPushButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,8 +25,10 @@
 #include <QMap>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QShortcut>
+#include <QTimer>
 
 #include <algorithm>
 

@@ -1,4 +1,5 @@
 #include "BackOfficeConfig.h"
+#include "HttpTransport.h"
 #include "ImageButton.h"
 #include "Installation.h"
 #include "KelmorReport.h"
@@ -7,7 +8,6 @@
 #include "MiscCatalog.h"
 #include "Paths.h"
 #include "ReportPage.h"
-#include "HttpTransport.h"
 #include "Settings.h"
 #include "StubServer.h"
 #include "TestSupport.h"
@@ -22,11 +22,11 @@
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QRegularExpression>
-#include <QTimer>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
