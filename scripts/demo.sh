@@ -14,6 +14,10 @@
 #
 # BREVION_DEMO_LANG=gb (or de, es; fr by default) starts the tool in that
 # language; the screenshots of a language other than French end in "-<code>".
+# BREVION_DEMO_PUMP_FAULTS="--leak" (any brevion-pump-sim fault options) gives
+# KELMOR-12345 those faults, so that its conformity test fails; the test's
+# summary is then saved as 08b-test-summary-fail.png. BREVION_DEMO_DISPLAY=:N
+# walks through on an X display already running instead of a fresh Xvfb.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -71,7 +75,8 @@ pump_scale=()
 pump_port=$(free_port)
 mkfifo "$demo/pump.in"
 start_pump() { # (again after pump_off: the same pump, on the same port)
-    "$bin/brevion-pump-sim" --listen "127.0.0.1:$pump_port" --serial 12345 "${pump_scale[@]}" \
+    # shellcheck disable=SC2086 # the fault options are words
+    "$bin/brevion-pump-sim" --listen "127.0.0.1:$pump_port" --serial 12345 "${pump_scale[@]}" ${BREVION_DEMO_PUMP_FAULTS:-} \
         <"$demo/pump.in" >>"$demo/pump.log" 2>&1 &
     pump_pid=$!
     pids+=("$pump_pid")
@@ -145,9 +150,13 @@ if [ -z "$headless" ]; then
 fi
 
 # No display: the walk-through under Xvfb.
-display=${BREVION_DEMO_DISPLAY:-:$((90 + RANDOM % 100))}
-Xvfb "$display" -screen 0 1280x900x24 -nolisten tcp >"$demo/xvfb.log" 2>&1 &
-pids+=($!)
+if [ -n "${BREVION_DEMO_DISPLAY:-}" ]; then
+    display=$BREVION_DEMO_DISPLAY
+else
+    display=:$((90 + RANDOM % 100))
+    Xvfb "$display" -screen 0 1280x900x24 -nolisten tcp >"$demo/xvfb.log" 2>&1 &
+    pids+=($!)
+fi
 export DISPLAY=$display
 export QT_QPA_PLATFORM=xcb
 for _ in $(seq 50); do
@@ -226,6 +235,11 @@ pick_pump() { # both authorised pumps answer: KELMOR-12345 (the list's first row
 # radio search takes seconds: both pumps are held still (SIGSTOP) until the
 # dialog is up. The search gives a pump 5 s, so this first start runs in real
 # time.
+# (Only once both listen: a pump held still before it binds its port refuses the search.)
+for _ in $(seq 100); do
+    grep -q "^listening" "$demo/pump.log" 2>/dev/null && grep -q "^listening" "$demo/pump2.log" 2>/dev/null && break
+    sleep 0.2
+done
 kill -STOP "$pump_pid" "$pump2_pid"
 BREVION_TIME_SCALE=1 "${app[@]}" >"$demo/app-search.log" 2>&1 &
 app_pid=$!
@@ -299,11 +313,19 @@ pump test-mode
 sleep 1
 click 449 612
 # The last check (deflation) runs the distributor for 35 virtual seconds; every
-# other check has its verdict by then. At the end the window goes back to the
-# report page by itself.
-await_log "Démarrage distributeur" 120 || true
-shot 08-test-result 1
-await_log "Fichier de test enregistré" 60 || true
+# other check has its verdict by then. At the end the results stay with the
+# summary of every check, failed ones first; Enter goes on to the report page.
+if [ -z "${BREVION_DEMO_PUMP_FAULTS:-}" ]; then
+    await_log "Démarrage distributeur" 120 || true
+    shot 08-test-result 1
+fi
+await_log "Fichier de test enregistré" 120 || true
+if [ -z "${BREVION_DEMO_PUMP_FAULTS:-}" ]; then
+    shot 08a-test-summary 1
+else
+    shot 08b-test-summary-fail 1
+fi
+xdotool key Return
 
 # The customer, then the request to the back office (the stub keeps the history
 # and test files it receives). The report is not opened: that starts a browser.

@@ -10,6 +10,8 @@ PACKAGES=(
     # the service record (SQLite through Qt Sql) and its charts
     libqt6sql6-sqlite qt6-charts-dev libqt6opengl6-dev
     libgl-dev libvulkan-dev libxkbcommon-dev libsodium-dev
+    # Qt's own dialog texts in French, German and Spanish
+    qt6-translations-l10n
     # tests, benchmarks, fuzzing
     libbenchmark-dev clang libclang-rt-14-dev fonts-dejavu-core
     # the visit sheet read back (pdftotext, pdfinfo, pdftoppm)

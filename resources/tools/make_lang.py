@@ -312,9 +312,9 @@ MAIN_LANGUAGE = [
     ("lblRefMastress", t("REF", "REF", "REF", "REF")),
     ("lblSNMastress", t("SN", "SN", "SN", "N.º S.")),
     # section buttons
-    ("btnMonitoring", t("MONITORING", "MONITORING", "ÜBERWACHUNG", "MONITORIZACIÓN")),
-    ("btnHistoric", t("HISTORIQUE", "HISTORY", "VERLAUF", "HISTORIAL")),
-    ("btnReport", t("RAPPORT", "REPORT", "BERICHT", "INFORME")),
+    ("btnMonitoring", t("&MONITORING", "&MONITORING", "&ÜBERWACHUNG", "&MONITORIZACIÓN")),
+    ("btnHistoric", t("&HISTORIQUE", "&HISTORY", "&VERLAUF", "&HISTORIAL")),
+    ("btnReport", t("&RAPPORT", "&REPORT", "&BERICHT", "&INFORME")),
     # monitoring page
     ("lblTitleMode", t("Mode", "Mode", "Modus", "Modo")),
     ("lblTitleAlarm", t("Alarme", "Alarm", "Alarm", "Alarma")),
@@ -402,8 +402,8 @@ LOGIN_LANGUAGE = [
     ("lblPassword", t("Mot de passe :", "Password:", "Passwort:", "Contraseña:")),
     ("cxTextEditLogin", t("Identifiant", "Login", "Benutzername", "Usuario")),
     ("cxTextEditPassword", t("Mot de passe", "Password", "Passwort", "Contraseña")),
-    ("cxButtonAvailable", t("Se connecter", "Log in", "Anmelden", "Iniciar sesión")),
-    ("cxButtonCancel", t("Quitter", "Quit", "Beenden", "Salir")),
+    ("cxButtonAvailable", t("&Se connecter", "&Log in", "&Anmelden", "&Iniciar sesión")),
+    ("cxButtonCancel", t("&Quitter", "&Quit", "&Beenden", "Sa&lir")),
 ]
 
 CONFIG_LANGUAGE = [
@@ -414,24 +414,24 @@ CONFIG_LANGUAGE = [
 
 # ---------------------------------------------------------------- maintenance page
 MAINTENANCE_LANGUAGE = [
-    ("btnMaintenance", t("MAINTENANCE", "MAINTENANCE", "WARTUNG", "MANTENIMIENTO")),
-    ("btnReadVersions", t("Lire les versions", "Read the versions", "Versionen lesen", "Leer las versiones")),
+    ("btnMaintenance", t("MAI&NTENANCE", "MAI&NTENANCE", "&WARTUNG", "MA&NTENIMIENTO")),
+    ("btnReadVersions", t("&Lire les versions", "Read the &versions", "Versionen &lesen", "&Leer las versiones")),
     ("lblParamKindCaption", t("Paramètres :", "Parameters:", "Parameter:", "Parámetros:")),
-    ("btnParamOtherFile", t("Autre fichier...", "Other file...", "Andere Datei...", "Otro archivo...")),
-    ("btnParamCompare", t("Comparer", "Compare", "Vergleichen", "Comparar")),
-    ("btnParamWrite", t("Écrire dans le compresseur", "Write to the compressor", "In den Kompressor schreiben",
-                        "Escribir en el compresor")),
+    ("btnParamOtherFile", t("A&utre fichier...", "&Other file...", "&Andere Datei...", "&Otro archivo...")),
+    ("btnParamCompare", t("&Comparer", "&Compare", "Ver&gleichen", "&Comparar")),
+    ("btnParamWrite", t("&Écrire dans le compresseur", "&Write to the compressor", "In den Kompressor &schreiben",
+                        "&Escribir en el compresor")),
     ("lblCounter1", t("Compteur 1", "Counter 1", "Zähler 1", "Contador 1")),
     ("lblCounter2", t("Compteur 2", "Counter 2", "Zähler 2", "Contador 2")),
     ("lblCounter3", t("Compteur 3", "Counter 3", "Zähler 3", "Contador 3")),
     ("lblCounter4", t("Compteur 4", "Counter 4", "Zähler 4", "Contador 4")),
-    ("btnCountersRead", t("Lire les compteurs", "Read the counters", "Zähler lesen", "Leer los contadores")),
-    ("btnCountersWrite", t("Écrire les compteurs", "Write the counters", "Zähler schreiben",
-                           "Escribir los contadores")),
+    ("btnCountersRead", t("&Lire les compteurs", "Read the &counters", "Zähler &lesen", "&Leer los contadores")),
+    ("btnCountersWrite", t("&Écrire les compteurs", "&Write the counters", "Zähler &schreiben",
+                           "&Escribir los contadores")),
     ("lblFirmwareFileCaption", t("Fichier :", "File:", "Datei:", "Archivo:")),
-    ("btnFirmwareOtherFile", t("Autre fichier...", "Other file...", "Andere Datei...", "Otro archivo...")),
-    ("btnFirmwareSend", t("Envoyer le logiciel", "Send the firmware", "Firmware senden", "Enviar el firmware")),
-    ("btnMaintenanceStop", t("Arrêter", "Stop", "Abbrechen", "Detener")),
+    ("btnFirmwareOtherFile", t("A&utre fichier...", "&Other file...", "&Andere Datei...", "&Otro archivo...")),
+    ("btnFirmwareSend", t("En&voyer le logiciel", "&Send the firmware", "Firmware &senden", "En&viar el firmware")),
+    ("btnMaintenanceStop", t("&Arrêter", "S&top", "Abb&rechen", "&Detener")),
 ]
 
 LINK_LOST = t(
@@ -794,6 +794,244 @@ VISIT_SHEET = [
     ("StrSheetUnknown", t("inconnu", "unknown", "unbekannt", "desconocido")),
 ]
 
+# ---------------------------------------------------------------- keyboard, waits, verdicts
+# The texts of the keyboard path, the stop buttons of the waits, the test
+# summary, the confirmations before a write and the report page's outcome.
+# Kept in one block so that it merges cleanly with other additions.
+KEYBOARD_MESSAGES = [
+    # test summary: checks, values, limits in words
+    ("StrCheckSoftware", t("Version du logiciel", "Software version", "Softwareversion", "Versión del software")),
+    ("StrCheckCompressorSettings", t("Paramétrage du compresseur", "Compressor settings", "Kompressorparameter",
+                                     "Parámetros del compresor")),
+    ("StrCheckMattressLink", t("Liaison avec le support", "Link with the mattress", "Verbindung zur Matratze",
+                               "Conexión con el colchón")),
+    ("StrCheckMattressSettings", t("Paramétrage du support", "Mattress settings", "Matratzenparameter",
+                                   "Parámetros del colchón")),
+    ("StrCheckDistributor", t("Cycle du distributeur", "Distributor cycle", "Verteilerzyklus",
+                              "Ciclo del distribuidor")),
+    ("StrCheckPump", t("Montée en pression de la pompe", "Pressure rise of the pump", "Druckanstieg der Pumpe",
+                       "Subida de presión de la bomba")),
+    ("StrCheckInflate", t("Durée du gonflage", "Inflation time", "Befüllungsdauer", "Duración del inflado")),
+    ("StrCheckLeak", t("Perte de pression (fuite)", "Pressure loss (leak)", "Druckverlust (Undichtheit)",
+                       "Pérdida de presión (fuga)")),
+    ("StrCheckDeflate", t("Baisse de pression au dégonflage", "Pressure drop when deflating",
+                          "Druckabfall beim Entleeren", "Bajada de presión al desinflar")),
+    ("StrCheckRunning", t("contrôle en cours…", "check running…", "Prüfung läuft…", "control en curso…")),
+    ("StrSumAtMost", t("au plus %1", "at most %1", "höchstens %1", "como máximo %1")),
+    ("StrSumAtLeast", t("au moins %1", "at least %1", "mindestens %1", "como mínimo %1")),
+    ("StrSumBetween", t("entre %1 et %2", "between %1 and %2", "zwischen %1 und %2", "entre %1 y %2")),
+    ("StrSumVersionRead", t("version %1 lue", "version %1 read", "Version %1 gelesen", "versión %1 leída")),
+    ("StrSumAccepted", t("acceptées : %1", "accepted: %1", "zulässig: %1", "aceptadas: %1")),
+    ("StrSumNoVersionAccepted", t("aucune version connue pour ce support", "no known version for this mattress",
+                                  "keine bekannte Version für diese Matratze",
+                                  "ninguna versión conocida para este colchón")),
+    ("StrSumMattressType", t("support de type %1", "mattress of type %1", "Matratze vom Typ %1",
+                             "colchón de tipo %1")),
+    ("StrSumErrors", t("%1 erreurs de liaison", "%1 link errors", "%1 Verbindungsfehler", "%1 errores de conexión")),
+    ("StrSumColCheck", t("Contrôle", "Check", "Prüfung", "Control")),
+    ("StrSumColValue", t("Mesure", "Measured", "Messwert", "Medida")),
+    ("StrSumColLimit", t("Limite", "Limit", "Grenzwert", "Límite")),
+    ("StrSumColVerdict", t("Verdict", "Verdict", "Ergebnis", "Resultado")),
+    ("StrSumPass", t("Conforme", "Compliant", "Konform", "Conforme")),
+    ("StrSumFail", t("✗ Non conforme", "✗ Not compliant", "✗ Nicht konform", "✗ No conforme")),
+    ("StrSumNotRun", t("non réalisé", "not run", "nicht durchgeführt", "no realizado")),
+    ("StrSumAllPass", t("Test terminé : le produit est conforme.", "Test finished: the product is compliant.",
+                        "Test beendet: Das Produkt ist konform.", "Prueba terminada: el producto es conforme.")),
+    ("StrSumSomeFail", t(
+        "Test terminé : le produit n'est pas conforme (%1 contrôle(s) en échec, en tête de liste).",
+        "Test finished: the product is not compliant (%1 failed check(s), listed first).",
+        "Test beendet: Das Produkt ist nicht konform (%1 fehlgeschlagene Prüfung(en), oben aufgeführt).",
+        "Prueba terminada: el producto no es conforme (%1 control(es) fallido(s), al principio de la lista).")),
+    ("StrTestToReport", t("&Continuer vers le rapport", "&Continue to the report", "&Zum Bericht",
+                          "&Continuar al informe")),
+    # stopping the test
+    ("StrTestStopButton", t("&Arrêter le test", "&Stop the test", "Test &abbrechen", "&Detener la prueba")),
+    ("StrTestStopTip", t("Arrête le test : le compresseur est éteint et quitte le mode test (Échap)",
+                         "Stops the test: the compressor is switched off and leaves test mode (Esc)",
+                         "Bricht den Test ab: Der Kompressor wird ausgeschaltet und verlässt den Testmodus (Esc)",
+                         "Detiene la prueba: el compresor se apaga y sale del modo de prueba (Esc)")),
+    ("StrTestStopQuestion", t(
+        "Arrêter le test ? Le compresseur est éteint et quitte le mode test ; aucun résultat n'est enregistré.",
+        "Stop the test? The compressor is switched off and leaves test mode; no result is saved.",
+        "Test abbrechen? Der Kompressor wird ausgeschaltet und verlässt den Testmodus; es wird kein Ergebnis "
+        "gespeichert.",
+        "¿Detener la prueba? El compresor se apaga y sale del modo de prueba; no se guarda ningún resultado.")),
+    ("StrTestStopAction", t("Arrêter le test", "Stop the test", "Test abbrechen", "Detener la prueba")),
+    ("StrTestContinue", t("Continuer le test", "Continue the test", "Test fortsetzen", "Continuar la prueba")),
+    ("StrTestStopped", t(
+        "Test arrêté : le compresseur a quitté le mode test, aucun résultat n'est enregistré.",
+        "Test stopped: the compressor has left test mode, no result is saved.",
+        "Test abgebrochen: Der Kompressor hat den Testmodus verlassen, es wird kein Ergebnis gespeichert.",
+        "Prueba detenida: el compresor ha salido del modo de prueba, no se guarda ningún resultado.")),
+    ("StrTestElapsed", t("test en cours depuis %1", "test running for %1", "Test läuft seit %1",
+                         "prueba en curso desde hace %1")),
+    ("StrStatusTestStopped", t("Test arrêté par le technicien : aucun résultat enregistré",
+                               "Test stopped by the technician: no result saved",
+                               "Test vom Techniker abgebrochen: kein Ergebnis gespeichert",
+                               "Prueba detenida por el técnico: ningún resultado guardado")),
+    # stopping the history upload
+    ("StrHistoryStopButton", t("&Arrêter le téléchargement", "&Stop the upload", "Herunterladen &abbrechen",
+                               "&Detener la descarga")),
+    ("StrHistoryStopTip", t("Abandonne le téléchargement : rien n'est enregistré (Échap)",
+                            "Gives up the upload: nothing is saved (Esc)",
+                            "Bricht das Herunterladen ab: Es wird nichts gespeichert (Esc)",
+                            "Abandona la descarga: no se guarda nada (Esc)")),
+    ("StrStatusHistoryElapsed", t("Téléchargement de l'historique : %1 / %2 (depuis %3 s)",
+                                  "Downloading the history: %1 / %2 (for %3 s)",
+                                  "Verlauf wird heruntergeladen: %1 / %2 (seit %3 s)",
+                                  "Descargando el historial: %1 / %2 (desde hace %3 s)")),
+    ("StrStatusHistoryStopped", t("Téléchargement de l'historique arrêté : rien n'est enregistré",
+                                  "History download stopped: nothing saved",
+                                  "Herunterladen des Verlaufs abgebrochen: nichts gespeichert",
+                                  "Descarga del historial detenida: no se ha guardado nada")),
+    # the pump search
+    ("StrSearchAgain", t("&Rechercher à nouveau le compresseur", "&Search for the compressor again",
+                         "&Erneut nach dem Kompressor suchen", "&Buscar de nuevo el compresor")),
+    # confirmations before a write to the pump
+    ("StrCancel", t("Annuler", "Cancel", "Abbrechen", "Cancelar")),
+    ("StrActWriteParams", t("Écrire %1 paramètres", "Write %1 parameters", "%1 Parameter schreiben",
+                            "Escribir %1 parámetros")),
+    ("StrActWriteCounters", t("Écrire %1 compteurs", "Write %1 counters", "%1 Zähler schreiben",
+                              "Escribir %1 contadores")),
+    ("StrActSendFirmware", t("Envoyer le logiciel", "Send the firmware", "Firmware senden", "Enviar el firmware")),
+    # report page outcome
+    ("StrReportDone", t(
+        "Rapport créé. Il est sur le serveur à l'adresse %1 : « Ouvrir le rapport » l'affiche.",
+        "Report created. It is on the server at %1: \"Open the report\" shows it.",
+        "Bericht erstellt. Er liegt auf dem Server unter %1: „Bericht öffnen“ zeigt ihn an.",
+        "Informe creado. Está en el servidor en %1: «Abrir el informe» lo muestra.")),
+    ("StrReportQueuedInfo", t(
+        "Demande de rapport enregistrée sur ce poste (%1). L'instance d'envoi de Brevion Connect, qui tourne en "
+        "arrière-plan, l'enverra dès que le serveur répondra ; le rapport n'est pas encore disponible.",
+        "Report request saved on this computer (%1). The Brevion Connect sending instance, which runs in the "
+        "background, will send it as soon as the server answers; the report is not available yet.",
+        "Berichtsanforderung auf diesem Rechner gespeichert (%1). Die im Hintergrund laufende Sendeinstanz von "
+        "Brevion Connect sendet sie, sobald der Server antwortet; der Bericht ist noch nicht verfügbar.",
+        "Solicitud de informe guardada en este equipo (%1). La instancia de envío de Brevion Connect, que funciona "
+        "en segundo plano, la enviará en cuanto el servidor responda; el informe aún no está disponible.")),
+    ("StrReportNotQueued", t(
+        "La demande de rapport n'a pas pu être enregistrée : elle n'est pas envoyée.",
+        "The report request could not be saved: it will not be sent.",
+        "Die Berichtsanforderung konnte nicht gespeichert werden: Sie wird nicht gesendet.",
+        "No se ha podido guardar la solicitud de informe: no se enviará.")),
+    ("StrBadMail", t("L'adresse e-mail « %1 » n'est pas valide (forme attendue : nom@domaine.fr).",
+                     "The e-mail address \"%1\" is not valid (expected form: name@domain.com).",
+                     "Die E-Mail-Adresse „%1“ ist ungültig (erwartete Form: name@domain.de).",
+                     "La dirección de correo «%1» no es válida (forma esperada: nombre@dominio.es).")),
+    ("StrBadPhone", t(
+        "Le numéro de téléphone « %1 » n'est pas valide : au moins 6 chiffres ; seuls les espaces et + . - ( ) "
+        "sont admis en plus.",
+        "The telephone number \"%1\" is not valid: at least 6 digits; only spaces and + . - ( ) are allowed "
+        "besides.",
+        "Die Telefonnummer „%1“ ist ungültig: mindestens 6 Ziffern; außerdem sind nur Leerzeichen und + . - ( ) "
+        "erlaubt.",
+        "El número de teléfono «%1» no es válido: al menos 6 cifras; además solo se admiten espacios y + . - ( ).")),
+    ("StrReportWaiting", t("Demande du rapport au serveur — depuis %1 s", "Requesting the report from the server — for %1 s",
+                           "Bericht wird beim Server angefordert — seit %1 s",
+                           "Solicitando el informe al servidor — desde hace %1 s")),
+    ("StrReportStop", t("&Arrêter la demande", "&Stop the request", "Anforderung &abbrechen", "&Detener la solicitud")),
+    ("StrReportStopped", t(
+        "Demande du rapport arrêtée : rien n'est mis en attente, vous pouvez la refaire.",
+        "Report request stopped: nothing is queued, you can make it again.",
+        "Berichtsanforderung abgebrochen: Nichts wurde zurückgestellt, Sie können sie erneut stellen.",
+        "Solicitud del informe detenida: no se ha puesto nada en espera, puede repetirla.")),
+    # login wait
+    ("StrLoginWaiting", t("%1 — depuis %2 s", "%1 — for %2 s", "%1 — seit %2 s", "%1 — desde hace %2 s")),
+    ("StrLoginCancel", t("&Annuler", "&Cancel", "Abbre&chen", "&Cancelar")),
+    ("StrLoginConnecting", t("Connexion au serveur", "Connecting to the server", "Verbindung zum Server",
+                             "Conexión con el servidor")),
+    ("StrLoginCancelled", t("Connexion abandonnée par le technicien : %1", "Login given up by the technician: %1",
+                            "Anmeldung vom Techniker abgebrochen: %1", "Inicio de sesión abandonado por el técnico: %1")),
+    ("StrLoginCancelledWhat", t("le serveur n'avait pas répondu après %1 s", "the server had not answered after %1 s",
+                                "der Server hatte nach %1 s nicht geantwortet",
+                                "el servidor no había respondido tras %1 s")),
+    # F1: a short help per page
+    ("StrHelpTitle", t("Aide", "Help", "Hilfe", "Ayuda")),
+    ("StrHelpKeys", t(
+        "Clavier : Tab et Maj+Tab passent d'une commande à l'autre, Alt + la lettre soulignée active un bouton, "
+        "Entrée lance l'action principale de la page, Échap arrête l'opération en cours.",
+        "Keyboard: Tab and Shift+Tab move from control to control, Alt + the underlined letter presses a button, "
+        "Enter runs the page's main action, Esc stops the running operation.",
+        "Tastatur: Tab und Umschalt+Tab wechseln zwischen den Bedienelementen, Alt + unterstrichener Buchstabe "
+        "betätigt eine Schaltfläche, Eingabe startet die Hauptaktion der Seite, Esc bricht den laufenden Vorgang ab.",
+        "Teclado: Tab y Mayús+Tab pasan de un control a otro, Alt + la letra subrayada pulsa un botón, Intro lanza "
+        "la acción principal de la página, Esc detiene la operación en curso.")),
+    ("StrHelpWelcome", t(
+        "Bienvenue : allumez le compresseur et activez son Bluetooth. Si la recherche a été interrompue, "
+        "« Rechercher à nouveau » (Entrée) la relance.",
+        "Welcome: switch the compressor on and turn its Bluetooth on. If the search was interrupted, "
+        "\"Search again\" (Enter) starts it again.",
+        "Willkommen: Schalten Sie den Kompressor und sein Bluetooth ein. Wurde die Suche unterbrochen, startet "
+        "„Erneut suchen“ (Eingabe) sie neu.",
+        "Bienvenida: encienda el compresor y active su Bluetooth. Si la búsqueda se interrumpió, «Buscar de nuevo» "
+        "(Intro) la vuelve a lanzar.")),
+    ("StrHelpMonitoring", t(
+        "Monitoring : l'état du compresseur en direct (mode, alarme, pressions, composants). Les valeurs grisées "
+        "ne sont plus à jour.",
+        "Monitoring: the compressor's live state (mode, alarm, pressures, components). Greyed values are no longer "
+        "current.",
+        "Überwachung: der aktuelle Zustand des Kompressors (Modus, Alarm, Drücke, Komponenten). Grau dargestellte "
+        "Werte sind nicht mehr aktuell.",
+        "Monitorización: el estado del compresor en directo (modo, alarma, presiones, componentes). Los valores en "
+        "gris ya no están actualizados.")),
+    ("StrHelpHistory", t(
+        "Historique : lancez l'envoi de l'historique sur le compresseur ; la progression s'affiche ici. "
+        "Échap ou « Arrêter le téléchargement » l'abandonne sans rien enregistrer.",
+        "History: start sending the history on the compressor; the progress shows here. Esc or \"Stop the "
+        "upload\" gives it up without saving anything.",
+        "Verlauf: Starten Sie das Senden des Verlaufs am Kompressor; der Fortschritt erscheint hier. Esc oder "
+        "„Herunterladen abbrechen“ bricht ab, ohne etwas zu speichern.",
+        "Historial: inicie el envío del historial en el compresor; el progreso se muestra aquí. Esc o «Detener la "
+        "descarga» lo abandona sin guardar nada.")),
+    ("StrHistoryResultHelp", t(
+        "Historique reçu : les événements du compresseur, du plus récent au plus ancien. « Actualiser » en "
+        "télécharge un nouveau, « Export » en enregistre une copie.",
+        "History received: the compressor's events, newest first. \"Refresh\" downloads a new one, \"Export\" "
+        "saves a copy.",
+        "Verlauf empfangen: die Ereignisse des Kompressors, die neuesten zuerst. „Aktualisieren“ lädt einen neuen "
+        "herunter, „Exportieren“ speichert eine Kopie.",
+        "Historial recibido: los eventos del compresor, del más reciente al más antiguo. «Actualizar» descarga uno "
+        "nuevo, «Exportar» guarda una copia.")),
+    ("StrHelpTest", t(
+        "Test : mettez le compresseur en mode test comme le montre l'image, puis lancez le test (Entrée). "
+        "Restez près du produit pendant le test ; Échap l'arrête.",
+        "Test: put the compressor in test mode as the picture shows, then start the test (Enter). Stay near the "
+        "product during the test; Esc stops it.",
+        "Test: Versetzen Sie den Kompressor wie abgebildet in den Testmodus und starten Sie dann den Test "
+        "(Eingabe). Bleiben Sie während des Tests in der Nähe des Geräts; Esc bricht ihn ab.",
+        "Prueba: ponga el compresor en modo de prueba como muestra la imagen y lance la prueba (Intro). "
+        "Permanezca cerca del producto durante la prueba; Esc la detiene.")),
+    ("StrHelpTestResult", t(
+        "Résultat du test : chaque contrôle avec sa mesure, sa limite et son verdict, les contrôles en échec en "
+        "tête. « Continuer vers le rapport » (Entrée) mène au rapport.",
+        "Test result: each check with its measurement, its limit and its verdict, failed checks first. "
+        "\"Continue to the report\" (Enter) leads to the report.",
+        "Testergebnis: jede Prüfung mit Messwert, Grenzwert und Ergebnis, fehlgeschlagene Prüfungen zuerst. "
+        "„Zum Bericht“ (Eingabe) führt zum Bericht.",
+        "Resultado de la prueba: cada control con su medida, su límite y su resultado, los fallidos primero. "
+        "«Continuar al informe» (Intro) lleva al informe.")),
+    ("StrHelpReport", t(
+        "Rapport : remplissez les champs marqués *, puis demandez le rapport (Entrée ou Alt+G). Sans connexion, "
+        "la demande est enregistrée et envoyée plus tard par l'instance d'envoi en arrière-plan.",
+        "Report: fill in the fields marked *, then request the report (Enter or Alt+G). Without a connection the "
+        "request is saved and sent later by the background sending instance.",
+        "Bericht: Füllen Sie die mit * markierten Felder aus und fordern Sie dann den Bericht an (Eingabe oder "
+        "Alt+G). Ohne Verbindung wird die Anforderung gespeichert und später von der Sendeinstanz im Hintergrund "
+        "gesendet.",
+        "Informe: rellene los campos marcados con * y solicite el informe (Intro o Alt+G). Sin conexión, la "
+        "solicitud se guarda y la envía más tarde la instancia de envío en segundo plano.")),
+    ("StrHelpMaintenance", t(
+        "Maintenance : lisez les versions, comparez et écrivez les paramètres, les compteurs ou le logiciel. "
+        "Chaque écriture est confirmée d'abord ; Échap ou « Arrêter » interrompt l'opération.",
+        "Maintenance: read the versions, compare and write the parameters, the counters or the firmware. Each "
+        "write is confirmed first; Esc or \"Stop\" interrupts the operation.",
+        "Wartung: Lesen Sie die Versionen, vergleichen und schreiben Sie Parameter, Zähler oder Firmware. Jeder "
+        "Schreibvorgang wird zuerst bestätigt; Esc oder „Abbrechen“ unterbricht den Vorgang.",
+        "Mantenimiento: lea las versiones, compare y escriba los parámetros, los contadores o el firmware. Cada "
+        "escritura se confirma antes; Esc o «Detener» interrumpe la operación.")),
+]
+
+
 MISC_MESSAGES = (
     ALARMS
     + [(f"StrMode{n}", text) for n, text in enumerate(MODES)]
@@ -806,7 +1044,9 @@ MISC_MESSAGES = (
     + MAIN_MESSAGES
     + CONFIG_MESSAGES
     + VISIT_SHEET
+    + KEYBOARD_MESSAGES
 )
+
 
 # ---------------------------------------------------------------- brevion-cli
 # The command-line tool's own texts ("%N" its arguments, "{N:one|other}" the
@@ -2252,6 +2492,8 @@ CLI_CORE = [
         "Gesamtzeitlimit überschritten (%1 s): %2", "Plazo total superado (%1 s): %2")),
     ("Délai dépassé : %1", t("Délai dépassé : %1", "Time limit exceeded: %1", "Zeitlimit überschritten: %1",
                              "Plazo superado: %1")),
+    ("Annulé par le technicien : %1", t("Annulé par le technicien : %1", "Cancelled by the technician: %1",
+                                        "Vom Techniker abgebrochen: %1", "Cancelado por el técnico: %1")),
     ("Réponse interrompue (HTTP %1, %2) : %3", t(
         "Réponse interrompue (HTTP %1, %2) : %3", "Answer cut short (HTTP %1, %2): %3",
         "Antwort abgebrochen (HTTP %1, %2): %3", "Respuesta interrumpida (HTTP %1, %2): %3")),
@@ -2479,8 +2721,9 @@ CLI_TEXTS = (CLI_GENERAL + CLI_DEVICE + CLI_TECHNICIAN + CLI_DECODE + CLI_MONITO
 FILES = {
     "main.ini": [("LANGUAGE", MAIN_LANGUAGE + MAINTENANCE_LANGUAGE + SCREEN_LANGUAGE + RECORD_UI_LANGUAGE),
                  ("IMAGE", MAIN_IMAGE),
-                 ("MESSAGE", MAIN_MESSAGES + REPORT + MAINTENANCE_MESSAGES + SCREEN_MESSAGES + RECORD_UI_MESSAGES)],
-    "login.ini": [("LANGUAGE", LOGIN_LANGUAGE), ("MESSAGE", LOGIN_MESSAGES)],
+                 ("MESSAGE", MAIN_MESSAGES + REPORT + MAINTENANCE_MESSAGES + SCREEN_MESSAGES + RECORD_UI_MESSAGES
+                  + KEYBOARD_MESSAGES)],
+    "login.ini": [("LANGUAGE", LOGIN_LANGUAGE), ("MESSAGE", LOGIN_MESSAGES + KEYBOARD_MESSAGES)],
     "Configuration.ini": [("LANGUAGE", CONFIG_LANGUAGE), ("MESSAGE", CONFIG_MESSAGES)],
     "misc.ini": [("MESSAGE", MISC_MESSAGES)],
     "cli.ini": [("CLI", CLI_TEXTS), ("CORE", CLI_CORE)],

@@ -5,6 +5,7 @@
 #include "SoapCodec.h"
 
 #include <QEventLoop>
+#include <QList>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -17,6 +18,19 @@ using Soap::TSoapError;
 namespace {
 
 int64_t gDefaultTimeoutMs = THttpTransport::kDefaultTimeoutMs;
+// The technician gave up waiting: the running transfer ends and no new one starts.
+bool gCancelled = false;
+bool gUserInput = false;
+QList<QNetworkReply*> gRunning;
+
+const char* const kCancelledText = "Annulé par le technicien : %1";
+
+void checkCancelled(const QUrl& url)
+{
+    if (gCancelled)
+        throw TSoapError(TSoapError::Transport,
+                         QString::fromUtf8(kCancelledText).arg(url.toDisplayString(QUrl::RemoveUserInfo)));
+}
 
 void checkScheme(const QUrl& url)
 {
@@ -33,6 +47,7 @@ struct TOutcome
     int status = 0;
     bool tooLarge = false;
     bool deadline = false;
+    bool cancelled = false;
 };
 
 // How much of a body the reply may hold before it stops reading from the
@@ -111,8 +126,11 @@ TOutcome runReply(QNetworkReply* reply, qint64 maxBytes, int64_t deadlineMs,
             progress(got, total);
     });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    gRunning.append(reply);
     if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        loop.exec(gUserInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    gRunning.removeAll(reply);
+    outcome.cancelled = gCancelled;
     drain();
     outcome.error = reply->error();
     outcome.errorText = reply->errorString();
@@ -133,6 +151,9 @@ QNetworkRequest makeRequest(const QUrl& url, int64_t timeoutMs, bool followRedir
 
 [[noreturn]] void raise(const TOutcome& o, const QUrl& url, qint64 maxBytes, int64_t deadlineMs)
 {
+    if (o.cancelled)
+        throw TSoapError(TSoapError::Transport,
+                         QString::fromUtf8(kCancelledText).arg(url.toDisplayString(QUrl::RemoveUserInfo)));
     if (o.tooLarge)
         throw TSoapError(TSoapError::TooLarge, QStringLiteral("Réponse trop grande (plus de %1 octets) de %2")
                                                    .arg(maxBytes)
@@ -169,9 +190,29 @@ int64_t THttpTransport::defaultTimeoutMs()
     return gDefaultTimeoutMs;
 }
 
+void THttpTransport::setCancelled(bool cancelled)
+{
+    gCancelled = cancelled;
+    if (!cancelled)
+        return;
+    for (QNetworkReply* reply : std::as_const(gRunning))
+        reply->abort();
+}
+
+bool THttpTransport::cancelled()
+{
+    return gCancelled;
+}
+
+void THttpTransport::setUserInputDuringCalls(bool on)
+{
+    gUserInput = on;
+}
+
 QByteArray THttpTransport::postSoap(const QUrl& url, const QString& soapAction, const QByteArray& envelope) const
 {
     checkScheme(url);
+    checkCancelled(url);
     QNetworkAccessManager manager;
     QNetworkRequest request = makeRequest(url, FTimeoutMs, false);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/xml; charset=utf-8"));
@@ -184,7 +225,8 @@ QByteArray THttpTransport::postSoap(const QUrl& url, const QString& soapAction, 
         raise(o, url, FMaxBytes, totalDeadlineMs());
     // A fault travels with status 500 and a body; the codec raises it.
     if ((o.status >= 200 && o.status < 300 && o.error == QNetworkReply::NoError) ||
-        (o.status == 500 && !body.isEmpty() && !o.deadline && o.error != QNetworkReply::OperationCanceledError))
+        (o.status == 500 && !body.isEmpty() && !o.deadline && !o.cancelled &&
+         o.error != QNetworkReply::OperationCanceledError))
         return body;
     raise(o, url, FMaxBytes, totalDeadlineMs());
 }
@@ -192,12 +234,13 @@ QByteArray THttpTransport::postSoap(const QUrl& url, const QString& soapAction, 
 QByteArray THttpTransport::get(const QUrl& url, const Progress& progress) const
 {
     checkScheme(url);
+    checkCancelled(url);
     QNetworkAccessManager manager;
     std::unique_ptr<QNetworkReply> reply(manager.get(makeRequest(url, FTimeoutMs, true)));
     QByteArray body;
     const TOutcome o = runReply(
         reply.get(), FMaxBytes, totalDeadlineMs(), [&](const QByteArray& c) { body += c; }, progress);
-    if (!o.tooLarge && o.error == QNetworkReply::NoError && o.status >= 200 && o.status < 300)
+    if (!o.tooLarge && !o.cancelled && o.error == QNetworkReply::NoError && o.status >= 200 && o.status < 300)
         return body;
     raise(o, url, FMaxBytes, totalDeadlineMs());
 }
@@ -205,6 +248,7 @@ QByteArray THttpTransport::get(const QUrl& url, const Progress& progress) const
 void THttpTransport::download(const QUrl& url, const QString& destination, const Progress& progress) const
 {
     checkScheme(url);
+    checkCancelled(url);
     // Never written through a link another account planted in the shared folder;
     // the temporary has the final mode from its creation.
     TAtomicFile file(destination);
@@ -221,7 +265,7 @@ void THttpTransport::download(const QUrl& url, const QString& destination, const
                 writeFailed = true;
         },
         progress);
-    if (o.tooLarge || o.error != QNetworkReply::NoError || o.status < 200 || o.status >= 300) {
+    if (o.tooLarge || o.cancelled || o.error != QNetworkReply::NoError || o.status < 200 || o.status >= 300) {
         file.cancel();
         raise(o, url, FMaxBytes, totalDeadlineMs());
     }

@@ -36,6 +36,17 @@ public:
     static void setDefaultTimeoutMs(int64_t ms);
     static int64_t defaultTimeoutMs();
 
+    // The technician gives up waiting for the back office: the transfers running
+    // now end at once and, until it is set back to false, every new one fails
+    // before it starts, all with Transport "Annulé par le technicien : <address>".
+    // UI thread.
+    static void setCancelled(bool cancelled);
+    static bool cancelled();
+    // Whether a transfer's local event loop lets the technician's input through
+    // (off by default). A window that turns it on keeps its other controls
+    // disabled, so that only its cancel button acts meanwhile. UI thread.
+    static void setUserInputDuringCalls(bool on);
+
     void setTimeoutMs(int64_t ms) { FTimeoutMs = ms; }
     int64_t timeoutMs() const { return FTimeoutMs; }
     // Sets the size cap, and the total deadline that goes with it.

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
@@ -48,6 +49,7 @@ TfrmConfig::TfrmConfig(QWidget* parent, TBTPlatform& platform)
     lstDevices->setStyleSheet(QStringLiteral("QListWidget::item { height: 30px; }"));
     lstDevices->hide();
     connect(lstDevices, &QListWidget::itemDoubleClicked, this, [this] { lstDevicesDblClick(); });
+    lstDevices->installEventFilter(this);
 
     // The radio entries decide only whether a search may start; never shown.
     ExListBox1 = new TExListBox(this);
@@ -158,6 +160,24 @@ void TfrmConfig::ShowChoices()
     lstDevices->show();
     ProgressBar1->hide();
     lblWaitHistoric->setText(Translate(QStringLiteral("StrChooseDevice")));
+    // The keyboard starts on the first pump: arrows choose, Enter or Space pairs.
+    if (lstDevices->count() > 0 && lstDevices->currentRow() < 0)
+        lstDevices->setCurrentRow(0);
+    lstDevices->setFocus(Qt::OtherFocusReason);
+}
+
+bool TfrmConfig::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == lstDevices && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool pair = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space;
+        if (pair && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !key->isAutoRepeat()) {
+            if (!lstDevices->selectedItems().isEmpty())
+                lstDevicesDblClick();
+            return true;
+        }
+    }
+    return TfBase::eventFilter(watched, event);
 }
 
 void TfrmConfig::lstDevicesDblClick()

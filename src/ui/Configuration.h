@@ -71,6 +71,8 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Enter or Space in the pump list pairs the selected pump, as a double click does.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormShow();

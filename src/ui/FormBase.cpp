@@ -9,6 +9,7 @@
 #include "Panel.h"
 #include "Paths.h"
 #include "Picture.h"
+#include "QtTranslations.h"
 #include "Settings.h"
 
 #include <QDir>
@@ -85,6 +86,7 @@ void TfBase::FormCreate()
     }
     pnlLanguage->setCurrent(FLanguage);
     InitMisc();
+    InstallQtTranslation(CodeLangueToString());
 }
 
 void TfBase::InitMisc()
@@ -211,8 +213,10 @@ void TfBase::LanguageClick(int index)
             WriteLog(QStringLiteral("Langue non enregistrée : %1").arg(error.message()));
         }
     }
-    // The shared catalogue too: alarm, mattress and report texts follow at once.
+    // The shared catalogue too: alarm, mattress and report texts follow at once,
+    // and Qt's own dialogs.
     InitMisc();
+    InstallQtTranslation(CodeLangueToString());
     InitForm();
     emit languageChanged(index);
 }

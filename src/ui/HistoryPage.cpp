@@ -19,6 +19,7 @@
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QSortFilterProxyModel>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -73,6 +74,13 @@ void THistoryPage::BuildInstructionPage()
                                             "QProgressBar::chunk { background: #18A8C8; border-radius: 3px; }"));
     FProgress->hide();
     layout->addWidget(FProgress);
+    // A long upload can be given up: nothing of it is kept.
+    FStopButton = new QPushButton(page);
+    FStopButton->setObjectName(QStringLiteral("btnStopHistory"));
+    FStopButton->setAutoDefault(false);
+    FStopButton->hide();
+    connect(FStopButton, &QPushButton::clicked, this, &THistoryPage::stopRequested);
+    layout->addWidget(FStopButton, 0, Qt::AlignRight);
 }
 
 void THistoryPage::BuildResultPage()
@@ -198,6 +206,9 @@ void THistoryPage::BuildResultPage()
 
 void THistoryPage::Retranslate()
 {
+    FStopButton->setText(Text(QStringLiteral("StrHistoryStopButton"), QStringLiteral("&Arrêter le téléchargement")));
+    FStopButton->setToolTip(Text(QStringLiteral("StrHistoryStopTip"),
+                                 QStringLiteral("Abandonne le téléchargement : rien n'est enregistré (Échap)")));
     FRefreshButton->setToolTip(
         Text(QStringLiteral("StrHintHistoryRefresh"), QStringLiteral("Relance le téléchargement de l'historique")));
     FExportButton->setToolTip(Text(QStringLiteral("StrHintHistoryExport"),
@@ -288,6 +299,7 @@ void THistoryPage::ShowInstructions()
     FInstructionPicture->show();
     FWaitLine->hide();
     FProgress->hide();
+    FStopButton->hide();
 }
 
 void THistoryPage::BeginDownload(const THistoryHeader& header)
@@ -310,6 +322,7 @@ void THistoryPage::BeginDownload(const THistoryHeader& header)
     FInstructionPicture->hide();
     FProgress->show();
     FWaitLine->show();
+    FStopButton->show();
 
     FTotalTime->setText(QString::number(TruncHeader(header[0])) + QStringLiteral(" h"));
     FTimeSinceMaintenance->setText(QString::number(TruncHeader(header[1])) + QStringLiteral(" h"));

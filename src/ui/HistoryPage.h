@@ -13,6 +13,7 @@ class QComboBox;
 class QLabel;
 class QProgressBar;
 class QSortFilterProxyModel;
+class QPushButton;
 class QTreeView;
 class QWidget;
 class THistoryTimeline;
@@ -102,6 +103,8 @@ public:
 signals:
     // "Actualiser": the technician wants to start a new upload.
     void refreshRequested();
+    // The stop button under the upload's progress.
+    void stopRequested();
     // The history was exported to `fileName`.
     void exported(const QString& fileName);
 
@@ -122,6 +125,7 @@ private:
     TImage* FInstructionPicture = nullptr;
     QLabel* FWaitLine = nullptr;
     QProgressBar* FProgress = nullptr;
+    QPushButton* FStopButton = nullptr;
 
     QWidget* FResultPage = nullptr;
     QLabel* FTotalTime = nullptr;

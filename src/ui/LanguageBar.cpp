@@ -3,6 +3,8 @@
 #include "Image.h"
 #include "Picture.h"
 
+#include <QEvent>
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace {
@@ -43,6 +45,9 @@ TLanguageBar::TLanguageBar(QWidget* parent) : TPanel(parent)
         flag->setStretch(true);
         flag->setCursor(Qt::PointingHandCursor);
         flag->setToolTip(QString::fromUtf8(kFlags[i].name));
+        flag->setAccessibleName(QString::fromUtf8(kFlags[i].name));
+        flag->setFocusPolicy(Qt::StrongFocus);
+        flag->installEventFilter(this);
         flag->setPicture(Picture::load(QStringLiteral(":/flags/%1.svg").arg(QLatin1String(kFlags[i].code)),
                                        qMax<qreal>(2.0, devicePixelRatioF())));
         connect(flag, &TImage::clicked, this, [this, flag] { emit languageClicked(flag->Tag()); });
@@ -59,6 +64,16 @@ void TLanguageBar::setCurrent(int index)
 void TLanguageBar::paintEvent(QPaintEvent* event)
 {
     TPanel::paintEvent(event);
+    for (TImage* flag : FFlags) {
+        if (!flag->hasFocus())
+            continue;
+        // The keyboard focus: a dashed frame around the flag, outside the current one's.
+        QPainter focus(this);
+        QPen pen(QColor(0x26, 0x26, 0x26));
+        pen.setStyle(Qt::DashLine);
+        focus.setPen(pen);
+        focus.drawRect(QRectF(flag->geometry()).adjusted(-4.5, -3.5, 4.5, 3.5));
+    }
     if (FCurrent < 0 || FCurrent > 3)
         return;
     const QRect flag = FFlags[std::size_t(FCurrent)]->geometry();
@@ -67,4 +82,19 @@ void TLanguageBar::paintEvent(QPaintEvent* event)
     painter.setPen(QPen(Qt::white, 2));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(QRectF(flag).adjusted(-3, -3, 3, 3), 3, 3);
+}
+
+bool TLanguageBar::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* flag = qobject_cast<TImage*>(watched);
+    if (flag && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        update();
+    } else if (flag && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+            emit languageClicked(flag->Tag());
+            return true;
+        }
+    }
+    return TPanel::eventFilter(watched, event);
 }

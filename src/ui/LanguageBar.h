@@ -29,6 +29,8 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // The flags take the keyboard focus: Space or Enter chooses the focused one.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     bool showsCaption() const override { return false; }
 
 private:

@@ -1,6 +1,8 @@
 #include "LoginWindow.h"
 
 #include "BackOfficeConfig.h"
+#include "Clock.h"
+#include "HttpTransport.h"
 #include "LanguageBar.h"
 #include "Log.h"
 #include "Login.h"
@@ -19,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <climits>
@@ -108,7 +111,15 @@ TFormLogin::TFormLogin(bool localServer, QWidget* parent)
                                                "QProgressBar::chunk { background: #18A8C8; }"));
     ProgressBar1->hide();
     root->addWidget(ProgressBar1);
+    cxLabelWait = new QLabel(this);
+    cxLabelWait->setObjectName(QStringLiteral("cxLabelWait"));
+    cxLabelWait->setStyleSheet(QStringLiteral("color: #626262;"));
+    cxLabelWait->hide();
+    root->addWidget(cxLabelWait);
     root->addStretch(1);
+    FWaitTimer = new QTimer(this);
+    FWaitTimer->setInterval(TClock::realInterval(500));
+    connect(FWaitTimer, &QTimer::timeout, this, &TFormLogin::ShowWait);
 
     connect(cxButtonAvailable, &QPushButton::clicked, this, &TFormLogin::cxButtonAvailableClick);
     connect(cxButtonCancel, &QPushButton::clicked, this, &TFormLogin::cxButtonCancelClick);
@@ -168,7 +179,7 @@ TFormLogin::TFormLogin(bool localServer, QWidget* parent)
     };
     FWebUpdate->OnDownloadError = [this](const QString& reason) {
         WriteLog(QStringLiteral("Mise à jour : ") + reason);
-        if (OnMessageBox)
+        if (OnMessageBox && !FCancelled)
             OnMessageBox(true, Message(QStringLiteral("StrUpdateFailed"),
                                        QStringLiteral("Le téléchargement de la mise à jour a échoué.")));
         cxButtonAvailable->setEnabled(true);
@@ -231,6 +242,57 @@ void TFormLogin::cxButtonCancelClick()
     reject();
 }
 
+void TFormLogin::reject()
+{
+    if (FBusy) {
+        // The login waits for the back office: give it up, keep the window.
+        if (!FCancelled) {
+            FCancelled = true;
+            THttpTransport::setCancelled(true);
+        }
+        return;
+    }
+    TfBase::reject();
+}
+
+void TFormLogin::SetWaiting(bool waiting)
+{
+    // While the back office is waited for, only the cancel button acts: the
+    // transfers let the technician's input through for it.
+    THttpTransport::setUserInputDuringCalls(waiting);
+    cxTextEditLogin->setEnabled(!waiting);
+    cxTextEditPassword->setEnabled(!waiting);
+    cbRetainLogin->setEnabled(!waiting);
+    if (LanguageBar())
+        LanguageBar()->setEnabled(!waiting);
+    if (waiting) {
+        FQuitText = cxButtonCancel->text();
+        cxButtonCancel->setText(Message(QStringLiteral("StrLoginCancel"), QStringLiteral("&Annuler")));
+        FWaitStartMs = TClock::now();
+        FWaitTimer->start();
+        cxButtonCancel->setDefault(false);
+        cxButtonCancel->setFocus(Qt::OtherFocusReason);
+    } else {
+        cxButtonCancel->setText(FQuitText);
+        FWaitTimer->stop();
+        cxLabelWait->hide();
+    }
+}
+
+void TFormLogin::ShowWait()
+{
+    // What is waited for, and since when, once the wait passes two seconds.
+    const qint64 seconds = (TClock::now() - FWaitStartMs) / 1000;
+    if (seconds < 2)
+        return;
+    const QString what = cxLabelUpdate->isVisible() && !cxLabelUpdate->text().isEmpty()
+                             ? cxLabelUpdate->text()
+                             : Message(QStringLiteral("StrLoginConnecting"), QStringLiteral("Connexion au serveur"));
+    cxLabelWait->setText(
+        Message(QStringLiteral("StrLoginWaiting"), QStringLiteral("%1 — depuis %2 s")).arg(what).arg(seconds));
+    cxLabelWait->show();
+}
+
 void TFormLogin::UpdateCheck(bool run)
 {
     WriteLog(QStringLiteral("Vérification de la mise à jour"));
@@ -251,9 +313,18 @@ void TFormLogin::cxButtonAvailableClick()
     if (FBusy)
         return;
     FBusy = true;
+    FCancelled = false;
     cxButtonAvailable->setEnabled(false);
+    SetWaiting(true);
     TLoginService::TOutcome outcome = TLoginService::TOutcome::StayOpen;
     QString failure;
+    // A technician who gives up hears nothing more of this login than that.
+    const auto originalMessage = FService->OnMessage;
+    FService->OnMessage = [this, originalMessage](TLoginService::TMessageKind kind, const QString& key,
+                                                  const QString& text) {
+        if (!FCancelled && originalMessage)
+            originalMessage(kind, key, text);
+    };
     {
         const TBusyCursor busy;
         try {
@@ -262,8 +333,26 @@ void TFormLogin::cxButtonAvailableClick()
             failure = QString::fromUtf8(e.what());
         }
     }
+    FService->OnMessage = originalMessage;
+    const qint64 waited = (TClock::now() - FWaitStartMs) / 1000;
+    SetWaiting(false);
+    THttpTransport::setCancelled(false);
     FBusy = false;
     cxButtonAvailable->setEnabled(true);
+    if (FCancelled) {
+        ProgressBar1->hide();
+        cxLabelUpdate->hide();
+        const QString cause = Message(QStringLiteral("StrLoginCancelledWhat"),
+                                      QStringLiteral("le serveur n'avait pas répondu après %1 s"))
+                                  .arg(waited);
+        WriteLog(QStringLiteral("Connexion abandonnée par le technicien après %1 s").arg(waited));
+        if (OnMessageBox)
+            OnMessageBox(false, Message(QStringLiteral("StrLoginCancelled"),
+                                        QStringLiteral("Connexion abandonnée par le technicien : %1"))
+                                    .arg(cause));
+        cxTextEditPassword->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     ProgressBar1->hide();
     cxLabelUpdate->hide();
     if (!failure.isEmpty()) {

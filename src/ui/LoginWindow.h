@@ -12,6 +12,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QTimer;
 class TLoginService;
 class TSelfUpdate;
 
@@ -36,7 +37,13 @@ public:
 
     // "Se connecter" (also Enter): the whole login; closes with OK on success.
     void cxButtonAvailableClick();
+    // "Quitter"; while the login waits for the back office it is "Annuler" and
+    // gives the login up (the window stays, saying why).
     void cxButtonCancelClick();
+    // Escape or the close box: the same as cxButtonCancelClick.
+    void reject() override;
+    // Whether the technician gave the running login up.
+    bool LoginCancelled() const { return FCancelled; }
 
     // The back-office identifier returned during this window's life; 0 until then.
     qint32 UserId() const;
@@ -55,6 +62,8 @@ public:
     QPushButton* cxButtonCancel = nullptr;
     QLabel* cxLabelUpdate = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
+    // What the login waits for and for how long, once it waits over two seconds.
+    QLabel* cxLabelWait = nullptr;
     TSelfUpdate* mxWebUpdate1() const { return FWebUpdate.get(); }
 
 private:
@@ -65,5 +74,12 @@ private:
 
     std::unique_ptr<TLoginService> FService;
     std::unique_ptr<TSelfUpdate> FWebUpdate;
+    void SetWaiting(bool waiting);
+    void ShowWait();
+
     bool FBusy = false;
+    bool FCancelled = false;
+    qint64 FWaitStartMs = 0;
+    QTimer* FWaitTimer = nullptr;
+    QString FQuitText;
 };

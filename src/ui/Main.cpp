@@ -2,6 +2,7 @@
 
 #include "BTPlatform.h"
 #include "Clock.h"
+#include "Confirm.h"
 #include "DeviceHeader.h"
 #include "FileIo.h"
 #include "HandPage.h"
@@ -97,6 +98,9 @@ TMainWindow::TMainWindow(QWidget* parent, TBTPlatform* platform) : TfBase(parent
         else
             QMessageBox::warning(this, windowTitle(), text);
     };
+    OnConfirm = [this](const QString& question, const QString& action, const QString& cancel) {
+        return ConfirmAction(this, windowTitle(), question, action, cancel);
+    };
     FConnection = new TPumpSession(platform ? *platform : BTPlatform(), this);
     FDownload = new THistoryDownload(*FConnection, this);
     BuildWindow();
@@ -143,6 +147,8 @@ void TMainWindow::FormCreate()
         FHistoryPage->Retranslate();
         FReportPage->Retranslate();
         FMaintenancePage->Retranslate();
+        FTestPage->Retranslate();
+        RetranslateKeyboard();
         LayOutSectionButtons();
         RetranslateStatus();
         FMonitoringPage->UpdateTrendLegend();
@@ -153,6 +159,8 @@ void TMainWindow::FormCreate()
     FMaintenancePage->Retranslate();
     RetranslateRecord();
     FHistoryPage->setExportFolder(ReadExportFolder());
+    FTestPage->Retranslate();
+    RetranslateKeyboard();
 
     resize(898, 681);
     RestoreGeometryFromSettings();
@@ -190,6 +198,14 @@ void TMainWindow::BuildWindow()
         new THandPage(QStringLiteral("tsWelcome"), QStringLiteral("imgMain"), QStringLiteral(":/pages/welcome.svg"),
                       QStringLiteral("imgHand"), kWelcomeTarget, false, FAreas);
     FAreas->addWidget(FWelcomePage);
+    // After a search closed or failed, the way to start it again.
+    FSearchAgainButton = new QPushButton(FWelcomePage);
+    FSearchAgainButton->setObjectName(QStringLiteral("btnSearchAgain"));
+    FSearchAgainButton->setDefault(true);
+    FSearchAgainButton->hide();
+    FWelcomePage->layout()->addWidget(FSearchAgainButton);
+    FWelcomePage->layout()->setAlignment(FSearchAgainButton, Qt::AlignHCenter);
+    connect(FSearchAgainButton, &QPushButton::clicked, this, &TMainWindow::SearchAgainClick);
 
     // Working area: device header, section buttons, pages.
     FWorkArea = new QWidget(FAreas);
@@ -363,6 +379,7 @@ void TMainWindow::BindPages()
     FHistoryPage->OnMessage = [this](const QString& text) { ShowMessage(true, text); };
     FHistoryPage->OnText = [this](const QString& key, const QString& french) { return Message(key, french); };
     connect(FHistoryPage, &THistoryPage::refreshRequested, this, &TMainWindow::HistoryRefreshClick);
+    connect(FHistoryPage, &THistoryPage::stopRequested, this, &TMainWindow::StopHistoryClick);
     connect(FHistoryPage, &THistoryPage::exported, this, [this](const QString& fileName) {
         WriteExportFolder(QFileInfo(fileName).absolutePath());
         SetStatusActivity(Message(QStringLiteral("StrStatusHistoryExported"), QStringLiteral("Historique exporté : %1"))
@@ -401,6 +418,9 @@ void TMainWindow::FormShow()
             SetStatusActivity(QString());
         if (FClosing)
             return;
+        FSearchAgainButton->setVisible(outcome != TDeviceSearchOutcome::Found);
+        if (FSearchAgainButton->isVisible())
+            FSearchAgainButton->setFocus(Qt::OtherFocusReason);
     }
     FMonitoringPage->ForgetMode();
     const QString name = KelmorSettings ? KelmorSettings->getDefaultName() : QString();
@@ -553,12 +573,110 @@ void TMainWindow::LayOutSectionButtons()
 
 void TMainWindow::keyPressEvent(QKeyEvent* event)
 {
-    // A dialog closes on Escape; the main window does not.
-    if (event->key() == Qt::Key_Escape) {
-        event->ignore();
+    const int key = event->key();
+    if (key == Qt::Key_Escape) {
+        // Escape stops the running operation; the window itself never closes on it.
+        if (FTestPage->Sequence()->ModeTest())
+            StopTestClick();
+        else if (FHistoryPage->Downloading())
+            StopHistoryClick();
+        else if (FMaintenancePage->Busy())
+            FMaintenancePage->Stop();
+        event->accept();
+        return;
+    }
+    if (key == Qt::Key_F1) {
+        event->accept();
+        ShowHelp();
+        return;
+    }
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && modifiers == Qt::NoModifier && RunDefaultAction()) {
+        event->accept();
         return;
     }
     TfBase::keyPressEvent(event);
+}
+
+bool TMainWindow::RunDefaultAction()
+{
+    if (FAreas->currentWidget() == FWelcomePage) {
+        if (FSearchAgainButton->isHidden())
+            return false;
+        FSearchAgainButton->click();
+        return true;
+    }
+    QWidget* page = FPages->currentWidget();
+    if (page == FReportPage) {
+        if (!FReportPage->ImageButtonGenerate->isEnabled())
+            return false;
+        FReportPage->ImageButtonGenerateClick();
+        return true;
+    }
+    if (page == FTestInstructionPage) {
+        if (!FTestInstructionPage->StartButton()->isEnabled())
+            return false;
+        StartTestClick();
+        return true;
+    }
+    if (page == FTestResultPage && !FTestPage->ReportButton()->isHidden()) {
+        FTestPage->ReportButton()->click();
+        return true;
+    }
+    return false;
+}
+
+void TMainWindow::SearchAgainClick()
+{
+    if (!FDeviceDialog)
+        return;
+    FSearchAgainButton->hide();
+    FormShow();
+}
+
+void TMainWindow::RetranslateKeyboard()
+{
+    FSearchAgainButton->setText(
+        Message(QStringLiteral("StrSearchAgain"), QStringLiteral("&Rechercher à nouveau le compresseur")));
+}
+
+QString TMainWindow::HelpText()
+{
+    QString key;
+    if (FAreas->currentWidget() == FWelcomePage) {
+        key = QStringLiteral("StrHelpWelcome");
+    } else {
+        QWidget* page = FPages->currentWidget();
+        if (page == FMonitoringPage || page == FWaitPage)
+            key = QStringLiteral("StrHelpMonitoring");
+        else if (page == FHistoryPage->InstructionPage())
+            key = QStringLiteral("StrHelpHistory");
+        else if (page == FHistoryPage->ResultPage())
+            key = QStringLiteral("StrHistoryResultHelp");
+        else if (page == FReportPage)
+            key = QStringLiteral("StrHelpReport");
+        else if (page == FTestInstructionPage)
+            key = QStringLiteral("StrHelpTest");
+        else if (page == FTestResultPage)
+            key = QStringLiteral("StrHelpTestResult");
+        else if (page == FMaintenancePage)
+            key = QStringLiteral("StrHelpMaintenance");
+    }
+    // Translate, not Message: help texts are no status texts to write again.
+    const QString page = key.isEmpty() ? QString() : Translate(key);
+    const QString keys = Translate(QStringLiteral("StrHelpKeys"));
+    return page.isEmpty() ? keys : page + QStringLiteral("\n\n") + keys;
+}
+
+void TMainWindow::ShowHelp()
+{
+    QString title = Translate(QStringLiteral("StrHelpTitle"));
+    if (title.isEmpty())
+        title = QStringLiteral("Aide");
+    QMessageBox box(QMessageBox::Information, windowTitle() + QStringLiteral(" - ") + title, HelpText(),
+                    QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("boxHelp"));
+    box.exec();
 }
 
 void TMainWindow::closeEvent(QCloseEvent* event)

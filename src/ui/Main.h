@@ -123,6 +123,13 @@ public:
     // The start button: reconnects and starts the guided test (not during a
     // history download or a running test).
     void StartTestClick();
+    // The stop button or Escape during a test: asks first once the pump is in
+    // test mode, then ends the run as the technician's stop (pump off, out of
+    // test mode, no result file).
+    void StopTestClick();
+    // The stop button or Escape during a history upload: the events received so
+    // far are dropped and nothing is saved.
+    void StopHistoryClick();
     // Gives the section buttons their share of the window's width.
     void LayOutSectionButtons();
 
@@ -153,6 +160,13 @@ public:
 
     // Message boxes: kind error/warning, text. Replaceable by tests.
     std::function<void(bool error, const QString& text)> OnMessage;
+    // A question before an action: true for the action. The buttons name the
+    // action and the way out, which is the default. Replaceable by tests.
+    std::function<bool(const QString& question, const QString& action, const QString& cancel)> OnConfirm;
+    // F1: a short help for the page shown, in the window's language.
+    void ShowHelp();
+    // The help text of the page shown.
+    QString HelpText();
 
     // ---- the service record (MainRecord.cpp)
     // The record the window writes each visit's work to; null when it could
@@ -198,6 +212,11 @@ private:
     bool FormCloseQuery();
     TDeviceSearchOutcome ShowDeviceDialogs();
     void ShowWelcome();
+    // Enter: the page's main action (search again, request the report, start
+    // the test, on to the report after a test); false when the page has none.
+    bool RunDefaultAction();
+    void SearchAgainClick();
+    void RetranslateKeyboard();
     void CompleteHistoryDownload();
     void ShowMonitorPage(QWidget* page);
     void SetSectionPicture(QPushButton* button, bool active);
@@ -260,6 +279,7 @@ private:
 
     QStackedWidget* FAreas = nullptr; // welcome page, working area
     THandPage* FWelcomePage = nullptr;
+    QPushButton* FSearchAgainButton = nullptr;
     QWidget* FWorkArea = nullptr;
     TDeviceHeader* FHeader = nullptr;
     QPushButton* FMonitoringButton = nullptr;
@@ -293,6 +313,9 @@ private:
     bool FMonitoringEnded = false;
     bool FShownOnce = false;
     bool FClosing = false;
+    // The technician stopped the history upload (its failure is no lost link).
+    bool FHistoryStopped = false;
+    qint64 FHistoryStartMs = 0; // virtual clock when the upload began
 
     // The pump.
     TPumpSession* FConnection = nullptr;

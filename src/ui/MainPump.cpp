@@ -3,6 +3,7 @@
 // monitoring countdown, the history download, the guided test's and the
 // maintenance page's use of the link. Nothing else in the window touches the
 // connection.
+#include "Clock.h"
 #include "DeviceHeader.h"
 #include "FileIo.h"
 #include "HandPage.h"
@@ -266,18 +267,30 @@ void TMainWindow::HistoryStarted(int total)
     SetSectionPicture(FMonitoringButton, false);
     SetSectionPicture(FHistoryButton, true);
     ShowMonitorPage(FHistoryPage->InstructionPage());
-    SetStatusActivity(Status(QStringLiteral("StrStatusHistoryDownload"),
-                             QStringLiteral("Téléchargement de l'historique : %1 / %2"),
-                             {QString::number(0), QString::number(total)}));
+    FHistoryStopped = false;
+    FHistoryStartMs = TClock::now();
+    SetStatusActivity(Status(QStringLiteral("StrStatusHistoryElapsed"),
+                             QStringLiteral("Téléchargement de l'historique : %1 / %2 (depuis %3 s)"),
+                             {QString::number(0), QString::number(total), QString::number(0)}));
     // An empty history completes at once: the download says so right after.
 }
 
 void TMainWindow::HistoryProgress(const THistoryTrame& event, int received, int total)
 {
     FHistoryPage->AddEvent(event, received);
-    SetStatusActivity(Status(QStringLiteral("StrStatusHistoryDownload"),
-                             QStringLiteral("Téléchargement de l'historique : %1 / %2"),
-                             {QString::number(received), QString::number(total)}));
+    SetStatusActivity(Status(QStringLiteral("StrStatusHistoryElapsed"),
+                             QStringLiteral("Téléchargement de l'historique : %1 / %2 (depuis %3 s)"),
+                             {QString::number(received), QString::number(total),
+                              QString::number((TClock::now() - FHistoryStartMs) / 1000)}));
+}
+
+void TMainWindow::StopHistoryClick()
+{
+    if (!FHistoryPage->Downloading())
+        return;
+    FHistoryStopped = true;
+    // The events that still come are outside an upload: the decoder drops them.
+    FDownload->Fail(QStringLiteral("arrêté par le technicien"));
 }
 
 void TMainWindow::HistoryFailed(const QString& reason)
@@ -286,6 +299,12 @@ void TMainWindow::HistoryFailed(const QString& reason)
         gLog->LogD(QStringLiteral("Historique non enregistré : ") + reason);
     // An upload cut in the middle is a failed upload: the pump sends it again from the start.
     FHistoryPage->AbortDownload();
+    if (FHistoryStopped) {
+        FHistoryStopped = false;
+        SetStatusActivity(Status(QStringLiteral("StrStatusHistoryStopped"),
+                                 QStringLiteral("Téléchargement de l'historique arrêté : rien n'est enregistré")));
+        return;
+    }
     ShowMessage(true,
                 Message(QStringLiteral("StrHistoryLinkLost"),
                         QStringLiteral("Liaison perdue : historique incomplet, relancez l'envoi sur le compresseur")));
@@ -322,8 +341,34 @@ void TMainWindow::StartTestClick()
     // The sequence watches the link during the test; the window's own watch
     // would only log the drop a second time.
     PumpStopWatchingDisconnect();
+    FTestPage->RunStarted();
     sequence->Start();
     PumpTestStarted();
+}
+
+void TMainWindow::StopTestClick()
+{
+    TTestSequence* sequence = FTestPage->Sequence();
+    if (!sequence->ModeTest())
+        return;
+    // A pump in test mode is switched off and leaves it: the technician says so first.
+    if (sequence->TestMode() &&
+        !(OnConfirm ? OnConfirm(Message(QStringLiteral("StrTestStopQuestion"),
+                                        QStringLiteral("Arrêter le test ? Le compresseur est éteint et quitte le mode "
+                                                       "test ; aucun résultat n'est enregistré.")),
+                                Message(QStringLiteral("StrTestStopAction"), QStringLiteral("Arrêter le test")),
+                                Message(QStringLiteral("StrTestContinue"), QStringLiteral("Continuer le test")))
+                    : true))
+        return;
+    // From the top of the event loop: the stop runs the pump's last orders.
+    QMetaObject::invokeMethod(
+        this,
+        [this]() {
+            TTestSequence* s = FTestPage->Sequence();
+            if (s->ModeTest())
+                s->Interrupt();
+        },
+        Qt::QueuedConnection);
 }
 
 void TMainWindow::BindTestPage()
@@ -334,7 +379,19 @@ void TMainWindow::BindTestPage()
     connect(start, &TImage::clicked, this, [this]() { StartTestClick(); });
     FTestPage->OnText = [this](const QString& key, const QString& french) { return Message(key, french); };
     FTestPage->OnShowResultPage = [this]() { ShowMonitorPage(FTestResultPage); };
-    FTestPage->OnMessageKey = [this](const QString& key) { ShowMessage(true, Message(key, key)); };
+    FTestPage->OnMessageKey = [this](const QString& key) {
+        // The summary on the page tells a failed test check by check.
+        if (key == QLatin1String("StrTestFailed"))
+            return;
+        ShowMessage(true, Message(key, key));
+    };
+    FTestPage->OnStopRequested = [this]() { StopTestClick(); };
+    FTestPage->OnGoToReport = [this]() {
+        SetSectionPicture(FMonitoringButton, false);
+        SetSectionPicture(FHistoryButton, false);
+        ShowMonitorPage(FReportPage);
+        FReportButton->setChecked(true);
+    };
     FTestPage->OnPlainMessage = [this](const QString& text) { ShowMessage(true, text); };
     FTestPage->OnStartEnabled = [this, start](bool enabled) {
         start->setEnabled(enabled);
@@ -343,16 +400,18 @@ void TMainWindow::BindTestPage()
                               : Message(QStringLiteral("StrTestRunningTip"), QStringLiteral("Un test est en cours.")));
     };
     FTestPage->OnSaved = [this](const QString& fileName) {
+        // The results stay on screen; the summary's button leads on to the report.
         TKelmorReport& report = FReportPage->EnsureReport();
         report.SetTestFilename(fileName);
-        if (report.TestFromReport) {
-            report.TestFromReport = false;
-            ShowMonitorPage(FReportPage);
-            FReportButton->setChecked(true);
-        }
+        report.TestFromReport = false;
     };
     FTestPage->OnFinished = [this, start](TTestOutcome outcome) {
         PumpTestEnded();
+        if (outcome == TTestOutcome::Interrupted)
+            SetStatusActivity(Status(QStringLiteral("StrStatusTestStopped"),
+                                     QStringLiteral("Test arrêté par le technicien : aucun résultat enregistré")));
+        else if (outcome == TTestOutcome::Completed && FPages->currentWidget() == FTestResultPage)
+            FTestPage->ReportButton()->setFocus(Qt::OtherFocusReason);
         // After an abort the button stays disabled until a section button is used.
         const QString aborted =
             Message(QStringLiteral("StrTestAbortedTip"),

@@ -102,7 +102,10 @@ bool TMaintenancePage::WriteCounters()
                 QStringLiteral("OK (rien à écrire)"));
         return true;
     }
-    if (!confirmWrite(question)) {
+    if (!confirmWrite(question, {QStringLiteral("StrActWriteCounters"),
+                                 QStringLiteral("Écrire %1 compteurs"),
+                                 {QString::number(changed.size())},
+                                 {}})) {
         // Declined: the fields show again what the pump holds.
         for (int i = 0; i < 4; ++i)
             setCounterValue(i, before.at(i));

@@ -177,7 +177,8 @@ bool TMaintenancePage::SendFirmware()
             {QStringLiteral("StrMaintConfirmFirmware"),
              QStringLiteral("Envoyer %1 (version %2, %3 trames) au compresseur ? Son logiciel actuel est %4."),
              {name, version, QString::number(frames), before.Software},
-             {}}))
+             {}},
+            {QStringLiteral("StrActSendFirmware"), QStringLiteral("Envoyer le logiciel"), {}, {}}))
         return false;
     setRunning(QStringLiteral("StrMaintWriting"), QStringLiteral("Écriture en cours..."));
     int frame = 0;

@@ -188,9 +188,12 @@ void TMaintenancePage::failOperation(bool testMode, const QString& error)
              QStringLiteral("ECHEC (%1)").arg(error));
 }
 
-bool TMaintenancePage::confirmWrite(const TText& t)
+bool TMaintenancePage::confirmWrite(const TText& t, const TText& action)
 {
-    if ((!OnConfirm || OnConfirm(render(t))) && keepGoing())
+    FConfirmAction = render(action);
+    const bool confirmed = !OnConfirm || OnConfirm(render(t));
+    FConfirmAction.clear();
+    if (confirmed && keepGoing())
         return true;
     // A refusal cancels; a pump lost while the question was open fails the operation.
     end();
@@ -378,7 +381,10 @@ bool TMaintenancePage::WriteParameters()
     if (changed.size() > kListedChanges)
         question.lines << QStringList{QStringLiteral("StrMaintMore"), QStringLiteral("... et %1 autre(s)"),
                                       QString::number(changed.size() - kListedChanges)};
-    if (!confirmWrite(question))
+    if (!confirmWrite(question, {QStringLiteral("StrActWriteParams"),
+                                 QStringLiteral("Écrire %1 paramètres"),
+                                 {QString::number(changed.size())},
+                                 {}}))
         return false;
 
     setRunning(QStringLiteral("StrMaintWriting"), QStringLiteral("Écriture en cours..."));

@@ -4,6 +4,7 @@
 #include "MaintenancePage.h"
 
 #include "Clock.h"
+#include "Confirm.h"
 #include "KelmorTest.h"
 #include "Theme.h"
 #include "UpdateFiles.h"
@@ -84,7 +85,8 @@ TMaintenancePage::TMaintenancePage(TPumpLink* link, QWidget* parent) : QWidget(p
 {
     setObjectName(QStringLiteral("tsMaintenance"));
     OnConfirm = [this](const QString& question) {
-        return QMessageBox::question(this, window()->windowTitle(), question) == QMessageBox::Yes;
+        return ConfirmAction(this, window()->windowTitle(), question, FConfirmAction,
+                             text(QStringLiteral("StrCancel"), QStringLiteral("Annuler")));
     };
     OnChooseFile = [this](const QString& title, const QString& folder, const QString& filter) {
         return QFileDialog::getOpenFileName(this, title, folder, filter);

@@ -59,6 +59,9 @@ public:
     std::function<void()> OnEnd;
     // Asks the technician; true to go on. By default a question box.
     std::function<bool(const QString& text)> OnConfirm;
+    // The action the question being asked names on its button ("Write 12
+    // parameters"); the other button cancels and is the default.
+    const QString& ConfirmActionText() const { return FConfirmAction; }
     // Asks for a file to open; empty when none. By default a file dialog.
     std::function<QString(const QString& title, const QString& folder, const QString& filter)> OnChooseFile;
     // One usage statistic per operation: the action and its detail.
@@ -164,7 +167,8 @@ private:
     bool keepGoing() const;
     // Asks before a write; false when the technician declines or the pump was
     // lost meanwhile, with the operation already ended.
-    bool confirmWrite(const TText& t);
+    // Asks before a write; `action` names it on the button that goes ahead.
+    bool confirmWrite(const TText& t, const TText& action);
     bool readCounterValues(QList<int>& values, QString& error);
     // What is wrong with a firmware image as a message line (key, French,
     // values); empty when it is whole.
@@ -180,6 +184,7 @@ private:
     bool FWritesAllowed = false;
     bool FDropped = false;
     bool FStopped = false;
+    QString FConfirmAction;
     qint64 FProgressStart = 0;
     QString FWhat;   // for the log: what is done, with file and version
     QString FAction; // the usage statistic's action

@@ -1,25 +1,36 @@
 #include "ReportPage.h"
 
+#include "Clock.h"
 #include "FileIo.h"
 #include "FormBase.h"
+#include "HttpTransport.h"
 #include "ImageButton.h"
+#include "InputGate.h"
 #include "KelmorReport.h"
 #include "Log.h"
+#include "MiscCatalog.h"
 #include "Paths.h"
 #include "Settings.h"
 #include "Theme.h"
 #include "UsageStats.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMap>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QShortcut>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -137,8 +148,56 @@ TReportPage::TReportPage(QWidget* parent) : QWidget(parent)
     actions->addWidget(ImageButtonGenerate);
     actions->addWidget(pbReport, 1);
     actions->addWidget(ImageButtonDownloadReport);
+    // While the request waits for the back office: what it waits for, since when, and a way out.
+    lblReportWait = new QLabel(this);
+    lblReportWait->setObjectName(QStringLiteral("lblReportWait"));
+    lblReportWait->hide();
+    btnReportStop = new QPushButton(this);
+    btnReportStop->setObjectName(QStringLiteral("btnReportStop"));
+    btnReportStop->setAutoDefault(false);
+    btnReportStop->hide();
+    connect(btnReportStop, &QPushButton::clicked, this, [this]() {
+        if (FBusy)
+            THttpTransport::setCancelled(true);
+    });
+    FWaitTimer = new QTimer(this);
+    FWaitTimer->setInterval(TClock::realInterval(500));
+    connect(FWaitTimer, &QTimer::timeout, this, [this]() {
+        const qint64 seconds = (TClock::now() - FWaitStartMs) / 1000;
+        if (seconds < 2)
+            return;
+        lblReportWait->setText(StrTranslate(QStringLiteral("StrReportWaiting"),
+                                            QStringLiteral("Demande du rapport au serveur — depuis %1 s"))
+                                   .arg(seconds));
+        lblReportWait->show();
+        btnReportStop->show();
+    });
     layout->addLayout(actions, row + 1, 0, 1, 4);
+    // What became of the last request: where the report is, or that it waits to be sent.
+    lblReportResult = new QLabel(this);
+    lblReportResult->setObjectName(QStringLiteral("lblReportResult"));
+    lblReportResult->setWordWrap(true);
+    lblReportResult->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    lblReportResult->hide();
+    layout->addWidget(lblReportResult, row + 2, 0, 1, 4);
+    auto* wait = new QHBoxLayout;
+    wait->addWidget(lblReportWait, 1);
+    wait->addWidget(btnReportStop);
+    layout->addLayout(wait, row + 3, 0, 1, 4);
     layout->setColumnStretch(2, 1);
+    // The two picture buttons have keys of their own (the same in every language).
+    auto* generateKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_G), this);
+    generateKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(generateKey, &QShortcut::activated, this, [this]() {
+        if (ImageButtonGenerate->isEnabled())
+            ImageButtonGenerateClick();
+    });
+    auto* openKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_O), this);
+    openKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(openKey, &QShortcut::activated, this, [this]() {
+        if (ImageButtonDownloadReport->isEnabled())
+            ImageButtonDownloadReportClick();
+    });
 
     OnWarning = [this](const QString& text) {
         QMessageBox::warning(this, window()->windowTitle(), text, QMessageBox::Ok);
@@ -232,11 +291,69 @@ void TReportPage::Repaint()
         repaint();
 }
 
+bool TReportPage::ContactProblem(const QString& phone, const QString& mail, QString* message)
+{
+    const QString p = phone.trimmed();
+    const QString m = mail.trimmed();
+    QString text;
+    if (p.isEmpty()) {
+        text = StrTranslate(QStringLiteral("StrNoPhone"), QStringLiteral("Le téléphone doit être renseigné."));
+    } else {
+        static const QRegularExpression allowed(QStringLiteral("^[0-9+.()\\- ]+$"));
+        const qsizetype digits = std::count_if(p.begin(), p.end(), [](QChar c) { return c.isDigit(); });
+        if (!allowed.match(p).hasMatch() || digits < 6 || digits > 20)
+            text = StrTranslate(QStringLiteral("StrBadPhone"),
+                                QStringLiteral("Le numéro de téléphone « %1 » n'est pas valide."))
+                       .arg(p);
+    }
+    if (text.isEmpty()) {
+        if (m.isEmpty()) {
+            text = StrTranslate(QStringLiteral("StrnoMail"), QStringLiteral("Le mail doit être renseigné."));
+        } else {
+            // One @, a name before it, a dotted domain after it, no spaces.
+            static const QRegularExpression form(
+                QStringLiteral("^[^@\\s]+@[A-Za-z0-9-]+(\\.[A-Za-z0-9-]+)*\\.[A-Za-z]{2,}$"));
+            if (!form.match(m).hasMatch())
+                text = StrTranslate(QStringLiteral("StrBadMail"),
+                                    QStringLiteral("L'adresse e-mail « %1 » n'est pas valide."))
+                           .arg(m);
+        }
+    }
+    if (message)
+        *message = text;
+    return !text.isEmpty();
+}
+
+void TReportPage::ShowResult(const QString& text, bool success)
+{
+    lblReportResult->setText(text);
+    lblReportResult->setStyleSheet(success ? QStringLiteral("color: #2E8B57; font-weight: bold;")
+                                           : QStringLiteral("color: #B35C00; font-weight: bold;"));
+    lblReportResult->setVisible(!text.isEmpty());
+}
+
 bool TReportPage::ImageButtonGenerateClick()
 {
     if (FBusy)
         return false;
     TKelmorReport& report = EnsureReport();
+    // A telephone or an e-mail the customer cannot be reached at: nothing is
+    // sent or queued; the technician corrects the field first.
+    QString problem;
+    if (ContactProblem(cxTextEditPhone->text(), cxTextEditMail->text(), &problem)) {
+        ShowResult(QString(), false);
+        if (OnWarning)
+            OnWarning(problem);
+        const bool phoneFirst = ContactProblem(cxTextEditPhone->text(), QStringLiteral("a@b.fr"), nullptr);
+        QLineEdit* field = phoneFirst ? cxTextEditPhone : cxTextEditMail;
+        field->setFocus(Qt::OtherFocusReason);
+        field->selectAll();
+        return false;
+    }
+    // The report of an earlier request is not this one's.
+    report.ReportDownloadUrl.clear();
+    ImageButtonDownloadReport->setEnabled(false);
+    ShowResult(QString(), false);
     CreateKelmorSettings();
     TKelmorSettings& store = *KelmorSettings;
 
@@ -257,27 +374,73 @@ bool TReportPage::ImageButtonGenerateClick()
 
     FBusy = true;
     ImageButtonGenerate->setEnabled(false);
+    btnReportStop->setText(StrTranslate(QStringLiteral("StrReportStop"), QStringLiteral("&Arrêter la demande")));
+    FWaitStartMs = TClock::now();
+    FWaitTimer->start();
     bool produced = false;
-    try {
-        produced = report.GenerateReport();
-    } catch (const std::exception& e) {
-        // Whatever escapes the request, it is queued like every other failure.
-        WriteLog(QStringLiteral("Demande de rapport interrompue : %1").arg(QString::fromUtf8(e.what())));
-        report.ErrorDescription.clear();
+    bool stopped = false;
+    {
+        // Only the stop button acts while the back office is waited for.
+        const TInputGate gate(btnReportStop);
+        THttpTransport::setUserInputDuringCalls(true);
+        try {
+            produced = report.GenerateReport();
+        } catch (const std::exception& e) {
+            // Whatever escapes the request, it is queued like every other failure.
+            WriteLog(QStringLiteral("Demande de rapport interrompue : %1").arg(QString::fromUtf8(e.what())));
+            report.ErrorDescription.clear();
+        }
+        THttpTransport::setUserInputDuringCalls(false);
+        stopped = THttpTransport::cancelled();
+        THttpTransport::setCancelled(false);
     }
+    FWaitTimer->stop();
+    lblReportWait->hide();
+    btnReportStop->hide();
     ImageButtonGenerate->setEnabled(true);
     FBusy = false;
+
+    if (stopped && !produced) {
+        // Given up by the technician: nothing is queued; the request can be made again.
+        report.ReportDownloadUrl.clear();
+        WriteLog(QStringLiteral("Demande de rapport arrêtée par le technicien après %1 s")
+                     .arg((TClock::now() - FWaitStartMs) / 1000));
+        ShowResult(StrTranslate(QStringLiteral("StrReportStopped"),
+                                QStringLiteral("Demande du rapport arrêtée : rien n'est mis en attente, vous pouvez "
+                                               "la refaire.")),
+                   false);
+        ImageButtonGenerate->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
 
     if (produced) {
         AddReportStat(store.UserID(), QStringLiteral("REPORT GENERATION"));
         WriteLog(QStringLiteral("Rapport produit : %1").arg(report.ReportDownloadUrl));
+        ShowResult(StrTranslate(QStringLiteral("StrReportDone"), QStringLiteral("Rapport créé : %1"))
+                       .arg(report.ReportDownloadUrl),
+                   true);
+        ImageButtonDownloadReport->setFocus(Qt::OtherFocusReason);
         emit reportProduced(report.ReportDownloadUrl);
         return true;
     }
     const QString message = report.ErrorMessage();
+    // Whatever the request brought back, no report of it can be opened.
+    report.ReportDownloadUrl.clear();
+    ImageButtonDownloadReport->setEnabled(false);
     if (OnWarning)
         OnWarning(message);
     SaveDataReport(report);
+    if (!FLastQueued.isEmpty())
+        ShowResult(message + u' ' +
+                       StrTranslate(QStringLiteral("StrReportQueuedInfo"),
+                                    QStringLiteral("Demande de rapport enregistrée sur ce poste (%1)."))
+                           .arg(QDir::toNativeSeparators(FLastQueued)),
+                   false);
+    else
+        ShowResult(message + u' ' +
+                       StrTranslate(QStringLiteral("StrReportNotQueued"),
+                                    QStringLiteral("La demande de rapport n'a pas pu être enregistrée.")),
+                   false);
     emit reportQueued(FLastQueued, message);
     return false;
 }

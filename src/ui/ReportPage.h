@@ -9,6 +9,8 @@
 class QLabel;
 class QLineEdit;
 class QProgressBar;
+class QPushButton;
+class QTimer;
 class TImageButton;
 class TKelmorReport;
 
@@ -81,6 +83,16 @@ public:
     TImageButton* ImageButtonGenerate = nullptr;
     TImageButton* ImageButtonDownloadReport = nullptr;
     QProgressBar* pbReport = nullptr;
+    // The outcome of the last request: where the report is, or that it is queued.
+    QLabel* lblReportResult = nullptr;
+    // While a request waits over two seconds: what for and since when, and its stop.
+    QLabel* lblReportWait = nullptr;
+    QPushButton* btnReportStop = nullptr;
+
+    // Whether the telephone or e-mail cannot be used to reach the customer;
+    // `message` (when given) receives why, in the window's language. Checked
+    // before a request is sent or queued.
+    static bool ContactProblem(const QString& phone, const QString& mail, QString* message);
 
 signals:
     // The technician asked for a new history / a new test for the report.
@@ -97,8 +109,11 @@ private:
     void Bind(TKelmorReport& report);
     void SaveDataReport(TKelmorReport& report);
     void Repaint();
+    void ShowResult(const QString& text, bool success);
 
     TKelmorReport* FBound = nullptr;
     bool FBusy = false;
     QString FLastQueued;
+    QTimer* FWaitTimer = nullptr;
+    qint64 FWaitStartMs = 0;
 };

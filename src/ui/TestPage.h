@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TestSequence.h"
+#include "TestSummary.h"
 #include "Theme.h"
 
 #include <QObject>
@@ -11,14 +12,19 @@
 #include <optional>
 
 class QLabel;
+class QPushButton;
+class QTimer;
+class QTreeWidget;
 class TImageButton;
 class TPumpLink;
 class TStateImage;
 
 // The result page of the guided test and the view of its sequence: the
-// warning line, a progress line (phase and time it may still take), the two
-// verdict pictures and the eight check rows, each with its picture and the
-// measured value beside the limit. Owns the sequence. UI thread only.
+// warning line, a progress line (phase, time spent and time it may still take)
+// with the stop button, the two verdict pictures and the eight check rows, each
+// with its picture and the measured value beside the limit in words; once a
+// run ends with its verdicts, the summary of every check (failed ones first)
+// and the way on to the report. Owns the sequence. UI thread only.
 class TTestPage : public QObject, public ITestSequenceView
 {
 public:
@@ -34,6 +40,19 @@ public:
     QLabel* Value(TTestIndicator which) const { return FValues[int(which)]; }
     QLabel* lblTestWarning1 = nullptr;
     QLabel* lblTestProgress = nullptr;
+    // Stops the running test (shown while one runs).
+    QPushButton* StopButton() const { return FStopButton; }
+    // The checks of the ended run, and the verdict line and button above and below it.
+    QTreeWidget* Summary() const { return FSummary; }
+    QLabel* Verdict() const { return FVerdict; }
+    QPushButton* ReportButton() const { return FReportButton; }
+    // The summary's rows as shown, in their order.
+    const QList<TTestCheckText>& SummaryRows() const { return FSummaryRows; }
+
+    // A new run starts: the summary of the last one goes, the clock starts.
+    void RunStarted();
+    // Writes the texts the page makes again in the window's language.
+    void Retranslate();
 
     // Shows `iImage` and either the animation `nIndex` (bGif; nothing more when
     // negative) or the conform / not conform picture for `AValue` "1" / other,
@@ -50,6 +69,10 @@ public:
     std::function<void(bool enabled)> OnStartEnabled;
     std::function<void(const QString& fileName)> OnSaved;
     std::function<void(TTestOutcome outcome)> OnFinished;
+    // The stop button (the window asks and stops the run).
+    std::function<void()> OnStopRequested;
+    // The button under the summary: on to the report page.
+    std::function<void()> OnGoToReport;
 
     // ITestSequenceView
     void setIndicator(TTestIndicator indicator, TIndicatorState state) override;
@@ -67,12 +90,29 @@ public:
 private:
     void refreshValue(TTestIndicator row);
     QString text(const QString& key, const QString& french) const;
+    TTestCheckText describe(TTestCheck check) const;
+    void showProgress();
+    void showSummary();
 
     TTestSequence* FSequence = nullptr;
     TStateImage* FPictures[TestIndicatorCount] = {};
     QLabel* FValues[TestIndicatorCount] = {};
-    QString FCheckTexts[TestCheckCount];
+    QLabel* FCaptions[TestIndicatorCount] = {};
+    bool FDecided[TestCheckCount] = {};
+    bool FConform[TestCheckCount] = {};
+    QString FMeasured[TestCheckCount];
+    bool FRunning[TestIndicatorCount] = {};
     std::optional<TBusyCursor> FBusy;
+    QPushButton* FStopButton = nullptr;
+    QLabel* FVerdict = nullptr;
+    QTreeWidget* FSummary = nullptr;
+    QPushButton* FReportButton = nullptr;
+    QList<TTestCheckText> FSummaryRows;
+    QTimer* FElapsedTimer = nullptr;
+    int64_t FStartMs = 0;    // virtual clock at the start of the run
+    int64_t FPhaseEndMs = 0; // virtual clock by which the run ends at the latest
+    QString FPhaseName;
+    bool FSummaryShown = false;
 };
 
 // The test section's first page: the picture telling the technician how to put

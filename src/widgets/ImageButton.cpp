@@ -2,12 +2,55 @@
 
 #include <QCursor>
 #include <QEnterEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 
 TImageButton::TImageButton(QWidget* parent) : TImage(parent)
 {
     setMouseTracking(true);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void TImageButton::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if ((key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) && !event->isAutoRepeat() &&
+        event->modifiers() == Qt::NoModifier && isEnabled()) {
+        event->accept();
+        emit clicked();
+        return;
+    }
+    TImage::keyPressEvent(event);
+}
+
+void TImageButton::focusInEvent(QFocusEvent* event)
+{
+    TImage::focusInEvent(event);
+    update();
+}
+
+void TImageButton::focusOutEvent(QFocusEvent* event)
+{
+    TImage::focusOutEvent(event);
+    update();
+}
+
+void TImageButton::paintEvent(QPaintEvent* event)
+{
+    TImage::paintEvent(event);
+    if (!hasFocus())
+        return;
+    // The keyboard focus: a dashed frame in the window's text colour, visible on
+    // the light and the coloured pictures alike.
+    QPainter painter(this);
+    QPen pen(palette().color(QPalette::WindowText));
+    pen.setStyle(Qt::DashLine);
+    pen.setWidth(2);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 4, 4);
 }
 
 bool TImageButton::InHotArea(const QPoint& p) const

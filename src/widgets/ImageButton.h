@@ -8,12 +8,16 @@
 #include <functional>
 
 class QEvent;
+class QFocusEvent;
+class QKeyEvent;
+class QPaintEvent;
 
 // A picture that behaves as a button: it shows one of its own four pictures
 // according to the mouse and the enabled state (normal, hovered, pressed,
 // disabled), can stay latched pressed (`Checked`), and reacts only inside its
-// hot rectangle. Its click is the `clicked()` signal of TImage. The button owns
-// copies of its pictures. UI thread only.
+// hot rectangle. Its click is the `clicked()` signal of TImage. It takes the
+// keyboard focus (Tab), shows it with a frame, and Space or Enter click it. The
+// button owns copies of its pictures. UI thread only.
 class TImageButton : public TImage
 {
     Q_OBJECT
@@ -64,6 +68,10 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void UpdatePicture(bool inHot);

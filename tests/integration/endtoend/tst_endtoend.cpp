@@ -38,12 +38,15 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <functional>
@@ -449,6 +452,160 @@ private slots:
         const QByteArray left = readText(StatFileName());
         QVERIFY2(left.contains("42;DURING PASS;"), left.constData());
         QVERIFY(!left.contains("42;TEST OK;"));
+        QVERIFY(FMessages.isEmpty());
+        QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join(u'\n')));
+        w.close();
+    }
+
+    // The same visit with the keyboard alone, as a technician without a mouse
+    // does it: every step is a key pressed in the window that has the focus.
+    // The pump leaks, so the test fails and its summary stays on screen.
+    void keyboardOnlyVisit()
+    {
+        // A back office of its own, whatever the visits before left.
+        FStub.stop();
+        QString started;
+        QVERIFY2(FStub.start(&started), qPrintable(started));
+        FStub.installAsBackOffice("[Bluetooth]\r\nPairingPin=1234\r\n");
+        FStub.setSwitches("{}");
+        setNetworkStateOverride(true);
+        QProcess leaking;
+        leaking.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        leaking.start(TestSupport::binaryPath(QStringLiteral("bin/brevion-pump-sim")),
+                      {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--serial"),
+                       QStringLiteral("12345"), QStringLiteral("--leak")});
+        QVERIFY(leaking.waitForStarted(30000));
+        const auto stopLeaking = qScopeGuard([&] {
+            leaking.write("quit\n");
+            if (!leaking.waitForFinished(10000)) {
+                leaking.kill();
+                leaking.waitForFinished(10000);
+            }
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(leaking.canReadLine(), 30000);
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^listening 127\\.0\\.0\\.1:(\\d+)$"))
+                                              .match(QString::fromUtf8(leaking.readLine()).trimmed());
+        QVERIFY(m.hasMatch());
+        const auto command = [&](const QByteArray& line) {
+            leaking.write(line + '\n');
+            leaking.waitForBytesWritten(5000);
+        };
+        QStringList args{QStringLiteral("brevion-connect"), QStringLiteral("--simulate"),
+                         QStringLiteral("127.0.0.1:") + m.captured(1)};
+        QString error;
+        QVERIFY2(ApplySimulateOption(args, error), qPrintable(error));
+        const auto restorePump = qScopeGuard([&] {
+            QStringList original{QStringLiteral("brevion-connect"), QStringLiteral("--simulate"),
+                                 QStringLiteral("127.0.0.1:%1").arg(FPumpPort)};
+            QString ignored;
+            ApplySimulateOption(original, ignored);
+        });
+        TestSupport::TBoxCloser boxes(50);
+        const auto focused = [] { return QApplication::focusWidget(); };
+        const auto type = [&](const QString& text) {
+            QTest::keyClick(focused(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(focused(), Qt::Key_Delete);
+            QTest::keyClicks(focused(), text);
+        };
+        // Tab until `target` has the focus; false when it never comes.
+        const auto tabTo = [&](QWidget* target) {
+            for (int i = 0; i < 60 && focused() != target; ++i)
+                QTest::keyClick(focused(), Qt::Key_Tab);
+            return focused() == target;
+        };
+
+        // Login: the password field, then Enter.
+        {
+            TFormLogin login(false);
+            login.OnMessageBox = [](bool, const QString& text) { qWarning() << text; };
+            login.OnOfferUpdate = [](const QString&, const QString&) { return false; };
+            login.FillFromSettings();
+            login.show();
+            QVERIFY(QTest::qWaitForWindowActive(&login));
+            QVERIFY(tabTo(login.cxTextEditLogin));
+            type(QStringLiteral("demo"));
+            QTest::keyClick(focused(), Qt::Key_Tab);
+            QCOMPARE(focused(), static_cast<QWidget*>(login.cxTextEditPassword));
+            type(QStringLiteral("brevion-demo"));
+            QTest::keyClick(focused(), Qt::Key_Return);
+            QCOMPARE(login.result(), int(QDialog::Accepted));
+        }
+
+        // The pump: found and paired by the search at first display, then watched.
+        TProgramWindows windows;
+        TMainWindow& w = windows.main;
+        captureWindow(w);
+        QSignalSpy saved(&w, &TMainWindow::historySaved);
+        w.show();
+        QTRY_VERIFY_WITH_TIMEOUT(w.BTClient() && w.BTClient()->isConnected(), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.ShownPage(), w.Page(TMainWindow::TPage::Monitoring), 30000);
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+
+        // History: Alt + the section's letter, then the upload started on the pump.
+        QTest::keyClick(focused() ? focused() : &w, Qt::Key_H, Qt::AltModifier);
+        QTRY_COMPARE(w.ShownPage(), w.Page(TMainWindow::TPage::History));
+        command("upload-history");
+        QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 1, 60000);
+        QCOMPARE(w.ShownPage(), w.Page(TMainWindow::TPage::HistoryResult));
+
+        // The test, asked from the report page: Tab to its refresh button, Space,
+        // the manipulation on the pump, then Enter starts it.
+        QTest::keyClick(focused(), Qt::Key_R, Qt::AltModifier);
+        QTRY_COMPARE(w.ShownPage(), w.Page(TMainWindow::TPage::Report));
+        QVERIFY(tabTo(w.ReportPage()->ImgBtnTestRefresh));
+        QTest::keyClick(focused(), Qt::Key_Space);
+        QCOMPARE(w.ShownPage(), w.Page(TMainWindow::TPage::Test));
+        command("test-mode");
+        QTest::keyClick(focused(), Qt::Key_Return);
+        TTestSequence* sequence = w.TestPage()->Sequence();
+        QVERIFY(sequence->ModeTest());
+        QTRY_VERIFY_WITH_TIMEOUT(!w.Connection()->ModeTest(), 600000);
+        QVERIFY(!sequence->SupportConform());
+        // The summary stays, the failed check first, and the focus on the way on.
+        QCOMPARE(w.ShownPage(), w.Page(TMainWindow::TPage::TestResult));
+        QVERIFY(w.TestPage()->Summary()->isVisible());
+        QVERIFY(!w.TestPage()->SummaryRows().first().conform);
+        QCOMPARE(w.TestPage()->SummaryRows().first().check, TTestCheck::Leak);
+        QCOMPARE(focused(), static_cast<QWidget*>(w.TestPage()->ReportButton()));
+        QTest::keyClick(focused(), Qt::Key_Return);
+        QCOMPARE(w.ShownPage(), w.Page(TMainWindow::TPage::Report));
+
+        // Maintenance: the versions, read with the pump in test mode.
+        QTest::keyClick(focused(), Qt::Key_N, Qt::AltModifier);
+        QTRY_COMPARE(w.ShownPage(), w.Page(TMainWindow::TPage::Maintenance));
+        QTRY_VERIFY_WITH_TIMEOUT(!w.Connection()->ModeTest(), 30000);
+        command("test-mode");
+        auto* read = child<QPushButton>(w, "btnReadVersions");
+        QVERIFY(tabTo(read));
+        QTest::keyClick(focused(), Qt::Key_Space);
+        QTRY_VERIFY_WITH_TIMEOUT(child<QTableWidget>(w, "tblMaintenanceVersions")->rowCount() > 0, 60000);
+
+        // The report: the fields by Tab, then Enter in the last one requests it.
+        QTest::keyClick(focused(), Qt::Key_R, Qt::AltModifier);
+        QTRY_COMPARE(w.ShownPage(), w.Page(TMainWindow::TPage::Report));
+        TReportPage* page = w.ReportPage();
+        QVERIFY(tabTo(page->cxTextEditName));
+        const QStringList customer = {QStringLiteral("Clinique des Érables"),
+                                      QStringLiteral("3 quai Sud"),
+                                      QStringLiteral("33000"),
+                                      QStringLiteral("Bordeaux"),
+                                      QStringLiteral("05 56 00 00 00"),
+                                      QStringLiteral("accueil@example.invalid")};
+        for (int i = 0; i < customer.size(); ++i) {
+            type(customer.at(i));
+            if (i + 1 < customer.size())
+                QTest::keyClick(focused(), Qt::Key_Tab);
+        }
+        QCOMPARE(page->cxTextEditMail->text(), customer.last());
+        QCOMPARE(page->cxTextEditPhone->text(), customer.at(4));
+        QTest::keyClick(focused(), Qt::Key_Return);
+        QVERIFY2(FWarnings.isEmpty(), qPrintable(FWarnings.join(u'\n')));
+        QVERIFY(page->lblReportResult->text().startsWith(QStringLiteral("Rapport créé.")));
+        QTest::keyClick(focused(), Qt::Key_O, Qt::AltModifier);
+        QCOMPARE(FOpened, QList<QUrl>{QUrl(igKelmorReport->ReportDownloadUrl)});
+        const QString report = QString::fromUtf8(FStub.get(QUrl(igKelmorReport->ReportDownloadUrl).path()));
+        QVERIFY(report.contains(QStringLiteral("Clinique des Érables")));
         QVERIFY(FMessages.isEmpty());
         QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join(u'\n')));
         w.close();

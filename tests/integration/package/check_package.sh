@@ -36,6 +36,8 @@ for lang in fr gb de es; do
     done
 done
 expect /etc/brevion-connect/installation.ini
+# Qt's own dialog texts in the window's language come from Debian's translations.
+grep -Eq '^Depends:.*qt6-translations-l10n' "$work/control/control" || { echo "no dependency on qt6-translations-l10n"; fail=1; }
 [ ! -e "$work/root/usr/lib/brevion-connect/installation.ini" ] || { echo "installation file still under /usr/lib"; fail=1; }
 expect /usr/share/applications/brevion-connect.desktop
 expect /usr/share/icons/hicolor/scalable/apps/brevion-connect.svg

@@ -71,6 +71,8 @@ private slots:
     void init();
     void onePumpPairedAndStored();
     void twoPumpsChosenByDoubleClick();
+    void twoPumpsChosenByKeyboard_data();
+    void twoPumpsChosenByKeyboard();
     void noneFound();
     void refusedPin();
     void powerUser();
@@ -228,6 +230,40 @@ void tst_DeviceDialog::twoPumpsChosenByDoubleClick()
     bool paired = false;
     QVERIFY(platform.RemotePaired(radio, platform.DeviceAddress(1), paired) && paired);
     QVERIFY(platform.RemotePaired(radio, platform.DeviceAddress(0), paired) && !paired); // the other one unpaired
+    QVERIFY(boxes.texts.isEmpty());
+}
+
+// The list opens with the focus on its first pump: the arrows choose, Enter or
+// Space pairs, as a double click does.
+void tst_DeviceDialog::twoPumpsChosenByKeyboard_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("enter") << int(Qt::Key_Return);
+    QTest::newRow("space") << int(Qt::Key_Space);
+}
+
+void tst_DeviceDialog::twoPumpsChosenByKeyboard()
+{
+    QFETCH(int, key);
+    auto p42 = startPump(42);
+    auto p57 = startPump(57);
+    QVERIFY(p42 && p57);
+    TSimulatedBTPlatform platform(endpoints({p42.get(), p57.get()}), QStringLiteral("1234"));
+    TBoxCloser boxes;
+    TfrmConfig dialog(nullptr, platform);
+    dialog.setAutomaticMode(true);
+    bool focused = false;
+    int first = -1;
+    const int result = runDialog(dialog, [&] {
+        focused = dialog.lstDevices->hasFocus();
+        first = dialog.lstDevices->currentRow();
+        QTest::keyClick(dialog.lstDevices, Qt::Key_Down);
+        QTest::keyClick(dialog.lstDevices, Qt::Key(key));
+    });
+    QCOMPARE(result, int(QDialog::Accepted));
+    QVERIFY(focused);
+    QCOMPARE(first, 0);
+    QCOMPARE(KelmorSettings->getDefaultName(), QStringLiteral("KELMOR-57"));
     QVERIFY(boxes.texts.isEmpty());
 }
 

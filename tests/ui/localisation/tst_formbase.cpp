@@ -8,12 +8,14 @@
 #include "Settings.h"
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -307,6 +309,68 @@ private slots:
         TTestWindow window; // like the login window: no FormCreate
         QCOMPARE(window.Language(), 0);
         QCOMPARE(window.Translate(QStringLiteral("StrHello")), QStringLiteral("Bonjour fr"));
+        setStoredLanguage(0);
+    }
+
+    // Qt's own dialogs speak the window's language (Debian's Qt translations):
+    // the Yes/No box reads "Oui/Non" in French, and follows a change on the bar.
+    void qtDialogsFollowTheLanguage_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("yes");
+        QTest::addColumn<QString>("no");
+        QTest::newRow("fr") << 0 << QStringLiteral("&Oui") << QStringLiteral("&Non");
+        QTest::newRow("gb") << 1 << QStringLiteral("&Yes") << QStringLiteral("&No");
+        QTest::newRow("de") << 2 << QStringLiteral("&Ja") << QStringLiteral("&Nein");
+        QTest::newRow("es") << 3 << QStringLiteral("&Sí") << QStringLiteral("&No");
+    }
+
+    void qtDialogsFollowTheLanguage()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, yes);
+        QFETCH(QString, no);
+        setStoredLanguage(language);
+        TTestWindow window;
+        window.FormCreate();
+        {
+            QMessageBox box(QMessageBox::Question, QStringLiteral("t"), QStringLiteral("q"),
+                            QMessageBox::Yes | QMessageBox::No);
+            QCOMPARE(box.button(QMessageBox::Yes)->text(), yes);
+            QCOMPARE(box.button(QMessageBox::No)->text(), no);
+        }
+        // The bar's English flag: Qt's texts turn English at once.
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::mouseClick(window.LanguageBar()->Flag(1), Qt::LeftButton);
+        QMessageBox english(QMessageBox::Question, QStringLiteral("t"), QStringLiteral("q"),
+                            QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(english.button(QMessageBox::Yes)->text(), QStringLiteral("&Yes"));
+        setStoredLanguage(0);
+        window.FormCreate();
+    }
+
+    // The flags are reached by Tab, show the focus, and Space or Enter chooses one.
+    void languageFlagsByKeyboard()
+    {
+        setStoredLanguage(0);
+        TTestWindow window;
+        window.FormCreate();
+        window.InitForm();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        TLanguageBar* bar = window.LanguageBar();
+        QSignalSpy changed(&window, &TfBase::languageChanged);
+        for (int i = 0; i < 4; ++i)
+            QVERIFY(bar->Flag(i)->focusPolicy() & Qt::TabFocus);
+        bar->Flag(2)->setFocus();
+        QTest::keyClick(bar->Flag(2), Qt::Key_Space);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(window.Language(), 2);
+        QTest::keyClick(bar->Flag(2), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(bar->Flag(3)));
+        QTest::keyClick(bar->Flag(3), Qt::Key_Return);
+        QCOMPARE(window.Language(), 3);
         setStoredLanguage(0);
     }
 

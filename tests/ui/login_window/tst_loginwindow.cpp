@@ -2,6 +2,7 @@
 // a known user, an unknown user and a wrong password, and the keep-login flag
 // stored for the previous technician.
 #include "BackOfficeConfig.h"
+#include "HttpTransport.h"
 #include "Installation.h"
 #include "Log.h"
 #include "LoginWindow.h"
@@ -16,7 +17,9 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -174,6 +177,58 @@ private slots:
         QVERIFY(again->cbRetainLogin->isChecked());
         QCOMPARE(again->cxTextEditPassword->text(), KelmorSettings->rememberedPassword(QStringLiteral("demo")));
         QVERIFY(!again->cxTextEditPassword->text().contains(QStringLiteral("argon2")));
+    }
+
+    // A back office that takes the call and does not answer: after two seconds
+    // the window says what it waits for and since when; Cancel (or Escape) gives
+    // the login up at once with its cause, and the window stays for another try.
+    void slowServerCanBeGivenUp_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("cancel button") << false;
+        QTest::newRow("escape") << true;
+    }
+
+    void slowServerCanBeGivenUp()
+    {
+        QFETCH(bool, escape);
+        FStub.setSwitches("{\"slowMs\":6000}");
+        auto w = makeWindow();
+        QString waiting;
+        QString cancelText;
+        bool editsDisabled = false;
+        QTimer::singleShot(2600, w.get(), [&] {
+            waiting = w->cxLabelWait->isVisible() ? w->cxLabelWait->text() : QString();
+            cancelText = w->cxButtonCancel->text();
+            editsDisabled = !w->cxTextEditLogin->isEnabled() && !w->cxTextEditPassword->isEnabled();
+            if (escape)
+                QTest::keyClick(w.get(), Qt::Key_Escape);
+            else
+                w->cxButtonCancel->click();
+        });
+        QVERIFY(!login(*w, QStringLiteral("demo"), QStringLiteral("brevion-demo")));
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\S.* — depuis \\d+ s$")).match(waiting).hasMatch(),
+                 qPrintable(waiting));
+        QCOMPARE(cancelText, QStringLiteral("&Annuler"));
+        QVERIFY(editsDisabled);
+        QCOMPARE(FWarnings.size(), 1);
+        QVERIFY2(QRegularExpression(QStringLiteral("^Connexion abandonnée par le technicien : le serveur n'avait pas "
+                                                   "répondu après \\d+ s$"))
+                     .match(FWarnings.first())
+                     .hasMatch(),
+                 qPrintable(FWarnings.first()));
+        QVERIFY2(FErrors.isEmpty(), qPrintable(FErrors.join(u'|')));
+        QVERIFY(w->isVisible());
+        QVERIFY(w->LoginCancelled());
+        QCOMPARE(w->cxButtonCancel->text(), QStringLiteral("&Quitter"));
+        QVERIFY(w->cxTextEditLogin->isEnabled() && w->cxTextEditPassword->isEnabled());
+        QVERIFY(w->cxLabelWait->isHidden());
+        QVERIFY(!THttpTransport::cancelled());
+        // The stub finishes the abandoned call before it takes the next one.
+        FStub.setSwitches("{}");
+        FWarnings.clear();
+        QVERIFY(login(*w, QStringLiteral("demo"), QStringLiteral("brevion-demo")));
+        QVERIFY(FWarnings.isEmpty() && FErrors.isEmpty());
     }
 };
 

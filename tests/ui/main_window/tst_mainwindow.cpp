@@ -6,6 +6,7 @@
 #include "BackOfficeConfig.h"
 #include "Clock.h"
 #include "DeviceHeader.h"
+#include "DialogDriver.h"
 #include "FileIo.h"
 #include "FlatGauge.h"
 #include "HandPage.h"
@@ -32,17 +33,20 @@
 #include "TestSupport.h"
 #include "VirtualPump.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMap>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTcpServer>
@@ -398,6 +402,178 @@ private slots:
         QCOMPARE(saved.count(), 0);
         QCOMPARE(FMessages.size(), 1);
         QVERIFY(FMessages.first().contains(QStringLiteral("historique incomplet")));
+    }
+
+    // Escape or the stop button during an upload: the upload ends at once,
+    // nothing is saved, no lost link is reported, the page goes back to its
+    // instructions and the events the pump still sends are ignored.
+    void historyUploadStopped_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("stop button") << false;
+        QTest::newRow("escape") << true;
+    }
+
+    void historyUploadStopped()
+    {
+        QFETCH(bool, escape);
+        TVirtualPump pump;
+        QVERIFY(pump.listen());
+        KelmorSettings->setDefaultDevice(QStringLiteral("KELMOR-42"),
+                                         QStringLiteral("tcp:127.0.0.1:%1").arg(pump.serverPort()));
+        const QStringList before = QDir(GetDataAppDataDirectory()).entryList(QDir::Files);
+        TMainWindow w;
+        TFakeDialog dialog;
+        w.setDeviceDialog(&dialog);
+        w.OnMessage = [this](bool, const QString& text) { FMessages << text; };
+        QSignalSpy saved(&w, &TMainWindow::historySaved);
+        QSignalSpy events(w.Connection(), &TPumpSession::historyFrame);
+        w.InitKelmor();
+        w.ConnectToBT();
+        QTRY_VERIFY_WITH_TIMEOUT(w.BTClient()->isConnected(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.ShownPage(), w.Page(TMainWindow::TPage::Monitoring), 20000);
+        child<QPushButton>(w, "btnHistoric")->click();
+        auto* stop = child<QPushButton>(w, "btnStopHistory");
+        QVERIFY(!stop->isVisibleTo(&w));
+        // The technician stops as soon as the first event has come.
+        connect(w.Connection(), &TPumpSession::historyFrame, &w, [&] {
+            if (events.count() != 1)
+                return;
+            QVERIFY(w.HistoryPage()->Downloading());
+            QVERIFY(stop->isVisibleTo(&w));
+            QMetaObject::invokeMethod(
+                &w,
+                [&] {
+                    if (escape)
+                        QTest::keyClick(&w, Qt::Key_Escape);
+                    else
+                        stop->click();
+                },
+                Qt::QueuedConnection);
+        });
+        pump.uploadHistory();
+        QTRY_VERIFY_WITH_TIMEOUT(!w.HistoryPage()->Downloading(), 20000);
+        // The rest of the upload still comes and is dropped.
+        QTRY_COMPARE_WITH_TIMEOUT(events.count(), TVirtualPump::HistoryEventCount, 30000);
+        QCoreApplication::processEvents();
+        QVERIFY(!w.HistoryPage()->Downloaded());
+        QCOMPARE(saved.count(), 0);
+        QCOMPARE(QDir(GetDataAppDataDirectory()).entryList(QDir::Files), before);
+        QVERIFY2(FMessages.isEmpty(), qPrintable(FMessages.join(u'|')));
+        QCOMPARE(w.ShownPage(), w.Page(TMainWindow::TPage::History));
+        QVERIFY(!child<QWidget>(w, "imgHistoric")->isHidden());
+        QVERIFY(stop->isHidden());
+        QCOMPARE(child<QLabel>(w, "lblStatusActivity")->text(),
+                 QStringLiteral("Téléchargement de l'historique arrêté : rien n'est enregistré"));
+        w.close();
+    }
+
+    // After a closed search the welcome page offers to search again, and Enter does it.
+    void searchAgainAfterClosedSearch()
+    {
+        KelmorSettings->setDefaultName(QString());
+        TMainWindow w;
+        TFakeDialog dialog;
+        dialog.results = {TDeviceSearchOutcome::Closed, TDeviceSearchOutcome::Found};
+        w.setDeviceDialog(&dialog);
+        w.OnMessage = [this](bool, const QString& text) { FMessages << text; };
+        w.show();
+        QTRY_COMPARE_WITH_TIMEOUT(dialog.shown, 1, 10000);
+        auto* again = child<QPushButton>(w, "btnSearchAgain");
+        QTRY_VERIFY_WITH_TIMEOUT(again->isVisible(), 10000);
+        QCOMPARE(w.ShownArea(), w.Page(TMainWindow::TPage::Welcome));
+        QCOMPARE(again->text(), QStringLiteral("&Rechercher à nouveau le compresseur"));
+        QVERIFY(again->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(dialog.shown, 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!again->isVisible(), 10000);
+        QVERIFY(FMessages.isEmpty());
+        KelmorSettings->setDefaultName(QStringLiteral("KELMOR-42"));
+    }
+
+    // F1 opens a short help for the page shown, in the window's language.
+    void helpFollowsPageAndLanguage()
+    {
+        auto w = makeWindow();
+        w->show();
+        feed(*w, frame(1, 1));
+        QCOMPARE(w->ShownPage(), w->Page(TMainWindow::TPage::Monitoring));
+        const QString monitoring = w->HelpText();
+        QVERIFY(monitoring.startsWith(QStringLiteral("Monitoring : ")));
+        child<QPushButton>(*w, "btnReport")->click();
+        const QString report = w->HelpText();
+        QVERIFY(report.startsWith(QStringLiteral("Rapport : ")));
+        child<TLanguageBar>(*w, "pnlLanguage")->Flag(2)->clicked();
+        QVERIFY(w->HelpText().startsWith(QStringLiteral("Bericht: ")));
+        QVERIFY(w->HelpText().contains(QStringLiteral("Umschalt+Tab")));
+        const auto french = qScopeGuard([&] { child<TLanguageBar>(*w, "pnlLanguage")->Flag(0)->clicked(); });
+        TestSupport::TBoxCloser boxes(20);
+        QTest::keyClick(w.get(), Qt::Key_F1);
+        QCOMPARE(boxes.texts.size(), 1);
+        QCOMPARE(boxes.texts.first(), w->HelpText());
+    }
+
+    // Every section button takes the keyboard focus in the bar's order, and in
+    // each language the section bar and each page's buttons have distinct
+    // mnemonics.
+    void sectionBarKeyboard_data()
+    {
+        QTest::addColumn<int>("language");
+        for (int i = 0; i < 4; ++i)
+            QTest::newRow(qPrintable(TfBase::LanguageCode(i))) << i;
+    }
+
+    void sectionBarKeyboard()
+    {
+        QFETCH(int, language);
+        auto w = makeWindow();
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        feed(*w, frame(1, 1));
+        child<TLanguageBar>(*w, "pnlLanguage")->Flag(language)->clicked();
+        const auto french = qScopeGuard([&] { child<TLanguageBar>(*w, "pnlLanguage")->Flag(0)->clicked(); });
+        const auto mnemonic = [](const QString& text) {
+            const qsizetype at = text.indexOf(u'&');
+            return at >= 0 && at + 1 < text.size() ? text.at(at + 1).toUpper() : QChar();
+        };
+        const char* const sections[] = {"btnMonitoring", "btnHistoric", "btnMaintenance", "btnReport"};
+        QSet<QChar> bar;
+        for (const char* name : sections) {
+            auto* button = child<QPushButton>(*w, name);
+            QVERIFY2(button->focusPolicy() & Qt::TabFocus, name);
+            const QChar letter = mnemonic(button->text());
+            QVERIFY2(!letter.isNull(), qPrintable(button->text()));
+            QVERIFY2(!bar.contains(letter), qPrintable(button->text()));
+            bar.insert(letter);
+        }
+        // Tab goes along the bar from left to right.
+        child<QPushButton>(*w, "btnMonitoring")->setFocus();
+        for (int i = 1; i < 4; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), child<QWidget>(*w, sections[i]));
+        }
+        // Each page's own buttons beside the bar.
+        const QList<QWidget*> pages = {w->Page(TMainWindow::TPage::TestResult), w->Page(TMainWindow::TPage::History),
+                                       w->Page(TMainWindow::TPage::Maintenance)};
+        for (QWidget* page : pages) {
+            QMap<QChar, QString> used;
+            for (QAbstractButton* button : page->findChildren<QAbstractButton*>()) {
+                const QChar letter = mnemonic(button->text());
+                if (letter.isNull())
+                    continue;
+                QVERIFY2(!bar.contains(letter), qPrintable(button->text()));
+                // Buttons of one tab of the maintenance page share their parent.
+                const QString key = QString(letter) + QString::number(quintptr(button->parentWidget()));
+                QVERIFY2(!used.contains(letter) || used.value(letter) != key, qPrintable(button->text()));
+                used.insert(letter, key);
+            }
+        }
+        // Alt + the section's letter shows it.
+        QTest::keyClick(w.get(), mnemonic(child<QPushButton>(*w, "btnReport")->text()).toLower().toLatin1(),
+                        Qt::AltModifier);
+        // A mnemonic clicks after the button's short pressed look.
+        QTRY_COMPARE(w->ShownPage(), w->Page(TMainWindow::TPage::Report));
     }
 
     // Only a second search that completed without an authorised pump ends the

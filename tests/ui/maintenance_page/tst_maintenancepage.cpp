@@ -20,11 +20,14 @@
 #include "UpdateRecord.h"
 #include "VirtualPump.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMap>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -84,7 +87,9 @@ class TestMaintenancePage : public QObject
     TFakeDialog dialog;
     TMaintenancePage* page = nullptr;
     QStringList questions;
+    QStringList actions; // the action each question named on its button
     bool answer = true;
+    std::function<bool(const QString&)> defaultConfirm;
     QTemporaryDir dir;
 
     QString updateFolder() const { return GetUpdateAppDataDirectory(); }
@@ -130,8 +135,10 @@ class TestMaintenancePage : public QObject
         w->findChild<QPushButton*>(QStringLiteral("btnMaintenance"))->click();
         QCOMPARE(w->ShownPage(), w->Page(TMainWindow::TPage::Maintenance));
         page = w->MaintenancePage();
+        defaultConfirm = page->OnConfirm;
         page->OnConfirm = [this](const QString& question) {
             questions << question;
+            actions << page->ConfirmActionText();
             return answer;
         };
         QCOMPARE(page->WritesAllowed(), authorised);
@@ -154,6 +161,7 @@ private slots:
     void init()
     {
         questions.clear();
+        actions.clear();
         answer = true;
         QDir(updateFolder()).removeRecursively();
         pump = std::make_unique<TVirtualPump>();
@@ -434,6 +442,52 @@ private slots:
         QVERIFY(stats().contains(QStringLiteral(";MAINTENANCE PARAMETERS;")));
     }
 
+    // The question before a write names the action on its button, and Cancel,
+    // the default, is what Enter or Escape choose: nothing is written.
+    void writeConfirmationNamesTheAction()
+    {
+        open();
+        pump->enterTestMode();
+        page->setParameterKind(1);
+        page->setParameterFile(mattressFile(QStringLiteral("named.csv"), {{10, 1234}, {20, 4321}}));
+        answer = false;
+        QVERIFY(!page->WriteParameters());
+        QCOMPARE(actions, QStringList{QStringLiteral("Écrire 3 paramètres")});
+        QVERIFY(page->ReadCounters());
+        page->setCounterValue(0, page->CounterValue(0) + 1);
+        page->setCounterValue(1, page->CounterValue(1) + 1);
+        QVERIFY(!page->WriteCounters());
+        QCOMPARE(actions.last(), QStringLiteral("Écrire 2 compteurs"));
+
+        // The box itself, as the technician sees it.
+        page->OnConfirm = defaultConfirm;
+        const int writes = pump->parameterWrites();
+        QStringList buttons;
+        QString byDefault;
+        TPoller poller([&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            for (QAbstractButton* b : box->buttons())
+                buttons << b->text();
+            byDefault = box->defaultButton() ? box->defaultButton()->text() : QString();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        QVERIFY(!page->WriteParameters());
+        QCOMPARE(byDefault, QStringLiteral("Annuler"));
+        QVERIFY2(buttons.contains(QStringLiteral("Écrire 3 paramètres")), qPrintable(buttons.join(u'|')));
+        QCOMPARE(buttons.size(), 2);
+        QCOMPARE(pump->parameterWrites(), writes);
+        QCOMPARE(page->ResultText(), QStringLiteral("Rien n'a été changé."));
+        // The same box in English.
+        QTest::mouseClick(w->LanguageBar()->Flag(1), Qt::LeftButton);
+        buttons.clear();
+        QVERIFY(!page->WriteParameters());
+        QCOMPARE(byDefault, QStringLiteral("Cancel"));
+        QVERIFY2(buttons.contains(QStringLiteral("Write 3 parameters")), qPrintable(buttons.join(u'|')));
+        QTest::mouseClick(w->LanguageBar()->Flag(0), Qt::LeftButton);
+    }
+
     // A file the loader refuses: the line and the reason, and the pump is not asked.
     void refusedParameterFile_data()
     {
@@ -608,7 +662,7 @@ private slots:
                      qPrintable(text));
         QCOMPARE(page->Tabs()->tabText(1), QStringLiteral("Parameters"));
         QCOMPARE(w->findChild<QPushButton*>(QStringLiteral("btnParamWrite"))->text(),
-                 QStringLiteral("Write to the compressor"));
+                 QStringLiteral("&Write to the compressor"));
     }
 
     // While an operation runs the other sections wait; the page's engine gets the pump's bytes.

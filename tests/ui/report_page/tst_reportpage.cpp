@@ -1,4 +1,5 @@
 #include "BackOfficeConfig.h"
+#include "HttpTransport.h"
 #include "ImageButton.h"
 #include "Installation.h"
 #include "KelmorReport.h"
@@ -12,6 +13,7 @@
 #include "TestSupport.h"
 #include "UsageStats.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,9 +22,11 @@
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -171,10 +175,6 @@ private slots:
                                << QStringLiteral("StrErrPlace");
         QTest::newRow("address") << QStringLiteral("cxTextEditAdress") << QString() << true << QByteArray("{}")
                                  << QStringLiteral("StrErrAddress");
-        QTest::newRow("phone blanks") << QStringLiteral("cxTextEditPhone") << QString() << true << QByteArray("{}")
-                                      << QStringLiteral("StrNoPhone");
-        QTest::newRow("mail") << QStringLiteral("cxTextEditMail") << QString() << true << QByteArray("{}")
-                              << QStringLiteral("StrnoMail");
         QTest::newRow("offline") << QString() << QString() << false << QByteArray("{}")
                                  << QStringLiteral("StrNoConnection");
         QTest::newRow("history refused") << QString() << QString() << true << QByteArray("{\"refuseUploads\":true}")
@@ -224,6 +224,148 @@ private slots:
             QCOMPARE(lines.at(8), QByteArray("Clinique du Parc\r"));
     }
 
+    // A telephone or e-mail the customer cannot be reached at is refused before
+    // anything is sent or queued; the field gets the focus.
+    void contactCheckedBeforeQueueing_data()
+    {
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<QString>("mail");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("phone blanks") << "   "
+                                      << "soin@example.invalid"
+                                      << "cxTextEditPhone" << StrTranslate(QStringLiteral("StrNoPhone"), QString());
+        QTest::newRow("phone letters") << "04 72 ab 00"
+                                       << "soin@example.invalid"
+                                       << "cxTextEditPhone"
+                                       << QStringLiteral("Le numéro de téléphone « 04 72 ab 00 » n'est pas valide : "
+                                                         "au moins 6 chiffres ; seuls les espaces et + . - ( ) sont "
+                                                         "admis en plus.");
+        QTest::newRow("phone too short") << "0999"
+                                         << "soin@example.invalid"
+                                         << "cxTextEditPhone"
+                                         << QStringLiteral("Le numéro de téléphone « 0999 » n'est pas valide : au "
+                                                           "moins 6 chiffres ; seuls les espaces et + . - ( ) sont "
+                                                           "admis en plus.");
+        QTest::newRow("mail empty") << "+33 (0)4 72.00-00-00"
+                                    << ""
+                                    << "cxTextEditMail" << StrTranslate(QStringLiteral("StrnoMail"), QString());
+        QTest::newRow("not an e-mail") << "0102030405"
+                                       << "not-an-email"
+                                       << "cxTextEditMail"
+                                       << QStringLiteral("L'adresse e-mail « not-an-email » n'est pas valide (forme "
+                                                         "attendue : nom@domaine.fr).");
+        QTest::newRow("no domain") << "0102030405"
+                                   << "soin@example"
+                                   << "cxTextEditMail"
+                                   << QStringLiteral("L'adresse e-mail « soin@example » n'est pas valide (forme "
+                                                     "attendue : nom@domaine.fr).");
+        QTest::newRow("two @") << "0102030405"
+                               << "a@b@example.fr"
+                               << "cxTextEditMail"
+                               << QStringLiteral("L'adresse e-mail « a@b@example.fr » n'est pas valide (forme "
+                                                 "attendue : nom@domaine.fr).");
+    }
+
+    void contactCheckedBeforeQueueing()
+    {
+        QFETCH(QString, phone);
+        QFETCH(QString, mail);
+        QFETCH(QString, field);
+        QFETCH(QString, warning);
+        QDir(GetDataWaitAppDataDirectory()).removeRecursively();
+        writeReportFiles();
+        igKelmorReport->SetHistoricFilename(kHistory);
+        igKelmorReport->SetTestFilename(kTest);
+        fillFields();
+        FPage->cxTextEditPhone->setText(phone);
+        FPage->cxTextEditMail->setText(mail);
+        // Offline: the old code queued the request at once.
+        setNetworkStateOverride(false);
+        QSignalSpy queued(FPage.get(), &TReportPage::reportQueued);
+        QVERIFY(!FPage->ImageButtonGenerateClick());
+        QCOMPARE(FWarnings, QStringList{warning});
+        QCOMPARE(queued.count(), 0);
+        QVERIFY(queuedFiles().isEmpty());
+        QCOMPARE(FPage->focusWidget(), FPage->findChild<QWidget*>(field));
+        QVERIFY(!TReportPage::ContactProblem(QStringLiteral("0102030405"), QStringLiteral("a.b-c@mail.example.fr"),
+                                             nullptr));
+    }
+
+    // Queued offline: the page says so and that the background sending instance
+    // sends it; "open the report" never opens an earlier report.
+    void queuedRequestSaysWhoSendsIt()
+    {
+        QDir(GetDataWaitAppDataDirectory()).removeRecursively();
+        writeReportFiles();
+        igKelmorReport->SetHistoricFilename(kHistory);
+        igKelmorReport->SetTestFilename(kTest);
+        fillFields();
+        // An earlier report of this session.
+        igKelmorReport->ReportDownloadUrl = FStub.base() + QStringLiteral("/reports/earlier");
+        FPage->ImageButtonDownloadReport->setEnabled(true);
+        setNetworkStateOverride(false);
+        QSignalSpy queued(FPage.get(), &TReportPage::reportQueued);
+        QVERIFY(!FPage->ImageButtonGenerateClick());
+        QCOMPARE(queued.count(), 1);
+        QVERIFY(!FPage->ImageButtonDownloadReport->isEnabled());
+        QVERIFY(!FPage->ImageButtonDownloadReportClick());
+        QVERIFY(FOpened.isEmpty());
+        const QString text = FPage->lblReportResult->text();
+        QVERIFY(!FPage->lblReportResult->isHidden());
+        QVERIFY2(text.contains(QStringLiteral("L'instance d'envoi de Brevion Connect, qui tourne en arrière-plan, "
+                                              "l'enverra")),
+                 qPrintable(text));
+        QVERIFY(text.contains(QDir::toNativeSeparators(FPage->LastQueuedFile())));
+    }
+
+    // A back office that does not answer: after two seconds the page says what
+    // it waits for and since when, and its stop button (or Escape) ends the
+    // request at once; nothing is queued and the request can be made again.
+    void slowRequestCanBeStopped_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("stop button") << false;
+        QTest::newRow("escape") << true;
+    }
+
+    void slowRequestCanBeStopped()
+    {
+        QFETCH(bool, escape);
+        QDir(GetDataWaitAppDataDirectory()).removeRecursively();
+        writeReportFiles();
+        igKelmorReport->SetHistoricFilename(kHistory);
+        igKelmorReport->SetTestFilename(kTest);
+        fillFields();
+        FStub.setSwitches("{\"slowMs\":6000}");
+        QString waiting;
+        bool stopShown = false;
+        QTimer::singleShot(2600, FPage.get(), [&] {
+            waiting = FPage->lblReportWait->isHidden() ? QString() : FPage->lblReportWait->text();
+            stopShown = !FPage->btnReportStop->isHidden();
+            if (escape)
+                QTest::keyClick(FPage->cxTextEditName, Qt::Key_Escape);
+            else
+                FPage->btnReportStop->click();
+        });
+        QSignalSpy queued(FPage.get(), &TReportPage::reportQueued);
+        QVERIFY(!FPage->ImageButtonGenerateClick());
+        QVERIFY(stopShown);
+        QVERIFY2(QRegularExpression(QStringLiteral("^Demande du rapport au serveur — depuis \\d+ s$"))
+                     .match(waiting)
+                     .hasMatch(),
+                 qPrintable(waiting));
+        QCOMPARE(queued.count(), 0);
+        QVERIFY(queuedFiles().isEmpty());
+        QVERIFY(FWarnings.isEmpty());
+        QCOMPARE(FPage->lblReportResult->text(),
+                 QStringLiteral("Demande du rapport arrêtée : rien n'est mis en attente, vous pouvez la refaire."));
+        QVERIFY(FPage->btnReportStop->isHidden());
+        QVERIFY(!FPage->ImageButtonDownloadReport->isEnabled());
+        QVERIFY(!THttpTransport::cancelled());
+        FStub.setSwitches("{}");
+    }
+
     // A produced report: progress 0..9 shown then hidden, the download enabled,
     // the statistic recorded, nothing queued; then the address is opened.
     void reportProducedAndOpened()
@@ -257,6 +399,11 @@ private slots:
         QVERIFY(FPage->ImageButtonDownloadReport->isEnabled());
         const QString url = igKelmorReport->ReportDownloadUrl;
         QVERIFY2(url.startsWith(FStub.base() + QStringLiteral("/reports/")), qPrintable(url));
+        // The technician is told, with where the report is.
+        QVERIFY(!FPage->lblReportResult->isHidden());
+        QVERIFY2(FPage->lblReportResult->text().startsWith(QStringLiteral("Rapport créé.")),
+                 qPrintable(FPage->lblReportResult->text()));
+        QVERIFY(FPage->lblReportResult->text().contains(url));
         const QString page = QString::fromUtf8(FStub.get(QUrl(url).path()));
         QVERIFY(page.contains(QStringLiteral("Clinique du Parc")));
         QVERIFY(page.contains(QStringLiteral(">Lyon<"))); // no postcode: the city alone
@@ -301,7 +448,7 @@ private slots:
         TMainWindow w;
         QCOMPARE(w.Page(TMainWindow::TPage::Report), static_cast<QWidget*>(w.ReportPage()));
         QCOMPARE(child<QStackedWidget>(w, "stkPages")->indexOf(w.Page(TMainWindow::TPage::Report)) >= 0, true);
-        QCOMPARE(child<QPushButton>(w, "btnReport")->text(), QStringLiteral("RAPPORT"));
+        QCOMPARE(child<QPushButton>(w, "btnReport")->text(), QStringLiteral("&RAPPORT"));
         QCOMPARE(w.ReportPage()->cxTextEditName->placeholderText(), QStringLiteral("Lieu"));
 
         w.ReportButtonClick();

@@ -267,6 +267,58 @@ private slots:
         QCOMPARE(image.Picture().toImage().pixelColor(0, 0), kShown);
     }
 
+    // The keyboard: Tab reaches the button, the focus shows as a frame over the
+    // picture, Space and Enter click it (not when disabled, not with a modifier).
+    void keyboardFocusAndClick_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<int>("clicks");
+        QTest::newRow("space") << int(Qt::Key_Space) << int(Qt::NoModifier) << true << 1;
+        QTest::newRow("return") << int(Qt::Key_Return) << int(Qt::NoModifier) << true << 1;
+        QTest::newRow("enter") << int(Qt::Key_Enter) << int(Qt::NoModifier) << true << 1;
+        QTest::newRow("letter") << int(Qt::Key_A) << int(Qt::NoModifier) << true << 0;
+        QTest::newRow("ctrl+return") << int(Qt::Key_Return) << int(Qt::ControlModifier) << true << 0;
+        QTest::newRow("disabled") << int(Qt::Key_Space) << int(Qt::NoModifier) << false << 0;
+    }
+
+    void keyboardFocusAndClick()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, enabled);
+        QFETCH(int, clicks);
+        QVERIFY(button->focusPolicy() & Qt::TabFocus);
+        button->setEnabled(enabled);
+        QSignalSpy clicked(button.get(), &TImage::clicked);
+        QTest::keyClick(button.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(clicked.count(), clicks);
+    }
+
+    void focusFrameIsDrawn()
+    {
+        button->clearFocus();
+        QVERIFY(!button->hasFocus());
+        QImage without(button->size(), QImage::Format_ARGB32);
+        without.fill(Qt::white);
+        button->render(&without);
+        QCOMPARE(without.pixelColor(2, 20), kNormal);
+        button->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(button.get()));
+        button->setFocus();
+        QVERIFY(button->hasFocus());
+        QImage with(button->size(), QImage::Format_ARGB32);
+        with.fill(Qt::white);
+        button->render(&with);
+        // Some of the frame's dashes along the left edge; the middle keeps the picture.
+        int framed = 0;
+        for (int y = 0; y < with.height(); ++y)
+            framed += with.pixelColor(2, y) != kNormal ? 1 : 0;
+        QVERIFY(framed > with.height() / 4);
+        QCOMPARE(with.pixelColor(20, 20), kNormal);
+    }
+
     void paintsItsPictureSharpAtDoubleScale()
     {
         QPixmap hiDpi(QSize(80, 80));
