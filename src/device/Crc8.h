@@ -8,7 +8,7 @@
 // link in both directions and of the parameter files.
 namespace Crc8 {
 
-// Table-driven form, the one every caller uses.
+// Table-driven form taking eight bytes a step, the one every caller uses.
 uint8_t maxim(const uint8_t* data, size_t size, uint8_t crc = 0);
 
 // One byte in the per-byte form (XOR of 0x5E, 0xBC, 0x61, 0xC2, 0x9D, 0x23, 0x46,
