@@ -183,7 +183,8 @@ public:
     bool SendCommand(const TCommand& Command, const TCommand& ExpectedAnswer);
     // Writes bytes unchanged; the first byte received after them, or -1.
     int WriteDirect(const QByteArray& bytes);
-    // Sends a firmware image file frame by frame; progress via OnUpdateProgress.
+    // Sends a firmware image file frame by frame; OnUpdateProgress once a frame,
+    // in percent of the image up to the end of the frame about to go out.
     // The whole file is read and checked first: a file that is not a whole image
     // sends nothing (LastError says why).
     bool UpdateFile(const QString& sFile);
