@@ -168,8 +168,8 @@ int main(int argc, char** argv)
     }
     std::printf("guided test, time scale %g, pump answering %d ms late: %s\n", TClock::scale(), slow,
                 conform ? "conform" : "NOT conform");
-    std::printf("  run %.2f s (virtual), order-to-callback time %.2f s over %d orders\n", run / 1000.0,
-                toolMs / 1000.0, orders);
+    std::printf("  run %.2f s (virtual), order-to-callback time %.2f s over %d orders\n", run / 1000.0, toolMs / 1000.0,
+                orders);
     if (slow == 0) {
         const double floor = double(run - toolMs);
         std::printf("  floor %.2f s   ratio run / floor %.4f (goal <= 1.01)\n", floor / 1000.0, double(run) / floor);

@@ -202,13 +202,15 @@ void TKelmorTest::startOrder(TOrder order, int maxTimeOutMs, int maxRetry, bool 
     }
     // Up to 258 ms for the new worker to end. Events are processed meanwhile: the
     // worker's frame goes out and its answer is read and recognised as it arrives.
-    // Its callback is held back (it would otherwise run inside this wait, and the
-    // next order inside that one): once it is ready the worker cannot end before
-    // this returns, so the wait ends there.
+    // Once answered, the worker's next step is its callback on this thread, which
+    // must not run inside this wait (the next order would nest in this one): it
+    // cannot end before this returns, so the wait ends there. A callback that
+    // comes while the wait still runs is held back until it returns.
     QTimer wake;
     wake.setSingleShot(true);
     wake.setTimerType(Qt::PreciseTimer);
-    for (int64_t left = 258; left > 0 && worker->isAlive() && !worker->handOverHeld(); left = end - TClock::now()) {
+    for (int64_t left = 258; left > 0 && worker->isAlive() && !worker->answered() && !worker->handOverHeld();
+         left = end - TClock::now()) {
         wake.start(TClock::realInterval(left));
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }

@@ -166,6 +166,12 @@ bool TWorkerThread::offer()
     return FAnswered;
 }
 
+bool TWorkerThread::answered() const
+{
+    std::lock_guard<std::mutex> lock(FAnswerLock);
+    return FAnswered;
+}
+
 bool TWorkerThread::waitAnswer(int64_t deadline)
 {
     std::unique_lock<std::mutex> lock(FAnswerLock);

@@ -74,6 +74,8 @@ public:
     // Runs the worker's recogniser on the receive buffer while the worker waits
     // for its answer (any thread); true once its answer was recognised.
     bool offer();
+    // True once its answer has been recognised (any thread).
+    bool answered() const;
     // True while its callback waits for the starter that holds it back to return
     // (UI thread); the worker cannot end before.
     bool handOverHeld() const { return FHeld.load(); }
