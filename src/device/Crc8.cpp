@@ -1,7 +1,5 @@
 #include "Crc8.h"
 
-#include <array>
-
 namespace Crc8 {
 
 uint8_t updateByte(uint8_t crc, uint8_t byte)
@@ -17,13 +15,9 @@ uint8_t updateByte(uint8_t crc, uint8_t byte)
 
 namespace {
 
-// kTables[0] is the classic one-byte table. kTables[k][x] is the checksum of the
-// byte x followed by k zero bytes: the CRC is linear, so eight bytes fold into
-// eight independent look-ups instead of a chain of eight, each waiting on the last.
-using Table = std::array<uint8_t, 256>;
-constexpr std::array<Table, 8> makeTables()
+constexpr Slices makeSlices()
 {
-    std::array<Table, 8> tables{};
+    Slices tables{};
     for (int i = 0; i < 256; ++i) {
         uint8_t crc = static_cast<uint8_t>(i);
         for (int bit = 0; bit < 8; ++bit)
@@ -35,23 +29,10 @@ constexpr std::array<Table, 8> makeTables()
             tables[k][i] = tables[0][tables[k - 1][i]];
     return tables;
 }
-constexpr std::array<Table, 8> kTables = makeTables();
 
 } // namespace
 
-uint8_t maxim(const uint8_t* data, size_t size, uint8_t crc)
-{
-    const Table& t0 = kTables[0];
-    while (size >= 8) {
-        crc = static_cast<uint8_t>(kTables[7][crc ^ data[0]] ^ kTables[6][data[1]] ^ kTables[5][data[2]] ^
-                                   kTables[4][data[3]] ^ kTables[3][data[4]] ^ kTables[2][data[5]] ^
-                                   kTables[1][data[6]] ^ t0[data[7]]);
-        data += 8;
-        size -= 8;
-    }
-    while (size-- > 0)
-        crc = t0[crc ^ *data++];
-    return crc;
-}
+// Built at compile time: constant initialisation, ready before any static constructor runs.
+alignas(64) const Slices kSlices = makeSlices();
 
 } // namespace Crc8
