@@ -146,13 +146,16 @@ TWorkerThread::TListening::TListening(TWorkerThread* worker) : FWorker(worker)
     worker->FKelmorTest->listen(worker->shared_from_this());
 }
 
-TWorkerThread::TListening::~TListening()
+void TWorkerThread::TListening::end()
 {
+    if (FWorker == nullptr)
+        return;
     {
         std::lock_guard<std::mutex> lock(FWorker->FAnswerLock);
         FWorker->FListening = false;
     }
     FWorker->FKelmorTest->unlisten(FWorker);
+    FWorker = nullptr;
 }
 
 bool TWorkerThread::offer()
@@ -326,6 +329,7 @@ void TOrderThread::execute()
                 logAttempt();
         }
     }
+    listening.end();
     waiting.end();
     if (stopRequested())
         return;
@@ -431,6 +435,7 @@ void TParamThread::execute()
         ok = waitAnswer(start + FMaxTimeOut + 1) || offer();
         FTimeOut.store(!ok && TClock::now() - start > FMaxTimeOut); // a received answer wins
     }
+    listening.end();
     if (stopRequested())
         return;
     if (FTimeOut.load()) {
@@ -490,6 +495,7 @@ void TSendCommandThread::execute()
         ok = waitAnswer(start + FMaxTimeOut + 1) || offer();
         FTimeOut.store(!ok && TClock::now() - start > FMaxTimeOut); // a received answer wins
     }
+    listening.end();
     if (stopRequested())
         return;
     if (FTimeOut.load()) {
@@ -536,6 +542,7 @@ void TWriteThread::execute()
         ok = waitAnswer(start + 30001) || offer();
         timeUp = !ok && TClock::now() - start > 30000;
     }
+    listening.end();
     const int value = ok ? FReply : -1;
     FReturnValue.store(value);
     if (stopRequested())

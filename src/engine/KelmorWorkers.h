@@ -88,12 +88,14 @@ protected:
     // found (and consumed). Only called while the worker listens.
     virtual bool recognise() { return false; }
     // From now until the guard ends, bytes pushed into the engine are offered to
-    // this worker.
+    // this worker. End it before any callback: a callback may free the engine.
     class TListening
     {
     public:
         explicit TListening(TWorkerThread* worker);
-        ~TListening();
+        ~TListening() { end(); }
+        // Ends it early: before any callback, which may free the engine.
+        void end();
         TListening(const TListening&) = delete;
         TListening& operator=(const TListening&) = delete;
 
