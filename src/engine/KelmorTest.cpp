@@ -206,6 +206,7 @@ void TKelmorTest::startOrder(TOrder order, int maxTimeOutMs, int maxRetry, bool 
     // must not run inside this wait (the next order would nest in this one): it
     // cannot end before this returns, so the wait ends there. A callback that
     // comes while the wait still runs is held back until it returns.
+    const std::weak_ptr<int> life = FLife;
     QTimer wake;
     wake.setSingleShot(true);
     wake.setTimerType(Qt::PreciseTimer);
@@ -213,8 +214,11 @@ void TKelmorTest::startOrder(TOrder order, int maxTimeOutMs, int maxRetry, bool 
          left = end - TClock::now()) {
         wake.start(TClock::realInterval(left));
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        if (life.expired())
+            break;
     }
-    FHeldWorker = held;
+    if (!life.expired())
+        FHeldWorker = held;
     worker->releaseHandOver();
 }
 
@@ -337,7 +341,10 @@ void TKelmorTest::WaitOrderThread() const
     // A worker's end posts an event; the timer only bounds each wait.
     QTimer guard;
     guard.setSingleShot(true);
+    const std::weak_ptr<int> life = FLife;
     for (;;) {
+        if (life.expired())
+            return;
         const auto worker = FThread.lock();
         // Inside that worker's own callback, or while its callback is held for a
         // starter below this wait, it cannot end before we return.

@@ -271,6 +271,9 @@ private:
     std::vector<std::shared_ptr<TWorkerThread>> FListeners;
     // The order worker whose starter is still waiting (UI thread only).
     const TWorkerThread* FHeldWorker = nullptr;
+    // Expires with the engine: a wait that processes events checks it before
+    // touching the engine again (an event may have freed it).
+    std::shared_ptr<int> FLife = std::make_shared<int>(0);
     int FCurrentDistributorIndex = 0;
     double FCurrentPressure = 0.0;
     QString FLastError;
