@@ -182,12 +182,30 @@ void BM_Plain_Blocks4K(benchmark::State& state)
     feed(state, size_t(state.range(0)) * 1024, kBlock, true);
 }
 
+// The floor: one pass summing every byte of the same buffer, in the same blocks.
+// No decoder can read its input faster than this loop does.
+void BM_ByteSum_Blocks4K(benchmark::State& state)
+{
+    const std::vector<uint8_t>& bytes = stream(size_t(state.range(0)) * 1024);
+    for (auto _ : state) {
+        uint32_t sum = 0;
+        for (size_t at = 0; at < bytes.size(); at += kBlock) {
+            const size_t end = std::min(at + kBlock, bytes.size());
+            for (size_t i = at; i < end; ++i)
+                sum += bytes[i];
+            benchmark::DoNotOptimize(sum);
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+}
+
 // Sizes in KiB. The plain decoder fed the whole stream moves about size²/40
 // bytes (about a minute at 8 MiB): it runs once per size, and not at 64 MiB.
 BENCHMARK(BM_TKelmor_Whole)->Arg(256)->Arg(1024)->Arg(8 * 1024)->Arg(64 * 1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Plain_Whole)->Arg(256)->Arg(1024)->Arg(8 * 1024)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_TKelmor_Blocks4K)->Arg(1024)->Arg(8 * 1024)->Arg(64 * 1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Plain_Blocks4K)->Arg(1024)->Arg(8 * 1024)->Arg(64 * 1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ByteSum_Blocks4K)->Arg(1024)->Arg(8 * 1024)->Arg(64 * 1024)->Unit(benchmark::kMillisecond);
 
 // The ratio table: TKelmor against the front-erasing reference, and the cost
 // per byte as the stream grows.
@@ -208,6 +226,14 @@ void printRatios(const BenchSupport::TThroughputReporter& reporter)
             else
                 std::printf("%-34s %12.1f %12s %10s\n", suffix.c_str(), ours, "-", "-");
         }
+    }
+    std::printf("\n%-34s %12s %12s %10s\n", "against a byte-sum loop", "TKelmor MB/s", "sum MB/s", "ratio");
+    for (const int kib : {1024, 8 * 1024, 64 * 1024}) {
+        const std::string suffix = "Blocks4K/" + std::to_string(kib);
+        const double ours = mbps("BM_TKelmor_" + suffix);
+        const double sum = mbps("BM_ByteSum_" + suffix);
+        if (ours > 0.0 && sum > 0.0)
+            std::printf("%-34s %12.1f %12.1f %9.2fx\n", suffix.c_str(), ours, sum, ours / sum);
     }
     std::printf("\ncost per byte relative to 1 MiB (1.0 = linear)\n");
     for (const char* name : {"BM_TKelmor_Whole", "BM_TKelmor_Blocks4K", "BM_Plain_Whole", "BM_Plain_Blocks4K"}) {

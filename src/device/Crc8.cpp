@@ -1,7 +1,5 @@
 #include "Crc8.h"
 
-#include <array>
-
 namespace Crc8 {
 
 uint8_t updateByte(uint8_t crc, uint8_t byte)
@@ -16,25 +14,25 @@ uint8_t updateByte(uint8_t crc, uint8_t byte)
 }
 
 namespace {
-constexpr std::array<uint8_t, 256> makeTable()
+
+constexpr Slices makeSlices()
 {
-    std::array<uint8_t, 256> table{};
+    Slices tables{};
     for (int i = 0; i < 256; ++i) {
         uint8_t crc = static_cast<uint8_t>(i);
         for (int bit = 0; bit < 8; ++bit)
             crc = (crc & 1) ? static_cast<uint8_t>((crc >> 1) ^ 0x8C) : static_cast<uint8_t>(crc >> 1);
-        table[static_cast<size_t>(i)] = crc;
+        tables[0][static_cast<size_t>(i)] = crc;
     }
-    return table;
+    for (size_t k = 1; k < tables.size(); ++k)
+        for (size_t i = 0; i < 256; ++i)
+            tables[k][i] = tables[0][tables[k - 1][i]];
+    return tables;
 }
-constexpr std::array<uint8_t, 256> kTable = makeTable();
+
 } // namespace
 
-uint8_t maxim(const uint8_t* data, size_t size, uint8_t crc)
-{
-    for (size_t i = 0; i < size; ++i)
-        crc = kTable[crc ^ data[i]];
-    return crc;
-}
+// Built at compile time: constant initialisation, ready before any static constructor runs.
+alignas(64) const Slices kSlices = makeSlices();
 
 } // namespace Crc8

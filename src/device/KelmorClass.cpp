@@ -153,33 +153,23 @@ void TKelmor::EvalTrame()
             } else {
                 ++FNbErrTrame;
             }
-            // Callbacks run without the lock (they may push bytes or read the
-            // accessors), on a copy of the record; the frame is removed after
-            // its callback returns.
+            // The lock stays held for the whole pass: it is recursive, so a callback
+            // on this thread may push bytes or read the accessors, and another
+            // thread's bytes wait for the end of the pass. Nothing is decoded while
+            // a callback runs, so the record is handed over in place; the frame is
+            // removed after its callback returns.
             switch (FPending) {
             case TPending::Monitor:
-                if (OnMonitorTrameReceived) {
-                    const TMonitorTrame record = FMonitorTrame;
-                    lock.unlock();
-                    OnMonitorTrameReceived(record);
-                    lock.relock();
-                }
+                if (OnMonitorTrameReceived)
+                    OnMonitorTrameReceived(FMonitorTrame);
                 break;
             case TPending::History:
-                if (OnHistoryTrameReceived) {
-                    const THistoryTrame record = FHistoryTrame;
-                    lock.unlock();
-                    OnHistoryTrameReceived(record);
-                    lock.relock();
-                }
+                if (OnHistoryTrameReceived)
+                    OnHistoryTrameReceived(FHistoryTrame);
                 break;
             case TPending::HistoryHeader:
-                if (OnHistoryHeaderReceived) {
-                    const THistoryHeader record = FHistoryCounter;
-                    lock.unlock();
-                    OnHistoryHeaderReceived(record);
-                    lock.relock();
-                }
+                if (OnHistoryHeaderReceived)
+                    OnHistoryHeaderReceived(FHistoryCounter);
                 break;
             case TPending::None:
                 break;
@@ -188,8 +178,6 @@ void TKelmor::EvalTrame()
         }
     } catch (const std::exception& e) {
         // A failing callback ends this evaluation; its frame stays buffered.
-        if (!lock.isLocked())
-            lock.relock();
         WriteLog(QStringLiteral("Trame non traitée : %1").arg(QString::fromUtf8(e.what())));
     }
     FEvaluating = false;

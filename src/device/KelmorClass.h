@@ -114,8 +114,10 @@ using THistoryHeaderEvent = std::function<void(const THistoryHeader& HistoryHead
 //
 // Threads: PushData may be called from any thread. EvalTrame and the accessors
 // may be called from any thread too; the callbacks run on the thread that called
-// EvalTrame, synchronously, without the buffer lock held, so a callback may push
-// more bytes. Set the callbacks before the first EvalTrame and not during one.
+// EvalTrame, synchronously. One recursive lock is taken per evaluation: a callback
+// may push more bytes or read the accessors, while another thread pushing waits
+// for the evaluation to end. Set the callbacks before the first EvalTrame and not
+// during one.
 class TKelmor
 {
 public:
@@ -200,7 +202,7 @@ private:
     void ProcessHistoryTrameCompteur();
     void ProcessHistoryTrameLog();
 
-    mutable QMutex FCS;
+    mutable QRecursiveMutex FCS;
     // Received bytes; those before FStart are consumed. The consumed front is
     // cut off only once it outweighs what is left, so each byte is moved at most
     // a bounded number of times whatever the block sizes.

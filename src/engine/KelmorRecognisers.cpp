@@ -34,8 +34,31 @@ void TKelmorTest::PushData(const uint8_t* Buffer, int Size)
 {
     if (Buffer == nullptr || Size <= 0)
         return;
-    QMutexLocker locker(&FLock);
-    FCurrentBuffer.append(reinterpret_cast<const char*>(Buffer), Size);
+    {
+        QMutexLocker locker(&FLock);
+        FCurrentBuffer.append(reinterpret_cast<const char*>(Buffer), Size);
+    }
+    std::vector<std::shared_ptr<TWorkerThread>> listeners;
+    {
+        std::lock_guard<std::mutex> lock(FListenLock);
+        if (FListeners.empty())
+            return;
+        listeners = FListeners;
+    }
+    for (const auto& worker : listeners)
+        worker->offer();
+}
+
+void TKelmorTest::listen(const std::shared_ptr<TWorkerThread>& worker)
+{
+    std::lock_guard<std::mutex> lock(FListenLock);
+    FListeners.push_back(worker);
+}
+
+void TKelmorTest::unlisten(const TWorkerThread* worker)
+{
+    std::lock_guard<std::mutex> lock(FListenLock);
+    std::erase_if(FListeners, [worker](const std::shared_ptr<TWorkerThread>& w) { return w.get() == worker; });
 }
 
 void TKelmorTest::PushData(const QByteArray& Buffer)

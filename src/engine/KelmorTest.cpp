@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -153,15 +154,20 @@ TKelmorTestFileStructure TKelmorTest::Result() const
 
 void TKelmorTest::PassiveSleep(int64_t Delay, int sliceMs)
 {
-    const bool ui = onUiThread();
     const int64_t end = TClock::now() + (Delay > 0 ? Delay : 0);
-    for (;;) {
-        if (ui)
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-        const int64_t left = end - TClock::now();
-        if (left <= 0)
-            return;
-        TClock::sleep(left < sliceMs ? left : sliceMs);
+    if (!onUiThread()) {
+        for (int64_t left = end - TClock::now(); left > 0; left = end - TClock::now())
+            TClock::sleep(left < sliceMs ? left : sliceMs);
+        return;
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    // Events are handled as they come; the timer wakes the wait when the time is up.
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.setTimerType(Qt::PreciseTimer);
+    for (int64_t left = end - TClock::now(); left > 0; left = end - TClock::now()) {
+        wake.start(TClock::realInterval(left));
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
 }
 
@@ -177,18 +183,43 @@ void TKelmorTest::startOrder(TOrder order, int maxTimeOutMs, int maxRetry, bool 
     auto worker = std::make_shared<TOrderThread>(this, order, maxTimeOutMs, maxRetry);
     FThread = worker;
     track(worker);
+    const bool ui = onUiThread();
+    const TWorkerThread* const held = FHeldWorker;
+    if (waitEvent && ui)
+        FHeldWorker = worker.get();
     worker->start();
     if (!waitEvent)
         return;
-    // The pause up to 258 ms lets the new worker end first. It runs no callback,
-    // but the worker's frame, queued to this thread's link, goes out meanwhile.
     const int64_t end = TClock::now() + 258;
-    for (int64_t left = 258; left > 0; left = end - TClock::now()) {
-        if (WaitEvent().wait(left < 5 ? left : 5))
-            return;
-        if (FBTClient)
-            FBTClient->flushPendingWrites();
+    if (!ui) {
+        for (int64_t left = 258; left > 0; left = end - TClock::now()) {
+            if (WaitEvent().wait(left < 5 ? left : 5))
+                return;
+            if (FBTClient)
+                FBTClient->flushPendingWrites();
+        }
+        return;
     }
+    // Up to 258 ms for the new worker to end. Events are processed meanwhile: the
+    // worker's frame goes out and its answer is read and recognised as it arrives.
+    // Once answered, the worker's next step is its callback on this thread, which
+    // must not run inside this wait (the next order would nest in this one): it
+    // cannot end before this returns, so the wait ends there. A callback that
+    // comes while the wait still runs is held back until it returns.
+    const std::weak_ptr<int> life = FLife;
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.setTimerType(Qt::PreciseTimer);
+    for (int64_t left = 258; left > 0 && worker->isAlive() && !worker->answered() && !worker->handOverHeld();
+         left = end - TClock::now()) {
+        wake.start(TClock::realInterval(left));
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        if (life.expired())
+            break;
+    }
+    if (!life.expired())
+        FHeldWorker = held;
+    worker->releaseHandOver();
 }
 
 void TKelmorTest::DetectTestMode()
@@ -307,12 +338,24 @@ bool TKelmorTest::OrderThreadAlive() const
 
 void TKelmorTest::WaitOrderThread() const
 {
+    // A worker's end posts an event; the timer only bounds each wait.
+    QTimer guard;
+    guard.setSingleShot(true);
+    const std::weak_ptr<int> life = FLife;
     for (;;) {
-        const auto worker = FThread.lock();
-        // Inside that worker's own callback it cannot end before we return.
-        if (!worker || !worker->isAlive() || worker->inCallback())
+        if (life.expired())
             return;
-        PassiveSleep(10, 10);
+        const auto worker = FThread.lock();
+        // Inside that worker's own callback, or while its callback is held for a
+        // starter below this wait, it cannot end before we return.
+        if (!worker || !worker->isAlive() || worker->inCallback() || worker->handOverHeld())
+            return;
+        if (onUiThread()) {
+            guard.start(TClock::realInterval(100));
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        } else {
+            PassiveSleep(10, 10);
+        }
     }
 }
 

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class TPumpLink;
@@ -87,6 +88,8 @@ public:
     QByteArray CurrentTrame() const;
 
     // ------------------------------------------------------------ receiving
+    // Appends received bytes, then runs the recogniser of every worker waiting
+    // for an answer, so an answer is recognised as it arrives.
     void PushData(const uint8_t* Buffer, int Size);
     void PushData(const QByteArray& Buffer);
     void ClearBuffer();
@@ -121,9 +124,17 @@ public:
     // A copy of the result record, taken under the buffer lock.
     TKelmorTestFileStructure Result() const;
 
+    // A worker waiting for its answer registers here; PushData offers it the
+    // bytes until it unregisters. Any thread.
+    void listen(const std::shared_ptr<TWorkerThread>& worker);
+    void unlisten(const TWorkerThread* worker);
+
     // ------------------------------------------------------------ workers
     // Order starters: each starts one order worker (see the worker for the
-    // schedule) and, except DetectTestMode, waits up to 258 ms on WaitEvent.
+    // schedule) and, except DetectTestMode, waits up to 258 ms for its end,
+    // reading the link meanwhile. A worker whose answer came has to hand its
+    // callback to this thread before it can end: the wait ends then, and the
+    // callback runs once the caller is back in the event loop.
     void DetectTestMode();
     void StartSoftwareConformity();
     void StartCompressorSettings();
@@ -147,14 +158,16 @@ public:
     std::shared_ptr<TOrderThread> OrderThread() const;
     // Whether the order worker last started is still running.
     bool OrderThreadAlive() const;
-    // Waits, processing UI events in 10 ms slices, until the order worker last
-    // started has ended (or is inside its own callback, which cannot end first).
+    // Waits, processing UI events, until the order worker last started has ended
+    // (or is inside its own callback, or holds it for a starter still waiting:
+    // it cannot end first).
     void WaitOrderThread() const;
     // Asks the current order worker to stop (no callback) and waits for it.
     void StopThread();
 
-    // Waits at least `Delay` virtual ms in 50 ms slices; on the UI thread it
-    // processes pending events between slices.
+    // Waits at least `Delay` virtual ms. On the UI thread it processes events as
+    // they come (callbacks run, the link is read) and returns when the time is up;
+    // elsewhere it sleeps in slices of `sliceMs`.
     static void PassiveSleep(int64_t Delay, int sliceMs = 50);
 
     // ------------------------------------------------------------ transfers
@@ -170,7 +183,8 @@ public:
     bool SendCommand(const TCommand& Command, const TCommand& ExpectedAnswer);
     // Writes bytes unchanged; the first byte received after them, or -1.
     int WriteDirect(const QByteArray& bytes);
-    // Sends a firmware image file frame by frame; progress via OnUpdateProgress.
+    // Sends a firmware image file frame by frame; OnUpdateProgress once a frame,
+    // in percent of the image up to the end of the frame about to go out.
     // The whole file is read and checked first: a file that is not a whole image
     // sends nothing (LastError says why).
     bool UpdateFile(const QString& sFile);
@@ -263,6 +277,14 @@ private:
     TPumpLink* FBTClient = nullptr;
     std::weak_ptr<TOrderThread> FThread;
     std::vector<std::weak_ptr<TWorkerThread>> FWorkers;
+    // Workers waiting for an answer, in the order they started waiting.
+    std::mutex FListenLock;
+    std::vector<std::shared_ptr<TWorkerThread>> FListeners;
+    // The order worker whose starter is still waiting (UI thread only).
+    const TWorkerThread* FHeldWorker = nullptr;
+    // Expires with the engine: a wait that processes events checks it before
+    // touching the engine again (an event may have freed it).
+    std::shared_ptr<int> FLife = std::make_shared<int>(0);
     int FCurrentDistributorIndex = 0;
     double FCurrentPressure = 0.0;
     QString FLastError;

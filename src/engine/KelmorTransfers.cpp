@@ -201,11 +201,9 @@ bool TKelmorTest::UpdateFile(const QString& sFile)
             error = interrupted = true;
             break;
         }
-        // Progress in pairs of characters, as the file is read.
-        if (OnUpdateProgress) {
-            for (qsizetype i = offset + 1; i <= offset + frameSize; ++i)
-                OnUpdateProgress(static_cast<int>(std::nearbyint(double(i) * 100.0 / double(total))), 100);
-        }
+        // Progress once a frame, in percent of the image up to the end of this frame.
+        if (OnUpdateProgress)
+            OnUpdateProgress(static_cast<int>(std::nearbyint(double(offset + frameSize) * 100.0 / double(total))), 100);
         ++frameNumber;
         if (OnFirmwareFrame)
             OnFirmwareFrame(frameNumber, int(image.frames().size()));

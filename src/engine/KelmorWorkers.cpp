@@ -5,9 +5,12 @@
 #include "KelmorTest.h"
 #include "OrderTable.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
+#include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <thread>
@@ -19,6 +22,12 @@ int toIntOr(const QString& text, int fallback)
     bool ok = false;
     const int value = text.toInt(&ok);
     return ok ? value : fallback;
+}
+
+bool onUiThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app != nullptr && QThread::currentThread() == app->thread();
 }
 
 } // namespace
@@ -79,7 +88,24 @@ void TWorkerThread::run()
         setErrMessage(QStringLiteral("Erreur inconnue"));
         EngineLog::trame(errMessage());
     }
-    FAlive.store(false);
+    {
+        std::lock_guard<std::mutex> lock(FAnswerLock);
+        FAlive.store(false);
+    }
+    FChanged.notify_all();
+    // Wakes a UI thread waiting for this end in its event loop.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            app, [] {}, Qt::QueuedConnection);
+}
+
+void TWorkerThread::requestStop()
+{
+    {
+        std::lock_guard<std::mutex> lock(FAnswerLock);
+        FStop.store(true);
+    }
+    FChanged.notify_all();
 }
 
 QString TWorkerThread::errMessage() const
@@ -96,31 +122,124 @@ void TWorkerThread::setErrMessage(const QString& message)
 
 void TWorkerThread::waitForEnd(int sliceMs) const
 {
-    while (isAlive())
-        TKelmorTest::PassiveSleep(sliceMs, sliceMs);
+    if (!onUiThread()) {
+        std::unique_lock<std::mutex> lock(FAnswerLock);
+        FChanged.wait(lock, [this] { return !FAlive.load(); });
+        return;
+    }
+    // The worker's end posts an event; the timer only bounds each wait.
+    QTimer guard;
+    guard.setSingleShot(true);
+    while (isAlive()) {
+        guard.start(TClock::realInterval(sliceMs > 0 ? sliceMs : 100));
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+}
+
+TWorkerThread::TListening::TListening(TWorkerThread* worker) : FWorker(worker)
+{
+    {
+        std::lock_guard<std::mutex> lock(worker->FAnswerLock);
+        worker->FListening = true;
+        worker->FAnswered = false;
+    }
+    worker->FKelmorTest->listen(worker->shared_from_this());
+}
+
+void TWorkerThread::TListening::end()
+{
+    if (FWorker == nullptr)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(FWorker->FAnswerLock);
+        FWorker->FListening = false;
+    }
+    FWorker->FKelmorTest->unlisten(FWorker);
+    FWorker = nullptr;
+}
+
+bool TWorkerThread::offer()
+{
+    std::lock_guard<std::mutex> lock(FAnswerLock);
+    if (!FAnswered && FListening && !FStop.load()) {
+        FAnswered = recognise();
+        if (FAnswered)
+            FChanged.notify_all();
+    }
+    return FAnswered;
+}
+
+bool TWorkerThread::answered() const
+{
+    std::lock_guard<std::mutex> lock(FAnswerLock);
+    return FAnswered;
+}
+
+bool TWorkerThread::waitAnswer(int64_t deadline)
+{
+    std::unique_lock<std::mutex> lock(FAnswerLock);
+    for (;;) {
+        if (FAnswered || FStop.load())
+            return FAnswered;
+        const int64_t left = deadline - TClock::now();
+        if (left <= 0)
+            return false;
+        FChanged.wait_for(lock, std::chrono::milliseconds(TClock::realInterval(left)));
+    }
+}
+
+void TWorkerThread::releaseHandOver()
+{
+    {
+        std::lock_guard<std::mutex> lock(FAnswerLock);
+        FReleased = true;
+    }
+    FChanged.notify_all();
 }
 
 void TWorkerThread::handOver(const std::function<void()>& fn)
 {
-    if (stopRequested())
-        return;
-    QObject* context = FKelmorTest->context();
-    auto body = [this, &fn] {
+    TKelmorTest* engine = FKelmorTest;
+    QObject* context = engine->context();
+    const bool direct = QThread::currentThread() == context->thread();
+    for (;;) {
         if (stopRequested())
             return;
-        FCallbackRunning.store(true);
-        try {
-            fn();
-        } catch (...) {
+        bool held = false;
+        auto body = [this, engine, direct, &fn, &held] {
+            if (stopRequested())
+                return;
+            // The starter that created this worker is still waiting on the UI thread:
+            // running the callback inside its wait would nest every following order
+            // in the one before. The starter returns at once and lets it go.
+            if (!direct && engine->FHeldWorker == this) {
+                held = true;
+                FHeld.store(true);
+                return;
+            }
+            FCallbackRunning.store(true);
+            try {
+                fn();
+            } catch (...) {
+                FCallbackRunning.store(false);
+                throw;
+            }
             FCallbackRunning.store(false);
-            throw;
+        };
+        {
+            std::lock_guard<std::mutex> lock(FAnswerLock);
+            FReleased = false;
         }
-        FCallbackRunning.store(false);
-    };
-    if (QThread::currentThread() == context->thread())
-        body();
-    else
-        QMetaObject::invokeMethod(context, body, Qt::BlockingQueuedConnection);
+        if (direct)
+            body();
+        else
+            QMetaObject::invokeMethod(context, body, Qt::BlockingQueuedConnection);
+        if (!held)
+            return;
+        std::unique_lock<std::mutex> lock(FAnswerLock);
+        FChanged.wait(lock, [this] { return FReleased || FStop.load(); });
+        FHeld.store(false);
+    }
 }
 
 void TWorkerThread::reportTimeOut()
@@ -169,34 +288,48 @@ void TOrderThread::execute()
             engine = nullptr;
         }
     } waiting(engine, FOrder);
+    TListening listening(this);
     engine->SendOrder(FOrder);
     int attempt = 1;
     int64_t start = TClock::now();
+    int64_t attemptStart = start;
     FTimeOut.store(false);
     const QString attemptLine = QStringLiteral("Tentative %1/%2 - TimeOut : %3");
-    TKelmorTest::PassiveSleep(150);
-    EngineLog::trame(attemptLine.arg(attempt).arg(FMaxRetry).arg(FMaxTimeOut));
-    bool ok = engine->ResponseOk(FOrder);
+    const auto logAttempt = [&] { EngineLog::trame(attemptLine.arg(attempt).arg(FMaxRetry).arg(FMaxTimeOut)); };
+    // One line when an attempt starts, then one per 150 ms while the answer is awaited.
+    logAttempt();
+    bool ok = offer();
     while (!ok && attempt <= FMaxRetry && !stopRequested()) {
+        int64_t nextLine = TClock::now() + 150;
         while (!ok && !stopRequested()) {
-            EngineLog::trame(attemptLine.arg(attempt).arg(FMaxRetry).arg(FMaxTimeOut));
-            TKelmorTest::PassiveSleep(150);
-            ok = engine->ResponseOk(FOrder);
-            // An answer that arrived wins over the limit passing in the same poll:
+            // The limit passes once more than FMaxTimeOut ms have gone since start.
+            // An attempt whose start was not renewed (the last of several) still
+            // waits one 150 ms poll for its answer.
+            const int64_t limit = std::max(start + FMaxTimeOut + 1, attemptStart + 150);
+            ok = waitAnswer(std::min(nextLine, limit)) || offer();
+            // An answer that arrived wins over the limit passing at the same moment:
             // it was received, so it is never reported as lost.
-            FTimeOut.store(!ok && TClock::now() - start > FMaxTimeOut);
+            FTimeOut.store(!ok && TClock::now() - start > FMaxTimeOut && TClock::now() >= limit);
             if (FTimeOut.load()) {
                 ++attempt;
                 if (attempt < FMaxRetry)
                     start = TClock::now();
                 break;
             }
+            if (!ok && !stopRequested() && TClock::now() >= nextLine) {
+                logAttempt();
+                nextLine = TClock::now() + 150;
+            }
         }
         if (!ok && !stopRequested()) {
             EngineLog::trame(QStringLiteral("Renvoi l'ordre : ") + OrderStr(FOrder));
             engine->SendOrder(FOrder);
+            attemptStart = TClock::now();
+            if (attempt <= FMaxRetry)
+                logAttempt();
         }
     }
+    listening.end();
     waiting.end();
     if (stopRequested())
         return;
@@ -207,6 +340,11 @@ void TOrderThread::execute()
         return;
     }
     deliver();
+}
+
+bool TOrderThread::recognise()
+{
+    return FKelmorTest->ResponseOk(FOrder);
 }
 
 void TOrderThread::deliver()
@@ -275,19 +413,7 @@ void TParamThread::execute()
     } setEvent;
     TKelmorTest* engine = FKelmorTest;
     FReturnValue.store(0);
-    auto recognised = [this, engine] {
-        switch (FMode) {
-        case eCompresseur:
-            return engine->ParamCompResponseOk(FParam);
-        case eSupport:
-            return engine->ParamSupportResponseOk(FParam);
-        case eReadParamFixComp:
-            return engine->ParamFixCompResponseOk(FParam);
-        case eReadParamFixSupport:
-            return engine->ParamFixSupportResponseOk(FParam);
-        }
-        return false;
-    };
+    TListening listening(this);
     switch (FMode) {
     case eCompresseur:
         engine->WriteParamComp(FParam);
@@ -304,13 +430,12 @@ void TParamThread::execute()
     }
     const int64_t start = TClock::now();
     FTimeOut.store(false);
-    TKelmorTest::PassiveSleep(150);
-    bool ok = recognised();
+    bool ok = offer();
     while (!ok && !stopRequested() && !FTimeOut.load()) {
-        TKelmorTest::PassiveSleep(150);
-        ok = recognised();
+        ok = waitAnswer(start + FMaxTimeOut + 1) || offer();
         FTimeOut.store(!ok && TClock::now() - start > FMaxTimeOut); // a received answer wins
     }
+    listening.end();
     if (stopRequested())
         return;
     if (FTimeOut.load()) {
@@ -326,6 +451,22 @@ void TParamThread::execute()
         if (const auto callback = engine->OnParamUpdated)
             callback(param);
     });
+}
+
+bool TParamThread::recognise()
+{
+    TKelmorTest* engine = FKelmorTest;
+    switch (FMode) {
+    case eCompresseur:
+        return engine->ParamCompResponseOk(FParam);
+    case eSupport:
+        return engine->ParamSupportResponseOk(FParam);
+    case eReadParamFixComp:
+        return engine->ParamFixCompResponseOk(FParam);
+    case eReadParamFixSupport:
+        return engine->ParamFixSupportResponseOk(FParam);
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------- command worker
@@ -345,16 +486,16 @@ void TSendCommandThread::execute()
     } setEvent;
     TKelmorTest* engine = FKelmorTest;
     FReturnValue.store(0);
+    TListening listening(this);
     engine->WriteCommand(FCommandBuffer);
     const int64_t start = TClock::now();
     FTimeOut.store(false);
-    TKelmorTest::PassiveSleep(150);
-    bool ok = engine->CommandResponseOk(FExpectedCommandBuffer);
+    bool ok = offer();
     while (!ok && !stopRequested() && !FTimeOut.load()) {
-        TKelmorTest::PassiveSleep(150);
-        ok = engine->CommandResponseOk(FExpectedCommandBuffer);
+        ok = waitAnswer(start + FMaxTimeOut + 1) || offer();
         FTimeOut.store(!ok && TClock::now() - start > FMaxTimeOut); // a received answer wins
     }
+    listening.end();
     if (stopRequested())
         return;
     if (FTimeOut.load()) {
@@ -370,6 +511,11 @@ void TSendCommandThread::execute()
     });
 }
 
+bool TSendCommandThread::recognise()
+{
+    return FKelmorTest->CommandResponseOk(FExpectedCommandBuffer);
+}
+
 // ---------------------------------------------------------------- write worker
 
 TWriteThread::TWriteThread(TKelmorTest* engine, const QByteArray& bytes) : TWorkerThread(engine), FBuffer(bytes) {}
@@ -382,6 +528,7 @@ void TWriteThread::execute()
     // The reply is the first byte received after the write: what the pump sent
     // before (monitoring frames, a late answer) is not it.
     engine->ClearBuffer();
+    TListening listening(this);
     if (engine->WriteRaw(FBuffer) != 0)
         return; // the event is not touched
     struct SetEventAtEnd
@@ -390,13 +537,13 @@ void TWriteThread::execute()
     } setEvent;
     const int64_t start = TClock::now();
     bool timeUp = false;
-    TKelmorTest::PassiveSleep(10);
-    int value = engine->ResponseReceive();
-    while (value == -1 && !stopRequested() && !timeUp) {
-        TKelmorTest::PassiveSleep(10);
-        value = engine->ResponseReceive();
-        timeUp = TClock::now() - start > 30000;
+    bool ok = offer();
+    while (!ok && !stopRequested() && !timeUp) {
+        ok = waitAnswer(start + 30001) || offer();
+        timeUp = !ok && TClock::now() - start > 30000;
     }
+    listening.end();
+    const int value = ok ? FReply : -1;
     FReturnValue.store(value);
     if (stopRequested())
         return;
@@ -410,4 +557,10 @@ void TWriteThread::execute()
         if (const auto callback = engine->OnResponseReceived)
             callback();
     });
+}
+
+bool TWriteThread::recognise()
+{
+    FReply = FKelmorTest->ResponseReceive();
+    return FReply != -1;
 }

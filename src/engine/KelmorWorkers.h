@@ -38,6 +38,10 @@ TWaitEvent& WaitEvent();
 // creator let it go frees itself when it ends, and a handle (or a weak one)
 // never points to freed memory.
 //
+// While it waits for its answer the worker is registered with its engine, whose
+// PushData runs the worker's recogniser on the bytes as they arrive and wakes it:
+// an answer is noticed at once, a time-out when its limit passes.
+//
 // Once a worker has returned from its callback it no longer touches its engine,
 // so an engine may be freed from inside one of its callbacks.
 class TWorkerThread : public std::enable_shared_from_this<TWorkerThread>
@@ -52,8 +56,8 @@ public:
     void start();
 
     bool isAlive() const { return FAlive.load(); }
-    // Asks the worker to stop: it stops polling and makes no callback.
-    void requestStop() { FStop.store(true); }
+    // Asks the worker to stop: it stops waiting and makes no callback.
+    void requestStop();
     bool stopRequested() const { return FStop.load(); }
     // True while one of its callbacks runs on the UI thread.
     bool inCallback() const { return FCallbackRunning.load(); }
@@ -62,12 +66,45 @@ public:
     int returnValue() const { return FReturnValue.load(); }
     QString errMessage() const;
 
-    // Waits on the calling thread until the worker has ended, with
-    // PassiveSleep slices of `sliceMs`, so callbacks keep running on the UI thread.
+    // Waits on the calling thread until the worker has ended. On the UI thread it
+    // processes events meanwhile (callbacks keep running, the link is read) and
+    // wakes as soon as the worker ends; `sliceMs` only bounds each event wait.
     void waitForEnd(int sliceMs) const;
+
+    // Runs the worker's recogniser on the receive buffer while the worker waits
+    // for its answer (any thread); true once its answer was recognised.
+    bool offer();
+    // True once its answer has been recognised (any thread).
+    bool answered() const;
+    // True while its callback waits for the starter that holds it back to return
+    // (UI thread); the worker cannot end before.
+    bool handOverHeld() const { return FHeld.load(); }
+    // Lets a held callback go: it runs once the UI thread is back in its loop.
+    void releaseHandOver();
 
 protected:
     virtual void execute() = 0;
+    // The worker's recogniser, run under its answer lock; true when its answer was
+    // found (and consumed). Only called while the worker listens.
+    virtual bool recognise() { return false; }
+    // From now until the guard ends, bytes pushed into the engine are offered to
+    // this worker. End it before any callback: a callback may free the engine.
+    class TListening
+    {
+    public:
+        explicit TListening(TWorkerThread* worker);
+        ~TListening() { end(); }
+        // Ends it early: before any callback, which may free the engine.
+        void end();
+        TListening(const TListening&) = delete;
+        TListening& operator=(const TListening&) = delete;
+
+    private:
+        TWorkerThread* FWorker;
+    };
+    // Blocks until the answer was recognised, a stop was requested, or the virtual
+    // time `deadline` (TClock::now) has come; true when answered.
+    bool waitAnswer(int64_t deadline);
     // Runs `fn` on the engine's UI thread and waits for it; skipped when a stop
     // was requested before it could run.
     void handOver(const std::function<void()>& fn);
@@ -84,11 +121,19 @@ private:
     std::atomic<bool> FAlive{true};
     std::atomic<bool> FStop{false};
     std::atomic<bool> FCallbackRunning{false};
+    std::atomic<bool> FHeld{false};
+    // Guards the answer state; FChanged wakes the worker (answer, stop, release)
+    // and the threads waiting for its end.
+    mutable std::mutex FAnswerLock;
+    mutable std::condition_variable FChanged;
+    bool FListening = false;
+    bool FAnswered = false;
+    bool FReleased = false;
     mutable std::mutex FErrLock;
     QString FErrMessage;
 };
 
-// Sends one test order and polls for its answer, resending on each time-out.
+// Sends one test order and waits for its answer, resending on each time-out.
 class TOrderThread : public TWorkerThread
 {
 public:
@@ -98,6 +143,7 @@ public:
 
 protected:
     void execute() override;
+    bool recognise() override;
 
 private:
     void deliver();
@@ -115,6 +161,7 @@ public:
 
 protected:
     void execute() override;
+    bool recognise() override;
 
 private:
     TParam FParam;
@@ -130,6 +177,7 @@ public:
 
 protected:
     void execute() override;
+    bool recognise() override;
 
 private:
     TCommand FCommandBuffer;
@@ -146,7 +194,9 @@ public:
 
 protected:
     void execute() override;
+    bool recognise() override;
 
 private:
     QByteArray FBuffer;
+    int FReply = -1;
 };

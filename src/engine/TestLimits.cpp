@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QLocale>
 
+#include <cmath>
+
 namespace TestLimits {
 
 const QStringList& acceptedSoftVersions()
@@ -114,6 +116,22 @@ double pressureDifference(const QString& after, const QString& before)
     // Rounded to the 15 digits the record keeps: 40.2 - 25.2 is a drop of 15 on
     // the result page and in the file, and must be judged as 15.
     return readPressure(TKelmorTestFileStructure::pressureText(readPressure(after) - readPressure(before)));
+}
+
+QString shownNumber(double value, int decimals, const QLocale& locale)
+{
+    QLocale plain = locale;
+    plain.setNumberOptions(QLocale::OmitGroupSeparator);
+    const double scale = std::pow(10.0, decimals);
+    double rounded = std::round(value * scale) / scale;
+    if (rounded == 0.0)
+        rounded = 0.0; // no "-0.0"
+    return plain.toString(rounded, 'f', decimals);
+}
+
+QString shownPressure(const QString& recordText)
+{
+    return shownNumber(readPressure(recordText), pressureDecimals);
 }
 
 } // namespace TestLimits

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -51,5 +52,13 @@ double readPressure(const QString& text);
 // The difference after - before of two pressure texts, rounded as the record
 // stores it, so a limit is compared with the value the file shows.
 double pressureDifference(const QString& after, const QString& before);
+
+// Pressures are known to a tenth: the form shown to people, rounded to that
+// precision in the workstation's form ("3.1", not "3.09999999999999"). The result
+// file keeps its own form.
+inline constexpr int pressureDecimals = 1;
+QString shownNumber(double value, int decimals, const QLocale& locale = QLocale::system());
+// A pressure as the record writes it, shown to people.
+QString shownPressure(const QString& recordText);
 
 } // namespace TestLimits

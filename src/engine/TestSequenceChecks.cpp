@@ -218,7 +218,8 @@ void TTestSequence::pumpPressureRead(double p)
         mark(TTestIndicator::CompressorSummary, false);
     }
     mark(TTestIndicator::Pump, conform);
-    check(TTestCheck::Pump, r.deltaPressure, QStringLiteral(">= %1").arg(TestLimits::minDeltaPressure), conform);
+    check(TTestCheck::Pump, TestLimits::shownPressure(r.deltaPressure),
+          QStringLiteral(">= %1").arg(TestLimits::minDeltaPressure), conform);
     if (r.distributorTestConformity != QLatin1String("1") || r.pumpTestConformity != QLatin1String("1")) {
         EndTest();
         return;
@@ -324,13 +325,13 @@ void TTestSequence::leakPressureRead(double p)
         for (TTestIndicator which : {TTestIndicator::CompressorSummary, TTestIndicator::CompressorLeak,
                                      TTestIndicator::SupportSummary, TTestIndicator::SupportLeak})
             mark(which, false);
-        check(TTestCheck::Leak, r.leakPressure, limit, false);
+        check(TTestCheck::Leak, TestLimits::shownPressure(r.leakPressure), limit, false);
         EndTest();
         return;
     }
     log(QStringLiteral("Test fuite conforme"));
     r.leakTestConformity = QStringLiteral("1");
-    check(TTestCheck::Leak, r.leakPressure, limit, true);
+    check(TTestCheck::Leak, TestLimits::shownPressure(r.leakPressure), limit, true);
     const QLatin1String one("1");
     if (r.distributorTestConformity == one && r.pumpTestConformity == one && r.inflateTestConformity == one &&
         r.leakTestConformity == one) {
@@ -384,6 +385,7 @@ void TTestSequence::deflatePressureRead(double p)
     }
     mark(TTestIndicator::CompressorLeak, conform);
     mark(TTestIndicator::SupportLeak, conform);
-    check(TTestCheck::Deflate, r.pressureDeflate, QStringLiteral(">= %1").arg(TestLimits::minPressureDeflate), conform);
+    check(TTestCheck::Deflate, TestLimits::shownPressure(r.pressureDeflate),
+          QStringLiteral(">= %1").arg(TestLimits::minPressureDeflate), conform);
     EndTest();
 }

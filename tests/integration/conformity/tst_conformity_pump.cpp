@@ -320,18 +320,29 @@ private slots:
         QVERIFY(statText.contains(";TEST OK;"));
     }
 
-    // A pump answering every order 200 ms late passes the whole test: its
-    // answers are never taken for time-outs.
+    // A pump answering every order late passes the whole test: its answers are
+    // never taken for time-outs, and the distributor is read as its answers come,
+    // so its cycle is still measured inside the limits.
+    void slowPumpPasses_data()
+    {
+        QTest::addColumn<int>("slowMs");
+        QTest::newRow("200 ms") << 200;
+        QTest::newRow("900 ms") << 900;
+    }
     void slowPumpPasses()
     {
-        start([](TVirtualPumpSettings& s, TVirtualPump* pump) {
+        QFETCH(int, slowMs);
+        start([slowMs](TVirtualPumpSettings& s, TVirtualPump* pump) {
             if (!pump)
-                s.faults.slowMs = 200;
+                s.faults.slowMs = slowMs;
         });
-        runToEnd();
+        runToEnd(600000);
         QVERIFY2(view->outcome == TTestOutcome::Completed, tail().constData());
         QVERIFY2(sequence->CompressorConform() && sequence->SupportConform(), tail().constData());
         QCOMPARE(countStarting(QStringLiteral("TIME OUT")), 0);
+        const TKelmorTestFileStructure r = sequence->Result();
+        QCOMPARE(r.distributorTestConformity, QStringLiteral("1"));
+        QVERIFY2(r.distributorTime == "33" || r.distributorTime == "34", qPrintable(r.distributorTime));
     }
 
     // Each fault fails its own check, with the verdicts the verdict rule gives.

@@ -260,9 +260,8 @@ private slots:
         QVERIFY(engine->UpdateFile(file.fileName()));
         QCOMPARE(pump->firmwareImage(), fromHex("AA BB CC DD"));
         QCOMPARE(pump->firmwareFrames(), 3); // the length-0 frame goes out too
-        QCOMPARE(progress.size(), 10);
-        QCOMPARE(progress.last(), 100);
-        QVERIFY(std::is_sorted(progress.cbegin(), progress.cend()));
+        // Once a frame: 5, 3 and 2 bytes of 10.
+        QCOMPARE(progress, (QList<int>{50, 80, 100}));
         const QStringList log = snapshot();
         QVERIFY(log.contains(QStringLiteral("FrameSize=5")));
         QVERIFY(log.contains(QStringLiteral("FrameSize=3")));

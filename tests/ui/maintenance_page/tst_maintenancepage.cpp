@@ -637,6 +637,8 @@ private slots:
         open();
         pump->enterTestMode();
         pump->faults().stuckMattressAddress = 20;
+        // Answers 100 ms late: the write lasts long enough for the poller to click in it.
+        pump->faults().slowMs = 100;
         page->setParameterKind(1);
         page->setParameterFile(mattressFile(QStringLiteral("lang.csv"), {{10, 1234}, {20, 4321}}));
         bool switched = false;

@@ -32,6 +32,29 @@ private slots:
         }
     }
 
+    // Eight bytes a step and the byte-by-byte tail must give the per-byte result for
+    // every length around the step boundaries, every split of one buffer into two
+    // calls, and any running value.
+    void eightBytesAStepMatchesPerByteForm()
+    {
+        QByteArray data;
+        for (int i = 0; i < 67; ++i)
+            data.append(char((i * 73 + 11) & 0xFF));
+        const auto* bytes = reinterpret_cast<const uint8_t*>(data.constData());
+        for (int initial : {0x00, 0x5A, 0xFF}) {
+            for (int length = 0; length <= data.size(); ++length) {
+                uint8_t expected = uint8_t(initial);
+                for (int i = 0; i < length; ++i)
+                    expected = Crc8::updateByte(expected, bytes[i]);
+                QCOMPARE(Crc8::maxim(bytes, size_t(length), uint8_t(initial)), expected);
+                for (int split = 0; split <= length; split += 3) {
+                    const uint8_t first = Crc8::maxim(bytes, size_t(split), uint8_t(initial));
+                    QCOMPARE(Crc8::maxim(bytes + split, size_t(length - split), first), expected);
+                }
+            }
+        }
+    }
+
     void emptyInputKeepsInitialValue()
     {
         QCOMPARE(Crc8::maxim(nullptr, 0), uint8_t(0));

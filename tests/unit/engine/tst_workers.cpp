@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -41,6 +42,108 @@ private slots:
         engine.reset();
         link.reset();
         EngineLog::setTap({});
+        TClock::setScale(20);
+    }
+
+    // Virtual time slowed down a hundredfold (10 virtual ms last a second): an
+    // exchange the pump answers at once ends on its answer, not on a sleep or poll
+    // of 10 ms or more. Every kind of exchange.
+    void exchangesEndOnTheirAnswer_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const char* kind : {"order", "parameter", "command", "direct write"})
+            QTest::newRow(kind) << QString::fromLatin1(kind);
+    }
+    void exchangesEndOnTheirAnswer()
+    {
+        QFETCH(QString, kind);
+        fake->responder = [](const QByteArray& frame) {
+            if (frame.startsWith(fromHex("1B 40 92")))
+                return fromHex("1B C0 12 03 03 2C 01 77");
+            if (frame.startsWith(fromHex("1B 40 90")))
+                return fromHex("1B C0 10 04 69 00 F4 01 00");
+            if (frame.startsWith(fromHex("1B 40 55")))
+                return KelmorOrders::withChecksum(fromHex("1B C0 55 01 07"));
+            return fromHex("11");
+        };
+        TClock::setScale(0.01);
+        const int64_t before = TClock::now();
+        if (kind == QLatin1String("order")) {
+            double pressure = -1;
+            engine->OnPressure = [&](double value) { pressure = value; };
+            engine->StartPressure();
+            QTRY_COMPARE_WITH_TIMEOUT(pressure, 30.0, 60000);
+        } else if (kind == QLatin1String("parameter")) {
+            TParam param;
+            param.Address = 0x69;
+            engine->Mode = eRead;
+            QCOMPARE(engine->ReadParamComp(0, param), 500);
+        } else if (kind == QLatin1String("command")) {
+            QVERIFY(engine->SendCommand(fromHex("1B 40 55 00"), fromHex("1B C0 55 01 07")));
+        } else {
+            QCOMPARE(engine->WriteDirect(fromHex("00 01 DD")), 0x11);
+        }
+        const int64_t took = TClock::now() - before;
+        QVERIFY2(took < 10, qPrintable(QStringLiteral("%1 virtual ms").arg(took)));
+        QCOMPARE(fake->writes.size(), 1);
+    }
+
+    // The starter reads the link while it waits: the answer is recognised before
+    // it returns, and the callback runs after, not nested inside the starter.
+    void starterReadsTheLinkWhileItWaits()
+    {
+        fake->responder = [](const QByteArray&) { return fromHex("1B C0 12 03 03 2C 01 77"); };
+        bool returned = false;
+        bool calledAfterReturn = false;
+        double pressure = -1;
+        engine->OnPressure = [&](double value) {
+            pressure = value;
+            calledAfterReturn = returned;
+        };
+        engine->StartPressure();
+        returned = true;
+        QCOMPARE(engine->CurrentPressure(), 30.0);
+        QCOMPARE(engine->BufferedSize(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(pressure, 30.0, 20000);
+        QVERIFY(calledAfterReturn);
+        QTRY_VERIFY(!engine->OrderThreadAlive());
+    }
+
+    // While an answer is awaited: one attempt line when the attempt starts, then at
+    // most one per 150 ms.
+    void attemptLinesWhileWaiting()
+    {
+        fake->delayMs = TClock::realInterval(1000);
+        fake->responder = [](const QByteArray&) { return fromHex("1B C0 12 03 03 2C 01 77"); };
+        double pressure = -1;
+        engine->OnPressure = [&](double value) { pressure = value; };
+        engine->StartPressure();
+        QTRY_COMPARE_WITH_TIMEOUT(pressure, 30.0, 20000);
+        const int lines = int(snapshot().count(QStringLiteral("Tentative 1/1 - TimeOut : 30000")));
+        QVERIFY2(lines >= 2 && lines <= 1 + 1000 / 150, qPrintable(QString::number(lines)));
+    }
+
+    // Firmware progress comes once a frame, up to the end of the frame about to go.
+    void firmwareProgressOncePerFrame()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("image.enc"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        // Frames of 4, 6 and 10 bytes with their length bytes: 20 bytes.
+        file.write("0002AABB"
+                   "0004AABBCCDD"
+                   "0008AABBCCDDEEFF0011");
+        file.close();
+        fake->responder = [](const QByteArray&) { return fromHex("11"); };
+        QList<int> progress;
+        engine->OnUpdateProgress = [&](int position, int max) {
+            QCOMPARE(max, 100);
+            progress.append(position);
+        };
+        QVERIFY(engine->UpdateFile(path));
+        QCOMPARE(progress, (QList<int>{20, 50, 100}));
+        QCOMPARE(fake->writes.size(), 3);
     }
 
     void silentPumpTestModeDetection()

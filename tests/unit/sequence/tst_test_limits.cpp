@@ -144,6 +144,39 @@ private slots:
         QCOMPARE(TestLimits::readPressure(QStringLiteral("abc")), 0.0);
         QCOMPARE(TestLimits::pressureDifference(QStringLiteral("3"), QStringLiteral("x")), 3.0);
     }
+    // What people see of a pressure is rounded to its tenth, in the given locale;
+    // the record's own text is left as it is.
+    void shownPressures_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("binary noise") << 3.09999999999999 << "C"
+                                      << "3.1";
+        QTest::newRow("difference of two reads") << (40.2 - 37.1) << "C"
+                                                 << "3.1";
+        QTest::newRow("whole") << 2.0 << "C"
+                               << "2.0";
+        QTest::newRow("half up") << 15.05 << "C"
+                                 << "15.1";
+        QTest::newRow("negative") << -0.04 << "C"
+                                  << "0.0";
+        QTest::newRow("french comma") << 3.09999999999999 << "fr_FR"
+                                      << "3,1";
+        QTest::newRow("german thousands") << 1234.56 << "de_DE"
+                                          << "1234,6";
+    }
+    void shownPressures()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, locale);
+        QFETCH(QString, shown);
+        const QLocale where(locale);
+        QCOMPARE(TestLimits::shownNumber(value, TestLimits::pressureDecimals, where), shown);
+        const QString record = TKelmorTestFileStructure::pressureText(value, where);
+        QCOMPARE(TestLimits::shownNumber(where.toDouble(record), 1, where), shown);
+    }
+
     void tables()
     {
         QCOMPARE(TestLimits::acceptedSoftVersions().size(), 7);
