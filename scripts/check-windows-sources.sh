@@ -71,16 +71,31 @@ else
     mapfile -t files < <(find src simulator -name '*.cpp' | sort)
 fi
 
-failed=0
+# One compiler per core (BREVION_JOBS to change it); each file's errors in a file of its own.
+check_one() {
+    local file=$1 log
+    log="$work/log.$(echo "$file" | tr '/.' '__')"
+    if ! "$CXX" -std=c++20 -fsyntax-only -Wno-attributes "${defines[@]}" "${includes[@]}" "$file" 2>"$log"; then
+        {
+            echo "== $file does not compile for Windows:"
+            grep -E 'error|note: ' "$log" | head -40
+        } >"$log.failed"
+    fi
+}
+jobs=${BREVION_JOBS:-$(nproc 2>/dev/null || echo 2)}
+running=0
 for file in "${files[@]}"; do
-    if ! "$CXX" -std=c++20 -fsyntax-only -fPIC -Wno-attributes "${defines[@]}" "${includes[@]}" "$file" \
-        2>"$work/errors"; then
-        echo "== $file does not compile for Windows:"
-        grep -E 'error|note: ' "$work/errors" | head -40
-        failed=1
+    check_one "$file" &
+    running=$((running + 1))
+    if [ "$running" -ge "$jobs" ]; then
+        wait -n || true
+        running=$((running - 1))
     fi
 done
-if [ "$failed" -ne 0 ]; then
+wait
+
+if compgen -G "$work/*.failed" >/dev/null; then
+    cat "$work"/*.failed
     echo "check-windows-sources: a Windows branch does not compile (see above)" >&2
     exit 1
 fi
