@@ -78,7 +78,7 @@ int firmware(QStringList args)
     if (!done) {
         session.logChange(what, QStringLiteral("ECHEC à la trame %1 (%2)").arg(frame).arg(engine.LastError()));
         // A refused frame is the pump's verdict; no answer at all is a lost link.
-        const bool lost = engine.LastError() == QLatin1String("Pas de réponse de la pompe");
+        const bool lost = engine.LastError() == QStringLiteral("Pas de réponse de la pompe");
         return CliCommand::fail(lost ? CliCommand::ExitUnreachable : CliCommand::ExitRefused,
                                 QStringLiteral("firmware"),
                                 T("FirmwareFailed", frame, image.frames().size(), CliText::core(engine.LastError()),

@@ -93,7 +93,7 @@ bool TMaintenancePage::SendFirmware()
     const bool sent = FEngine->UpdateFile(FFirmwareFile) && keepGoing();
     FEngine->OnFirmwareFrame = nullptr;
     if (!sent) {
-        const bool lost = FDropped || FEngine->LastError() == QLatin1String("Pas de réponse de la pompe");
+        const bool lost = FDropped || FEngine->LastError() == QStringLiteral("Pas de réponse de la pompe");
         const QString engineError = FDropped ? QStringLiteral("liaison perdue") : FEngine->LastError();
         end();
         const QStringList args{QString::number(frame), QString::number(frames)};
