@@ -1,5 +1,6 @@
 #include "ReportPage.h"
 
+#include "DateTimeText.h"
 #include "FileIo.h"
 #include "FormBase.h"
 #include "ImageButton.h"
@@ -19,7 +20,6 @@
 #include <QMap>
 #include <QMessageBox>
 #include <QProgressBar>
-#include <QRegularExpression>
 
 namespace {
 
@@ -51,12 +51,8 @@ QString fileDateText(const QString& fileName, const QString& fallback)
     const QLocale window = byLanguage.value(code, byLanguage.value(QStringLiteral("fr")));
     const QLocale system = QLocale::system();
     const QLocale locale = system.language() == window.language() ? system : window;
-    const QDateTime t = info.lastModified();
-    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
     // Without the time zone Qt appends to the long format.
-    static const QRegularExpression zone(QStringLiteral("\\s*\\bt+\\b"));
-    timeFormat.remove(zone);
-    return locale.toString(t.date(), QLocale::ShortFormat) + u' ' + locale.toString(t.time(), timeFormat.trimmed());
+    return ShortDateLongTime(info.lastModified(), locale);
 }
 
 using Theme::MakeLabel;

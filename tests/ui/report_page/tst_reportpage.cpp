@@ -20,6 +20,7 @@
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
@@ -147,12 +148,15 @@ private slots:
             int index;
             QLocale locale;
         } languages[] = {{2, QLocale(QLocale::German, QLocale::Germany)},
+                         {3, QLocale(QLocale::Spanish, QLocale::Spain)}, // "H:mm:ss (t)": nothing of "(t)" stays
                          {0, QLocale(QLocale::French, QLocale::France)}};
+        static const QRegularExpression dateAndTime(QStringLiteral(R"(^\S+ \d{1,2}:\d\d:\d\d$)"));
         for (const auto& language : languages) {
             KelmorSettings->setLanguage(language.index);
             igKelmorReport->SetHistoricFilename(kHistory);
             const QString text = FPage->cxLabelReportHistoricFilename->text();
             QVERIFY2(text.startsWith(language.locale.toString(day, QLocale::ShortFormat) + u' '), qPrintable(text));
+            QVERIFY2(dateAndTime.match(text).hasMatch(), qPrintable(text));
         }
     }
 
