@@ -3,10 +3,14 @@
 #include "BackOfficeSession.h"
 #include "CliCommand.h"
 #include "CliText.h"
+#include "Log.h"
 #include "Paths.h"
+#include "Settings.h"
 #include "kelmorWS.h"
 
 #include <QUrl>
+
+#include <exception>
 
 int ReadTechnicianArgs(const char* command, const char* usage, const QStringList& args, TTechnicianArgs* out)
 {
@@ -41,4 +45,15 @@ int RequireBackOffice(const char* command)
         return CliCommand::fail(CliCommand::ExitUnreachable, QLatin1String(command),
                                 T("NoBackOffice", GetInstallationFileName()));
     return CliCommand::ExitDone;
+}
+
+void UseLastTechnician()
+{
+    try {
+        CreateKelmorSettings();
+        KelmorSettings->useLastTechnician();
+    } catch (const std::exception& e) {
+        WriteLog(QStringLiteral("Réglages illisibles, statistiques sans technicien : ") +
+                 QString::fromLocal8Bit(e.what()));
+    }
 }
