@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -319,6 +320,10 @@ private slots:
                                  "[MESSAGE]\r\nStrTestFailed=Test over: not conform.\r\n"));
         TfBase::setLanguageRoot(partial.path());
         setStoredLanguage(1);
+        const auto restore = qScopeGuard([this] {
+            TfBase::setLanguageRoot(root.path());
+            setStoredLanguage(0);
+        });
         TMainLikeWindow window;
         window.FormCreate();
         window.InitForm();
@@ -333,8 +338,6 @@ private slots:
         QCOMPARE(StrTranslate(QStringLiteral("StrMode1"), QString()), QStringLiteral("Dynamique"));
         QCOMPARE(StrTranslate(QStringLiteral("StrAlarmNone"), QStringLiteral("x")), QStringLiteral("Aucune"));
         QCOMPARE(StrTranslate(QStringLiteral("StrNoSuchKey"), QStringLiteral("défaut")), QStringLiteral("défaut"));
-        TfBase::setLanguageRoot(root.path());
-        setStoredLanguage(0);
     }
 
     void translateLoadsTheFileWithoutInitForm()

@@ -21,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
@@ -151,6 +152,7 @@ private slots:
                          {3, QLocale(QLocale::Spanish, QLocale::Spain)}, // "H:mm:ss (t)": nothing of "(t)" stays
                          {0, QLocale(QLocale::French, QLocale::France)}};
         static const QRegularExpression dateAndTime(QStringLiteral(R"(^\S+ \d{1,2}:\d\d:\d\d$)"));
+        const auto french = qScopeGuard([] { KelmorSettings->setLanguage(0); });
         for (const auto& language : languages) {
             KelmorSettings->setLanguage(language.index);
             igKelmorReport->SetHistoricFilename(kHistory);
