@@ -22,6 +22,8 @@ PACKAGES=(
     dbus-daemon python3-dbusmock
     # package build and its checks
     dpkg-dev file lintian
+    # the Windows branches, compiled syntax-only against Qt's headers
+    g++-mingw-w64-x86-64-posix
 )
 
 as_root=()

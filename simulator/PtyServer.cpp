@@ -2,13 +2,34 @@
 
 #include <QSocketNotifier>
 
+#ifndef Q_OS_WIN
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
+#endif
 
 TPtyServer::TPtyServer(QObject* parent) : QObject(parent) {}
+
+#ifdef Q_OS_WIN
+
+// Windows has no pseudo-terminals: the virtual pump serves TCP only there (a
+// virtual COM port pair is a driver of its own, not ours to make).
+TPtyServer::~TPtyServer() = default;
+
+bool TPtyServer::open()
+{
+    FError = QStringLiteral("pseudo-terminals exist on Unix only; use --listen");
+    return false;
+}
+
+bool TPtyServer::write(const QByteArray&)
+{
+    return false;
+}
+
+#else
 
 TPtyServer::~TPtyServer()
 {
@@ -69,3 +90,5 @@ bool TPtyServer::write(const QByteArray& bytes)
     }
     return done == bytes.size();
 }
+
+#endif

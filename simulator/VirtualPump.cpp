@@ -119,6 +119,7 @@ void TVirtualPump::attachSocket(QTcpSocket* socket)
         FSocket->deleteLater();
     }
     FSocket = socket;
+    FFreshClient = true;
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] { received(socket->readAll()); });
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
@@ -134,6 +135,7 @@ void TVirtualPump::attachSocket(QTcpSocket* socket)
 void TVirtualPump::onClientGone()
 {
     FSocket = nullptr;
+    FFreshClient = false;
     FMonitorTimer->stop();
     FBuffer.clear();
     emit clientDisconnected();
@@ -287,10 +289,26 @@ QString TVirtualPump::status() const
 void TVirtualPump::received(const QByteArray& data)
 {
     FBuffer.append(data);
+    if (FFreshClient && !answerNameRequest())
+        return;
     processBuffer();
     // The answers of this batch went out (unless delayed): a later query is a new one.
     if (FDelayedWrites == 0)
         FScriptedPressurePending = false;
+}
+
+bool TVirtualPump::answerNameRequest()
+{
+    const QByteArray request(NameRequest);
+    if (FBuffer.size() < request.size() && request.startsWith(FBuffer))
+        return false;
+    FFreshClient = false;
+    if (FBuffer.startsWith(request)) {
+        FBuffer.remove(0, request.size());
+        sendRaw(QByteArray(NameAnswer) + bluetoothName().toUtf8() + "\r\n");
+        emit note(QStringLiteral("name asked"));
+    }
+    return true;
 }
 
 void TVirtualPump::processBuffer()

@@ -91,6 +91,13 @@ public:
     QString slavePath() const;
     QString errorString() const { return FError; }
 
+    // The Bluetooth module's name request, for the simulated platform's search: a
+    // connection that opens with it gets the answer "+NAME:" + bluetoothName() +
+    // CR LF (besides the usual monitoring stream), as a real module answers a
+    // remote-name request outside the pump's serial protocol.
+    static constexpr const char* NameRequest = "AT+NAME?\r\n";
+    static constexpr const char* NameAnswer = "+NAME:";
+
     QString bluetoothName() const
     {
         return QStringLiteral("KELMOR-") +
@@ -140,6 +147,9 @@ private:
     void onClientGone();
     void startStream();
     void received(const QByteArray& bytes);
+    // At the start of a connection: answers a name request and takes it out of the
+    // buffer. False while the bytes so far could still be the start of one.
+    bool answerNameRequest();
     void processBuffer();
     // Type and value of the i-th event of the uploaded history.
     std::pair<uint8_t, uint8_t> historyEventAt(int i) const;
@@ -172,6 +182,7 @@ private:
     double FScriptedPressure = 0.0;
     bool FScriptedPressurePending = false;
     int FDelayedWrites = 0;
+    bool FFreshClient = false; // nothing received yet on this connection
     bool FTestMode = false;
     bool FFirstMonitor = true;
     int FCountdown = 300;

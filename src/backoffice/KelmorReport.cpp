@@ -1,6 +1,7 @@
 #include "KelmorReport.h"
 
 #include "BackOfficeConfig.h"
+#include "DateTimeText.h"
 #include "FileIo.h"
 #include "KelmorStat.h"
 #include "Log.h"
@@ -20,7 +21,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
-#include <QRegularExpression>
 
 TKelmorReport* igKelmorReport = nullptr;
 bool TKelmorReport::BackgroundInstance = false;
@@ -62,11 +62,8 @@ QString dateLabel(const QString& fileName)
         return tr("StrNoFile", "Aucun fichier");
     const QFileInfo info(GetDataAppDataDirectory() + BareFileName(fileName));
     const QDateTime t = info.lastModified();
-    const QLocale locale = QLocale::system();
-    // The workstation's long time format, without the time zone Qt appends to it.
-    static const QRegularExpression zone(QStringLiteral("\\s*\\bt+\\b"));
-    const QString timeFormat = locale.timeFormat(QLocale::LongFormat).remove(zone).trimmed();
-    return locale.toString(t.date(), QLocale::ShortFormat) + u' ' + locale.toString(t.time(), timeFormat);
+    // The workstation's date and long time, without the time zone Qt appends to it.
+    return ShortDateLongTime(t, QLocale::system());
 }
 
 QStringList readLines(const QString& path)

@@ -16,12 +16,15 @@ struct CorePattern
     QList<int> order;  // the argument number of each capture, in capture order
     qsizetype literal; // characters that are not arguments: the more, the more specific
     QString text;
+    QString language; // whose plural rule the text follows
 };
 
 struct Catalogue
 {
     QString language = QStringLiteral("fr");
     TIniDocument document;
+    // The English texts compiled into the program, for every key the language file lacks.
+    TIniDocument builtIn;
     std::vector<CorePattern> core;
 };
 
@@ -77,23 +80,43 @@ QString translateCore(const QString& message, int depth)
                 args.append(QString());
             args[number - 1] = translateCore(found.captured(int(i) + 1), depth + 1);
         }
-        return CliText::format(pattern.text, args, c.language);
+        return CliText::format(pattern.text, args, pattern.language);
     }
     return message;
+}
+
+QString builtInFile()
+{
+    return QStringLiteral(":/builtin-lang/%1/cli.ini").arg(CliText::builtInLanguage());
 }
 
 } // namespace
 
 namespace CliText {
 
+QString builtInLanguage()
+{
+    return QStringLiteral("gb");
+}
+
 void load(const QString& langDir, const QString& code)
 {
     Catalogue& c = catalogue();
     c.language = code;
     c.document.load(QDir(langDir).filePath(code + QStringLiteral("/cli.ini")));
+    if (c.builtIn.sections().isEmpty())
+        c.builtIn.load(builtInFile());
     c.core.clear();
-    for (const QString& key : c.document.keys(kCoreSection))
+    for (const QString& key : c.document.keys(kCoreSection)) {
         c.core.push_back(compile(key, c.document.value(kCoreSection, key)));
+        c.core.back().language = code;
+    }
+    for (const QString& key : c.builtIn.keys(kCoreSection)) {
+        if (!c.document.hasKey(kCoreSection, key)) {
+            c.core.push_back(compile(key, c.builtIn.value(kCoreSection, key)));
+            c.core.back().language = builtInLanguage();
+        }
+    }
     // The most specific text wins: "Erreur HTTP %1 : %2" before "%1 : %2".
     std::stable_sort(c.core.begin(), c.core.end(),
                      [](const CorePattern& a, const CorePattern& b) { return a.literal > b.literal; });
@@ -108,14 +131,24 @@ QString text(const char* key, const QStringList& args)
 {
     const Catalogue& c = catalogue();
     const QString name = QString::fromLatin1(key);
-    if (!c.document.hasKey(kCliSection, name))
-        return args.isEmpty() ? name : name + u' ' + args.join(u' ');
-    return format(c.document.value(kCliSection, name), args, c.language);
+    if (c.document.hasKey(kCliSection, name))
+        return format(c.document.value(kCliSection, name), args, c.language);
+    if (c.builtIn.hasKey(kCliSection, name))
+        return format(c.builtIn.value(kCliSection, name), args, builtInLanguage());
+    return args.isEmpty() ? name : name + u' ' + args.join(u' ');
 }
 
 QString core(const QString& message)
 {
     return translateCore(message, 0);
+}
+
+QString coreLines(const QString& message)
+{
+    QStringList parts = message.split(u'\n');
+    for (QString& part : parts)
+        part = core(part);
+    return parts.join(QStringLiteral(" \u2014 "));
 }
 
 bool singular(double count, const QString& language)

@@ -18,20 +18,29 @@
 namespace CliText {
 
 // Loads DIR/CODE/cli.ini for the language CODE ("fr", "gb", "de" or "es"),
-// replacing what was loaded. A missing file leaves every text at its key.
+// replacing what was loaded. Beneath it lie the English texts compiled into the
+// program: a missing file, or a key the file lacks, gives the built-in text.
 void load(const QString& langDir, const QString& code);
+
+// The language of the built-in texts ("gb").
+QString builtInLanguage();
 
 // The language loaded ("fr" before any load).
 QString language();
 
-// The text of `key` of section "CLI" with its arguments; the key itself (and
-// its arguments) when the catalogue lacks it, so a gap shows instead of hiding.
+// The text of `key` of section "CLI" with its arguments: the language file's,
+// else the built-in one; the key itself (and its arguments) only for a key the
+// program does not know, so such a gap shows instead of hiding.
 QString text(const char* key, const QStringList& args = {});
 
 // `message` of the core in the language of the run: the most specific "CORE"
 // key it matches gives the text, and each part it captured is translated the
 // same way (a reason inside a reason). A message no key matches comes back as is.
 QString core(const QString& message);
+
+// A core message given as lines (a message, then its cause) on one line: each
+// line translated as core() does, joined by " — " (UTF-8 on output).
+QString coreLines(const QString& message);
 
 // `pattern` with its arguments, plural forms chosen by the rule of `language`.
 QString format(const QString& pattern, const QStringList& args, const QString& language);

@@ -26,10 +26,7 @@ int login(const QStringList& args)
     service.OnMessage = [&lastKey](TLoginService::TMessageKind, const QString& key, const QString& text) {
         lastKey = key;
         // A message and its cause come as lines: one line here, each part in the run's language.
-        QStringList parts = text.split(u'\n');
-        for (QString& part : parts)
-            part = CliText::core(part);
-        CliCommand::err(T("Prefix", "login", parts.join(QLatin1String(" — "))));
+        CliCommand::err(T("Prefix", "login", CliText::coreLines(text)));
     };
     try {
         // The online login also fetches the update files: it can take a while.

@@ -37,8 +37,8 @@ int monitor(QStringList args)
     TDeviceSession session;
     if (!session.open(address, error))
         return CliCommand::fail(session.openFailure(), QStringLiteral("monitor"), error);
-    // The same lines as `decode` prints, flushed line by line on a terminal.
-    TJsonLineWriter writer(stdout);
+    // The same lines as `decode` prints, each flushed as it comes: a pipe reader sees the pump live.
+    TJsonLineWriter writer(stdout, TJsonLineWriter::Flush::EveryLine);
     int records = 0;
     QEventLoop loop;
     TPumpSession& pump = session.pump();

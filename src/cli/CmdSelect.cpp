@@ -53,6 +53,7 @@ int run(QStringList args)
     try {
         CreateKelmorSettings();
         CreateLogs();
+        KelmorSettings->useLastTechnician();
     } catch (const std::exception& e) {
         CliCommand::err(T("Prefix", "select", CliText::core(QString::fromLocal8Bit(e.what()))));
         return CliCommand::ExitUsage;

@@ -9,6 +9,7 @@
 #include "Log.h"
 #include "PumpLink.h"
 #include "PumpSession.h"
+#include "TechnicianArgs.h"
 #include "TestSequence.h"
 
 #include <QCoreApplication>
@@ -140,6 +141,7 @@ int test(QStringList args)
 
     // The steps go to the general log and the traffic to the frame log, as in the window.
     CreateLogs();
+    UseLastTechnician();
     TDeviceSession session;
     if (!session.open(address, error))
         return CliCommand::fail(session.openFailure(), QStringLiteral("test"), error);

@@ -26,10 +26,8 @@ int updateFiles(const QStringList& args)
 
     TLoginService service;
     service.OnMessage = [](TLoginService::TMessageKind, const QString&, const QString& text) {
-        QStringList parts = text.split(u'\n');
-        for (QString& part : parts)
-            part = CliText::core(part);
-        CliCommand::err(T("Prefix", "update-files", parts.join(QLatin1String(" — "))));
+        // A message and its cause come as lines: one line here, each part in the run's language.
+        CliCommand::err(T("Prefix", "update-files", CliText::coreLines(text)));
     };
     qint32 id = 0;
     int logged = 0;

@@ -2,23 +2,71 @@
 
 #include "CliCommand.h"
 
-#include <QSocketNotifier>
+#include <QObject>
 
 #include <atomic>
 #include <csignal>
 #include <iterator>
+#include <utility>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <QSocketNotifier>
+
 #include <sys/socket.h>
 #include <unistd.h>
-#include <utility>
+#endif
 
 namespace {
 
+std::atomic<int> gSignal{0};
+
+#ifdef Q_OS_WIN
+
+// The console's events, as the Unix signals they stand for: Ctrl-C and
+// Ctrl-Break interrupt, a closed console window, a log-off or a shutdown end the
+// command.
+int signalOf(DWORD event)
+{
+    return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? SIGINT : SIGTERM;
+}
+
+// Where the console handler, which runs on a thread of its own, posts the call.
+std::atomic<QObject*> gReceiver{nullptr};
+std::function<void()>* gOnInterrupt = nullptr; // used on the receiver's thread only
+
+void deliver(int signal)
+{
+    int expected = 0;
+    if (!gSignal.compare_exchange_strong(expected, signal)) {
+        // The cleanup of the first event is running and the user insists.
+        ::ExitProcess(CliCommand::ExitInterrupted);
+    }
+    if (QObject* receiver = gReceiver.load()) {
+        QMetaObject::invokeMethod(
+            receiver,
+            [] {
+                if (gOnInterrupt && *gOnInterrupt)
+                    (*gOnInterrupt)();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+BOOL WINAPI onConsoleEvent(DWORD event)
+{
+    deliver(signalOf(event));
+    return TRUE;
+}
+
+#else
+
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-std::atomic<int> gSignal{0};
 std::atomic<int> gWriteFd{-1};
 
-extern "C" void onSignal(int signal)
+void deliver(int signal)
 {
     // Only async-signal-safe calls here.
     int expected = 0;
@@ -33,7 +81,41 @@ extern "C" void onSignal(int signal)
     }
 }
 
+extern "C" void onSignal(int signal)
+{
+    deliver(signal);
+}
+
+#endif
+
 } // namespace
+
+#ifdef Q_OS_WIN
+
+struct TInterruptGuard::Impl
+{
+    QObject receiver;
+    std::function<void()> onInterrupt;
+};
+
+TInterruptGuard::TInterruptGuard(std::function<void()> onInterrupt) : FImpl(new Impl)
+{
+    FImpl->onInterrupt = std::move(onInterrupt);
+    gSignal.store(0);
+    gOnInterrupt = &FImpl->onInterrupt;
+    gReceiver.store(&FImpl->receiver);
+    ::SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+}
+
+TInterruptGuard::~TInterruptGuard()
+{
+    ::SetConsoleCtrlHandler(onConsoleEvent, FALSE);
+    gReceiver.store(nullptr);
+    gOnInterrupt = nullptr;
+    delete FImpl;
+}
+
+#else
 
 struct TInterruptGuard::Impl
 {
@@ -81,6 +163,8 @@ TInterruptGuard::~TInterruptGuard()
     delete FImpl;
 }
 
+#endif
+
 bool TInterruptGuard::requested()
 {
     return gSignal.load() != 0;
@@ -93,8 +177,10 @@ const char* TInterruptGuard::signalName()
         return "SIGINT";
     case SIGTERM:
         return "SIGTERM";
+#ifdef SIGHUP
     case SIGHUP:
         return "SIGHUP";
+#endif
     default:
         return nullptr;
     }
@@ -102,5 +188,5 @@ const char* TInterruptGuard::signalName()
 
 void TInterruptGuard::raiseForTest(int signal)
 {
-    onSignal(signal);
+    deliver(signal);
 }

@@ -1,15 +1,29 @@
 #include "JsonLines.h"
 
 #include <charconv>
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 namespace {
 
 constexpr qsizetype kFlushAt = 64 * 1024;
 
+bool isTerminal(FILE* stream)
+{
+#ifdef Q_OS_WIN
+    return _isatty(_fileno(stream)) != 0;
+#else
+    return ::isatty(::fileno(stream)) != 0;
+#endif
+}
+
 } // namespace
 
-TJsonLineWriter::TJsonLineWriter(FILE* stream) : FStream(stream), FLineBuffered(::isatty(::fileno(stream)) != 0)
+TJsonLineWriter::TJsonLineWriter(FILE* stream, Flush flush)
+    : FStream(stream), FLineBuffered(flush == Flush::EveryLine || isTerminal(stream))
 {
     FBuffer.reserve(size_t(kFlushAt) + 4096);
 }

@@ -12,12 +12,22 @@
 // The JSON lines of `decode` and `monitor`, one object per decoded record, built
 // straight into an output buffer: numbers with std::to_chars, texts looked up
 // once per code, no temporary strings per line. Output goes out in large writes,
-// or line by line when the stream is a terminal (someone is watching).
+// or line by line when the stream is a terminal (someone is watching) or the
+// records are live.
 class TJsonLineWriter
 {
 public:
+    enum class Flush
+    {
+        // Line by line on a terminal, in large writes elsewhere: a file decoded at full speed.
+        WhenTerminal,
+        // Every line written and flushed as it is made, wherever the stream goes:
+        // records that come as they happen, read live through a pipe.
+        EveryLine,
+    };
+
     // `stream` stays owned by the caller (stdout in the tool).
-    explicit TJsonLineWriter(FILE* stream);
+    explicit TJsonLineWriter(FILE* stream, Flush flush = Flush::WhenTerminal);
     ~TJsonLineWriter();
     TJsonLineWriter(const TJsonLineWriter&) = delete;
     TJsonLineWriter& operator=(const TJsonLineWriter&) = delete;

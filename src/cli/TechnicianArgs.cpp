@@ -3,11 +3,15 @@
 #include "BackOfficeSession.h"
 #include "CliCommand.h"
 #include "CliText.h"
+#include "Log.h"
 #include "Paths.h"
 #include "Secrets.h"
+#include "Settings.h"
 #include "kelmorWS.h"
 
 #include <QUrl>
+
+#include <exception>
 
 int ReadTechnicianArgs(const char* command, const char* usage, const QStringList& args, TTechnicianArgs* out)
 {
@@ -47,4 +51,15 @@ int RequireBackOffice(const char* command)
 TTechnicianArgs::~TTechnicianArgs()
 {
     WipeSecret(password);
+}
+
+void UseLastTechnician()
+{
+    try {
+        CreateKelmorSettings();
+        KelmorSettings->useLastTechnician();
+    } catch (const std::exception& e) {
+        WriteLog(QStringLiteral("Réglages illisibles, statistiques sans technicien : ") +
+                 QString::fromLocal8Bit(e.what()));
+    }
 }

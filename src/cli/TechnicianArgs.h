@@ -27,3 +27,9 @@ int ReadTechnicianArgs(const char* command, const char* usage, const QStringList
 // open: 0, or ExitUnreachable when no back-office host is configured (the one
 // line is already written on stderr).
 int RequireBackOffice(const char* command);
+
+// For the commands that add usage statistics: opens the settings store and takes
+// the identifier of the last technician who logged in (as the window does after
+// its login), so the statistics are not recorded under 0. A store that cannot be
+// read leaves them under 0 and says why in the general log.
+void UseLastTechnician();

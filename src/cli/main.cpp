@@ -241,7 +241,9 @@ int main(int argc, char** argv)
     }
     // The tool's own texts, and the core's as it shows them, in the language of this run.
     CliText::load(GetKelmorAppLangDirectory(), CliCommand::language());
-    // Mode, alarm and message texts of the core, in the language of this run.
+    // Mode, alarm and message texts of the core, in the language of this run; the
+    // built-in ones in the language of the tool's own built-in texts.
+    MiscCatalog::setBuiltIn(QStringLiteral(":/builtin-lang/%1/misc.ini").arg(CliText::builtInLanguage()));
     const QString misc = GetKelmorAppLangDirectory() + CliCommand::language() + QStringLiteral("/misc.ini");
     if (QFileInfo(misc).isFile())
         MiscCatalog::load(misc);

@@ -19,8 +19,79 @@
 // clang-format off
 #include <windows.h>
 #include <bluetoothapis.h>
-#include <string>
+#include <atomic>
+#include <cstring>
 // clang-format on
+#endif
+
+#ifdef Q_OS_WIN
+namespace {
+
+// What the authentication callback answers with, and what it did. The callback
+// runs on a thread of the Bluetooth service while BluetoothAuthenticateDeviceEx
+// waits on ours.
+struct TPinAnswer
+{
+    BLUETOOTH_ADDRESS device{};
+    QByteArray pin;
+    std::atomic<bool> asked{false};
+    std::atomic<HRESULT> sent{S_OK};
+};
+
+// Gives the PIN to the legacy pairing of the pump being paired and refuses every
+// other request: a passkey or a comparison belongs to a pairing the technician
+// did not ask for here (the same rule as the BlueZ agent).
+BOOL CALLBACK AnswerPinRequest(LPVOID param, PBLUETOOTH_AUTHENTICATION_CALLBACK_PARAMS request)
+{
+    auto* answer = static_cast<TPinAnswer*>(param);
+    BLUETOOTH_AUTHENTICATE_RESPONSE response;
+    std::memset(&response, 0, sizeof(response));
+    response.bthAddressRemote = request->deviceInfo.Address;
+    response.authMethod = request->authenticationMethod;
+    const bool ours = request->deviceInfo.Address.ullLong == answer->device.ullLong;
+    if (ours && request->authenticationMethod == BLUETOOTH_AUTHENTICATION_METHOD_LEGACY) {
+        const auto size = std::min<qsizetype>(answer->pin.size(), BTH_MAX_PIN_SIZE);
+        std::memcpy(response.pinInfo.pin, answer->pin.constData(), size_t(size));
+        response.pinInfo.pinLength = static_cast<UCHAR>(size);
+    } else {
+        response.negativeResponse = TRUE;
+    }
+    answer->sent = BluetoothSendAuthenticationResponseEx(nullptr, &response);
+    answer->asked = true;
+    return TRUE;
+}
+
+// Pairs the device at `address` (48-bit value) with `pin`: the PIN goes through
+// an authentication callback registered for this device only, for the time of
+// the pairing call. Logs the system's code on failure.
+bool PairWithPin(quint64 address, const QString& pin)
+{
+    BLUETOOTH_DEVICE_INFO info;
+    std::memset(&info, 0, sizeof(info));
+    info.dwSize = sizeof(info);
+    info.Address.ullLong = address;
+    TPinAnswer answer;
+    answer.device = info.Address;
+    answer.pin = pin.toLatin1();
+    HBLUETOOTH_AUTHENTICATION_REGISTRATION registration = nullptr;
+    HRESULT result = BluetoothRegisterForAuthenticationEx(&info, &registration, &AnswerPinRequest, &answer);
+    if (result != ERROR_SUCCESS) {
+        WriteLog(QStringLiteral("Appairage impossible : le système refuse l'enregistrement du code PIN (code %1)")
+                     .arg(static_cast<unsigned long>(result)));
+        return false;
+    }
+    result = BluetoothAuthenticateDeviceEx(nullptr, nullptr, &info, nullptr, MITMProtectionNotRequiredBonding);
+    BluetoothUnregisterAuthentication(registration);
+    if (result == ERROR_SUCCESS)
+        return true;
+    if (answer.asked && answer.sent != ERROR_SUCCESS)
+        WriteLog(QStringLiteral("Appairage refusé : réponse au code PIN non transmise (code %1)")
+                     .arg(static_cast<unsigned long>(answer.sent.load())));
+    WriteLog(QStringLiteral("Appairage refusé par le système (code %1)").arg(static_cast<unsigned long>(result)));
+    return false;
+}
+
+} // namespace
 #endif
 
 namespace {
@@ -241,15 +312,7 @@ bool TQtBTPlatform::Pair(const TBTRadio& radio, const QString& address, const QS
         return false;
     }
 #if defined(Q_OS_WIN)
-    BLUETOOTH_DEVICE_INFO info = {};
-    info.dwSize = sizeof(info);
-    info.Address.ullLong = device.toUInt64();
-    std::wstring passkey = pin.toStdWString();
-    const DWORD result =
-        BluetoothAuthenticateDevice(nullptr, nullptr, &info, passkey.data(), static_cast<ULONG>(passkey.size()));
-    if (result != ERROR_SUCCESS)
-        WriteLog(QStringLiteral("Appairage refusé par le système (code %1)").arg(result));
-    return result == ERROR_SUCCESS;
+    return PairWithPin(device.toUInt64(), pin);
 #elif defined(Q_OS_LINUX)
     QString error;
     if (BlueZ::Pair(radio.address, address, pin, PairingTimeoutMs, error))

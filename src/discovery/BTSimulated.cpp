@@ -10,6 +10,20 @@
 
 #include <memory>
 
+namespace {
+
+// What a probe reads at most before it stops waiting for the name.
+constexpr qsizetype kProbeBytesMax = 64 * 1024;
+
+// "KELMOR-" + the serial of the first monitoring frame in `received`; empty without one.
+QString frameName(const QByteArray& received)
+{
+    const auto trame = TKelmor::FirstMonitorTrame(received);
+    return trame ? QStringLiteral("KELMOR-") + QString::number(trame->nSN) : QString();
+}
+
+} // namespace
+
 // One inquiry: a connection per pump, each ending found, found without a name,
 // or not found; the completion is posted once every pump has settled.
 class TSimulatedDiscovery : public TBTDiscovery
@@ -91,22 +105,31 @@ private:
             if (--FPending == 0)
                 QTimer::singleShot(0, this, [this] { finish(); });
         };
+        // The module's name request goes first, as a remote-name request would.
         connect(p->socket, &QTcpSocket::connected, this, [weak] {
-            if (const auto probe = weak.lock())
-                probe->connected = true;
+            const auto probe = weak.lock();
+            if (!probe || !probe->socket)
+                return;
+            probe->connected = true;
+            probe->socket->write(TSimulatedBTPlatform::NameRequest);
         });
-        // The first monitoring frame settles the probe with the pump's serial.
+        // The name the pump gives itself settles the probe.
         connect(p->socket, &QTcpSocket::readyRead, this, [weak, settle] {
             const auto probe = weak.lock();
             if (!probe || probe->done || !probe->socket)
                 return;
             probe->received += probe->socket->readAll();
-            if (const auto trame = TKelmor::FirstMonitorTrame(probe->received))
-                settle(true, QStringLiteral("KELMOR-") + QString::number(trame->nSN));
+            QString name;
+            if (TSimulatedBTPlatform::NameInAnswer(probe->received, name))
+                settle(true, name);
+            else if (probe->received.size() > kProbeBytesMax)
+                settle(true, frameName(probe->received));
         });
+        // A pump that never says its name is found under the serial of its first
+        // monitoring frame, or without a name when it sent none.
         auto giveUp = [weak, settle] {
             const auto probe = weak.lock();
-            settle(probe && probe->connected, QString());
+            settle(probe && probe->connected, probe ? frameName(probe->received) : QString());
         };
         connect(p->socket, &QTcpSocket::errorOccurred, this, [giveUp](QAbstractSocket::SocketError) { giveUp(); });
         connect(&p->timer, &QTimer::timeout, this, giveUp);
@@ -175,6 +198,21 @@ bool TSimulatedBTPlatform::ParseEndpoints(const QString& text, QList<TEndpoint>&
         error = QStringLiteral("no HOST:PORT given");
         return false;
     }
+    return true;
+}
+
+bool TSimulatedBTPlatform::NameInAnswer(const QByteArray& received, QString& name)
+{
+    const qsizetype at = received.indexOf(NameAnswer);
+    if (at < 0)
+        return false;
+    const qsizetype start = at + qsizetype(qstrlen(NameAnswer));
+    const qsizetype end = received.indexOf("\r\n", start);
+    if (end < 0 || end - start > NameBytesMax)
+        return false;
+    name = QString::fromUtf8(received.mid(start, end - start));
+    // A name is one line of text: control characters have no place in it.
+    name.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
     return true;
 }
 

@@ -7,10 +7,13 @@
 
 // A Bluetooth platform made of virtual pumps reached over TCP. It has one
 // radio, "Simulated radio" (stack "Inconnu"). Its inquiry connects to each pump
-// it was told of and reads the first monitoring frame: a pump that answers is
-// found and named "KELMOR-" + the frame's serial number; a pump that accepts the
-// connection but sends no frame (test mode) is found without a name; a pump that
-// cannot be reached is not found. Pairing succeeds with the module PIN only.
+// it was told of and asks its Bluetooth module for its name (NameRequest; the
+// virtual pump answers "+NAME:KELMOR-0042" CR LF, its label's digits as given):
+// a pump that answers is found under that name, as a real inquiry lists it. A
+// pump that does not answer within FrameWaitMs is found under "KELMOR-" + the
+// serial number of its first monitoring frame, or without a name when it sent
+// none; a pump that cannot be reached is not found. Pairing succeeds with the
+// module PIN only.
 // Each pump's device address is made of its IPv4 address and port
 // ("(7F:00:00:01:13:88)" for 127.0.0.1:5000), so a stored address leads back to
 // the pump in a later run; a host name gets a locally administered address by
@@ -48,8 +51,17 @@ public:
     QString DeviceAddress(int index) const;
     const QList<TEndpoint>& Endpoints() const { return FEndpoints; }
 
-    // The longest time one pump is given to send its first frame, in virtual ms.
+    // The longest time one pump is given to say its name, in virtual ms.
     static constexpr int64_t FrameWaitMs = 5000;
+
+    // The name request a probe sends first, the start of the answer line, and the
+    // longest name taken (a Bluetooth name has at most 248 bytes).
+    static constexpr const char* NameRequest = "AT+NAME?\r\n";
+    static constexpr const char* NameAnswer = "+NAME:";
+    static constexpr qsizetype NameBytesMax = 248;
+    // The name in the first whole answer line of `received` (control characters
+    // taken out); false while there is none.
+    static bool NameInAnswer(const QByteArray& received, QString& name);
 
 private:
     friend class TSimulatedDiscovery;

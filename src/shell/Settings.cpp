@@ -503,6 +503,13 @@ QString TKelmorSettings::getLastTechnician() const
     return ReadString(kGeneral, QStringLiteral("LAST_LOGIN"), QString());
 }
 
+void TKelmorSettings::useLastTechnician()
+{
+    const QString last = getLastTechnician();
+    if (!last.trimmed().isEmpty())
+        FUserID = getTechnicianId(last);
+}
+
 void TKelmorSettings::setKeepLogin(const QString& sLogin, bool bValue)
 {
     WriteBool(sLogin, QStringLiteral("KEEP_LOGIN"), bValue);

@@ -165,6 +165,10 @@ public:
     // Writes "GENERAL"/"LAST_LOGIN", saves, then sets UserID to getTechnicianId.
     void setLastTechnician(const QString& sLogin);
     QString getLastTechnician() const;
+    // Sets UserID as the last login left it (getTechnicianId of getLastTechnician),
+    // writing nothing: for a program that works under the last login without one
+    // of its own (the command-line tool). UserID stays as it is when no login is stored.
+    void useLastTechnician();
 
     void setKeepLogin(const QString& sLogin, bool bValue);
     bool getKeepLogin(const QString& sLogin) const;
@@ -180,7 +184,7 @@ public:
     int getLanguage() const;
 
     // Back-office identifier of the current technician: 0 at creation, set by
-    // setLastTechnician.
+    // setLastTechnician or useLastTechnician.
     int UserID() const { return FUserID; }
     // The login and password last passed to IsPowerUser (memory only).
     const QString& CurrentUser() const { return FCurrentUser; }

@@ -1,6 +1,7 @@
 #include "UsageStats.h"
 
 #include "AppendFile.h"
+#include "DateTimeText.h"
 #include "FileIo.h"
 #include "Paths.h"
 #include "TextCodec.h"
@@ -30,23 +31,6 @@ TAppendFile& appender(const QString& fileName)
     return *slot;
 }
 
-// The long time format without its time-zone part: the statistics carry the
-// local wall-clock time only.
-QString longTimeFormat(const QLocale& locale)
-{
-    const QString format = locale.timeFormat(QLocale::LongFormat);
-    QString out;
-    bool quoted = false;
-    for (QChar c : format) {
-        if (c == u'\'')
-            quoted = !quoted;
-        if (!quoted && c == u't')
-            continue;
-        out += c;
-    }
-    return out.trimmed();
-}
-
 } // namespace
 
 QString StatFileName()
@@ -57,9 +41,8 @@ QString StatFileName()
 QString FormatStatLine(const QString& id, const QString& sAction, const QString& sAdd, const QDateTime& when,
                        const QLocale& locale)
 {
-    const QString stamp = locale.toString(when.date(), QLocale::ShortFormat) + u' ' +
-                          locale.toString(when.time(), longTimeFormat(locale));
-    QString line = id.trimmed() + u';' + sAction + u';' + stamp;
+    // The local wall-clock time only: no time zone, nor what framed it.
+    QString line = id.trimmed() + u';' + sAction + u';' + ShortDateLongTime(when, locale);
     if (!sAdd.isEmpty())
         line += u';' + sAdd;
     // Details can come from outside (a Bluetooth device name): a line break in

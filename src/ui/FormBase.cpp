@@ -99,13 +99,30 @@ void TfBase::LoadLanguageFile()
     auto document = std::make_unique<TIniDocument>();
     document->load(LanguageFolder() + FLanguageFile);
     FMainIni = std::move(document);
+    if (!FBuiltInIni || FBuiltInFile != FLanguageFile) {
+        FBuiltInIni = std::make_unique<TIniDocument>();
+        FBuiltInIni->load(BuiltInLanguageFolder() + FLanguageFile);
+        FBuiltInFile = FLanguageFile;
+    }
+}
+
+QString TfBase::BuiltInLanguageFolder()
+{
+    return QStringLiteral(":/builtin-lang/fr/");
+}
+
+QString TfBase::LanguageText(const QString& section, const QString& key) const
+{
+    if (FMainIni && FMainIni->hasKey(section, key))
+        return FMainIni->value(section, key);
+    return FBuiltInIni ? FBuiltInIni->value(section, key) : QString();
 }
 
 void TfBase::InitForm()
 {
     LoadLanguageFile();
 
-    const QString title = FMainIni->value(kLanguage, QStringLiteral("FormTitleTitle"));
+    const QString title = LanguageText(kLanguage, QStringLiteral("FormTitleTitle"));
     if (!title.isEmpty())
         setWindowTitle(FTitleWithVersion ? title + QStringLiteral(" - ") + ApplicationVersion(QStringLiteral("short"))
                                          : title);
@@ -123,7 +140,7 @@ void TfBase::InitForm()
 void TfBase::ApplyComponent(QWidget* component)
 {
     const QString name = component->objectName();
-    const QString text = FMainIni->value(kLanguage, name);
+    const QString text = LanguageText(kLanguage, name);
     if (!text.isEmpty()) {
         // The kinds are tested in this order; any other kind keeps its texts and gets no picture.
         if (auto* label = qobject_cast<QLabel*>(component))
@@ -188,7 +205,7 @@ QString TfBase::Translate(const QString& A)
 {
     if (!FMainIni)
         LoadLanguageFile();
-    return FMainIni->value(kMessage, A);
+    return LanguageText(kMessage, A);
 }
 
 bool TfBase::ViewLanguageBar() const

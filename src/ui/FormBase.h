@@ -48,9 +48,14 @@ public:
     // Whether InitForm's title carries the version (a dialog's does not).
     void setTitleWithVersion(bool value) { FTitleWithVersion = value; }
 
-    // Text of message key `A` ("MESSAGE" of the window's file); empty when absent.
+    // Text of message key `A` ("MESSAGE" of the window's file, else of the
+    // built-in French file compiled into the program); empty when both lack it.
     // Loads the window's file first when InitForm has not run.
     QString Translate(const QString& A);
+
+    // Resource folder of the built-in French language files (":/builtin-lang/fr/"):
+    // the texts a missing or partial language file falls back to, key by key.
+    static QString BuiltInLanguageFolder();
 
     // The report's language: always empty.
     QString GetLanguageStr() const { return QString(); }
@@ -99,6 +104,11 @@ protected:
 private:
     void LoadLanguageFile();
     void ApplyComponent(QWidget* component);
+    // `key` of `section` in the window's file, else in the built-in French one.
+    QString LanguageText(const QString& section, const QString& key) const;
+
+    std::unique_ptr<TIniDocument> FBuiltInIni;
+    QString FBuiltInFile;
 
     TLanguageBar* pnlLanguage = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "Theme.h"
 
+#include "DateTimeText.h"
+
 #include "Image.h"
 #include "ImageButton.h"
 #include "Picture.h"
@@ -161,13 +163,7 @@ QString Theme::DateTimeText(const QDateTime& when, int language)
     const QLocale window = byLanguage[language >= 0 && language < 4 ? language : 0];
     const QLocale system = QLocale::system();
     const QLocale locale = system.language() == window.language() ? system : window;
-    // The long time without the zone Qt puts in it, with the brackets some
-    // languages put around it ("H:mm:ss (t)").
-    static const QRegularExpression zone(QStringLiteral("\\s*[\\(\\[]?\\s*\\bt+\\b\\s*[\\)\\]]?"));
-    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
-    timeFormat.remove(zone);
-    return locale.toString(when.date(), QLocale::ShortFormat) + u' ' +
-           locale.toString(when.time(), timeFormat.trimmed());
+    return ShortDateLongTime(when, locale);
 }
 
 QString Theme::PageStyle()

@@ -4,6 +4,8 @@
 
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -11,8 +13,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 #include <sys/resource.h>
+#include <tuple>
+#include <utility>
 
 // brevion-cli as scripts and people use it: every command answers --help, the
 // exit codes follow one table, and progress written to a pipe is plain lines.
@@ -290,6 +295,119 @@ private slots:
         const Run run = cli(QStringList{QStringLiteral("--lang"), language} + args);
         QVERIFY(run.exitCode == 2 || run.exitCode == 3);
         QCOMPARE(run.err, message);
+    }
+
+    // brevion-cli copied alone, without lang/ beside it: the built-in English
+    // texts, the same as the English language file's, never a key; a partial
+    // language file gives its own texts and the built-in ones for the rest.
+    void withoutItsLanguageFiles()
+    {
+        QTemporaryDir alone;
+        QTemporaryDir partial;
+        for (QTemporaryDir* dir : {&alone, &partial})
+            QVERIFY(QFile::copy(TestSupport::cliPath(), dir->filePath(QStringLiteral("brevion-cli"))));
+        TestSupport::writeText(partial.filePath(QStringLiteral("lang/fr/cli.ini")), "[CLI]\r\nPrefix=%1 : %2\r\n");
+        TestSupport::writeText(partial.filePath(QStringLiteral("lang/fr/misc.ini")),
+                               "[MESSAGE]\r\nStrMode1=Dynamique\r\n");
+        const auto runIn = [](const QTemporaryDir& dir, const QStringList& args) {
+            QProcess process;
+            process.start(dir.filePath(QStringLiteral("brevion-cli")), args);
+            process.closeWriteChannel();
+            const bool ended = process.waitForFinished(60000);
+            return std::make_pair(ended ? process.exitCode() : -1,
+                                  QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError()));
+        };
+        const QString frames =
+            file(QStringLiteral("alone.hex"),
+                 TestSupport::readText(TestSupport::sourcePath("tests/data/device/worked-frames.hex")));
+        const QString missing = FDir.filePath(QStringLiteral("no-such-capture.bin"));
+
+        for (const QStringList& args :
+             {QStringList{"--help"}, QStringList{"decode", "--help"}, QStringList{"decode", missing},
+              QStringList{"decode", "--hex", frames}, QStringList{"firmware", "--check", missing}}) {
+            const Run english = cli(args);
+            const auto [code, text] = runIn(alone, QStringList{"--lang", "de"} + args);
+            QCOMPARE(code, english.exitCode);
+            QCOMPARE(text, english.out + english.err);
+            QVERIFY2(!text.contains(QLatin1String("Prefix")) && !text.contains(QLatin1String("Overview")),
+                     qPrintable(text));
+        }
+
+        // Per key: the partial French file's prefix, the built-in English for the rest.
+        const Run english = cli({"decode", missing});
+        QVERIFY(english.err.startsWith(QLatin1String("decode: ")));
+        auto [code, text] = runIn(partial, {"--lang", "fr", "decode", missing});
+        QCOMPARE(code, 2);
+        QCOMPARE(text, QStringLiteral("decode : ") + english.err.mid(8));
+        std::tie(code, text) = runIn(partial, {"--lang", "fr", "decode", "--hex", frames});
+        QCOMPARE(code, 0);
+        QVERIFY2(text.contains(QLatin1String("\"mode\":\"Dynamique\",\"alarm\":\"None\"")), qPrintable(text));
+    }
+
+    // A message and its cause on one line, joined by a dash: byte for byte the
+    // UTF-8 of each language, no character decoded twice on the way.
+    void messageAndItsCause_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("line"); // %1 the back office's port
+
+        QTest::newRow("fr") << "fr"
+                            << "login : Le serveur est injoignable et cet identifiant n'est pas connu sur ce poste : "
+                               "une première connexion en ligne est nécessaire. — Connexion refusée : "
+                               "http://127.0.0.1:%1/scripts/ws/kelmor.php";
+        QTest::newRow("gb") << "gb"
+                            << "login: The server cannot be reached and this login is not known on this computer: "
+                               "a first online login is required. — Connection refused: "
+                               "http://127.0.0.1:%1/scripts/ws/kelmor.php";
+        QTest::newRow("de") << "de"
+                            << "login: Der Server ist nicht erreichbar und dieser Benutzername ist auf diesem Rechner "
+                               "unbekannt: Eine erste Online-Anmeldung ist erforderlich. — Verbindung abgelehnt: "
+                               "http://127.0.0.1:%1/scripts/ws/kelmor.php";
+        QTest::newRow("es") << "es"
+                            << "login: No se puede acceder al servidor y este usuario no se conoce en este equipo: "
+                               "es necesario un primer inicio de sesión en línea. — Conexión rechazada: "
+                               "http://127.0.0.1:%1/scripts/ws/kelmor.php";
+    }
+    void messageAndItsCause()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, line);
+        const quint16 port = TestSupport::closedPort();
+        QVERIFY(port != 0);
+        TestSupport::TCliOptions options;
+        options.lang = language;
+        options.input = "secret\n";
+        options.env.insert(QStringLiteral("BREVION_OFFLINE"), QStringLiteral("0"));
+        const Run run = TestSupport::runCli({"login", "--user", "nobody-here", "--password-stdin", "--endpoint",
+                                             QStringLiteral("http://127.0.0.1:%1").arg(port)},
+                                            options);
+        QCOMPARE(run.exitCode, 3);
+        QCOMPARE(run.rawErr.left(run.rawErr.indexOf('\n')), line.arg(port).toUtf8());
+    }
+
+    // A text outside ASCII read as Latin-1 comes out garbled (UTF-8 sources): the
+    // Latin-1 types only ever hold ASCII in the sources (\x27 is the single quote).
+    void noTextOutsideAsciiThroughLatin1()
+    {
+        const QRegularExpression latin1(QStringLiteral(
+            R"re((?:QLatin1String|QLatin1StringView|QLatin1Char|QLatin1Literal|fromLatin1)\s*\(\s*("(?:[^"\\]|\\.)*"|\x27(?:[^\x27\\]|\\.)*\x27)|("(?:[^"\\]|\\.)*")_L1\b)re"));
+        QStringList offenders;
+        int files = 0;
+        QDirIterator it(TestSupport::sourcePath(QStringLiteral("src")),
+                        {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            ++files;
+            const QString text = QString::fromUtf8(TestSupport::readText(path));
+            for (auto m = latin1.globalMatch(text); m.hasNext();) {
+                const QRegularExpressionMatch found = m.next();
+                const QString literal = found.captured(1) + found.captured(2);
+                if (std::any_of(literal.cbegin(), literal.cend(), [](QChar c) { return c.unicode() > 0x7F; }))
+                    offenders << QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), found.captured(0));
+            }
+        }
+        QVERIFY2(files > 100, "the sources were not found");
+        QVERIFY2(offenders.isEmpty(), qPrintable(offenders.join(u'\n')));
     }
 
     // Without --lang the message language of the system, French when it is none of the four.

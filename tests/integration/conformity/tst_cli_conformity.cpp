@@ -1,10 +1,15 @@
 #include "CliRunner.h"
 #include "Clock.h"
 #include "KelmorOrders.h"
+#include "Paths.h"
+#include "Settings.h"
 #include "TestSupport.h"
+#include "TextCodec.h"
+#include "UsageStats.h"
 #include "VirtualPump.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -158,6 +163,26 @@ private slots:
         QCOMPARE(r.exitCode, 1);
         QVERIFY(r.err.contains(QStringLiteral("Test mode was not detected")));
         QVERIFY(QDir(dir.path()).entryList({QStringLiteral("Test-*.csv")}, QDir::Files).isEmpty());
+    }
+
+    // The test's statistics go under the technician of the last login (the
+    // window's way), not under 0.
+    void statisticsUnderTheLastTechnician()
+    {
+        {
+            TKelmorSettings settings(GetSettingsFileName());
+            settings.setTechnicianId(QStringLiteral("anne"), 42);
+            settings.setLastTechnician(QStringLiteral("anne"));
+        }
+        QFile::remove(StatFileName());
+        const QString address = startPump(TPumpFaults(), false);
+        QTemporaryDir dir;
+        const Run r = run(
+            {QStringLiteral("test"), QStringLiteral("--device"), address, QStringLiteral("--save-dir"), dir.path()});
+        QCOMPARE(r.exitCode, 1);
+        const QStringList stats = TextCodec::splitLines(TextCodec::fromAnsi(TestSupport::readText(StatFileName())));
+        QCOMPARE(stats.size(), 1);
+        QVERIFY2(stats.first().startsWith(QStringLiteral("42;TEST;")), qPrintable(stats.first()));
     }
 
     void refused_data()

@@ -4,6 +4,8 @@
 #include "Paths.h"
 #include "Settings.h"
 #include "TestSupport.h"
+#include "TextCodec.h"
+#include "UsageStats.h"
 #include "VirtualPump.h"
 
 #include <QFile>
@@ -33,6 +35,7 @@ private slots:
     void selectSeveral();
     void badArguments_data();
     void badArguments();
+    void pumpListedUnderItsOwnName();
 
 private:
     QTemporaryDir FDir;
@@ -51,7 +54,7 @@ void tst_CliDiscovery::initTestCase()
     ReloadInstallation();
     CreateKelmorSettings();
     KelmorSettings->setTechnicianId(QStringLiteral("tech"), 7);
-    KelmorSettings->setTechnicianAuthorizedDevices(QStringLiteral("tech"), QStringLiteral("42;57"));
+    KelmorSettings->setTechnicianAuthorizedDevices(QStringLiteral("tech"), QStringLiteral("42;57;0042"));
     KelmorSettings->setLastTechnician(QStringLiteral("tech"));
 
     TVirtualPump::Settings s;
@@ -90,6 +93,12 @@ void tst_CliDiscovery::selectOne()
     const TKelmorSettings stored(GetSettingsFileName());
     QCOMPARE(stored.getDefaultName(), QStringLiteral("KELMOR-57"));
     QCOMPARE(stored.getDefaultAddress(), platform.DeviceAddress(0));
+    // The search's statistics go under the last technician who logged in, as in the window.
+    const QStringList stats = TextCodec::splitLines(TextCodec::fromAnsi(TestSupport::readText(StatFileName())));
+    QVERIFY(!stats.isEmpty());
+    for (const QString& line : stats)
+        QVERIFY2(line.startsWith(QStringLiteral("7;")), qPrintable(line));
+    QVERIFY(stats.filter(QStringLiteral("7;BREVION FOUND AND CONNECTED;")).size() == 1);
 }
 
 void tst_CliDiscovery::selectSeveral()
@@ -121,6 +130,28 @@ void tst_CliDiscovery::badArguments()
     const TestSupport::TCliRun run = TestSupport::runCli(args);
     QCOMPARE(run.exitCode, 2);
     QVERIFY(!run.err.isEmpty());
+}
+
+// A pump labelled 0042 calls itself KELMOR-0042 (its frames carry the number
+// 42): the simulated search lists it so, as a real search does, and the pump
+// authorised as 0042 is chosen.
+void tst_CliDiscovery::pumpListedUnderItsOwnName()
+{
+    TVirtualPump::Settings s;
+    s.serial = 42;
+    s.serialText = QStringLiteral("0042");
+    TVirtualPump pump(s);
+    QVERIFY(pump.listen());
+    const QString where = simulate({&pump});
+    TSimulatedBTPlatform platform({{"127.0.0.1", pump.serverPort()}}, {});
+    TestSupport::TCliRun run = TestSupport::runCli({QStringLiteral("devices"), QStringLiteral("--simulate"), where});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.lines().contains(QStringLiteral("device 0: KELMOR-0042 %1 paired=no").arg(platform.DeviceAddress(0))),
+             qPrintable(run.lines().join(u'\n')));
+    run = TestSupport::runCli({QStringLiteral("select"), QStringLiteral("--simulate"), where});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.lines().value(0).startsWith(QStringLiteral("selected: KELMOR-0042 ")), qPrintable(run.out + run.err));
+    QCOMPARE(TKelmorSettings(GetSettingsFileName()).getDefaultName(), QStringLiteral("KELMOR-0042"));
 }
 
 QTEST_GUILESS_MAIN(tst_CliDiscovery)

@@ -100,13 +100,37 @@ private slots:
         QVERIFY(lines.first().startsWith(QStringLiteral("{\"kind\":\"monitor\",\"nTimer\":300,\"nSN\":42,")));
     }
 
+    // A live stream reaches a pipe record by record while the command runs, not
+    // in one block when it ends: `monitor | jq` sees the pump as it goes.
+    void monitorStreamsOnAPipe()
+    {
+        TestSupport::TCliProcess process({"monitor", "--device", device(), "--seconds", "3600"});
+        QVERIFY(process.started());
+        QByteArray seen;
+        const bool live = QTest::qWaitFor(
+            [&] {
+                seen += process.process().readAllStandardOutput();
+                return seen.count('\n') >= 3 || process.process().state() == QProcess::NotRunning;
+            },
+            60000);
+        QVERIFY2(live && process.process().state() == QProcess::Running,
+                 qPrintable(QStringLiteral("%1 lines before the end").arg(seen.count('\n'))));
+        // Each line seen so far is a whole record.
+        const QList<QByteArray> lines = seen.left(seen.lastIndexOf('\n')).split('\n');
+        for (const QByteArray& line : lines)
+            QVERIFY2(line.startsWith("{\"kind\":\"monitor\",") && line.endsWith('}'), line.constData());
+        process.process().terminate();
+        const Run run = process.finish();
+        QCOMPARE(run.exitCode, 130);
+    }
+
     // The pump drops in the middle: a line says so, another when it is back,
     // and the records go on.
     void monitorFindsThePumpAgain()
     {
         TestSupport::TCliProcess process({"monitor", "--device", device(), "--seconds", "40"});
         QTRY_VERIFY_WITH_TIMEOUT(pump->hasClient(), 20000);
-        QTest::qWait(TClock::realInterval(3000)); // a few records first (stdout is not line-buffered here)
+        QTest::qWait(TClock::realInterval(3000)); // a few records first
         pump->disconnectClient();
         const Run run = process.finish();
         QCOMPARE(run.exitCode, 0);

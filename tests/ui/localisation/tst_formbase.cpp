@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -97,6 +98,23 @@ public:
     TImage* imgMissing;
     TImage* imgBoth;
     QLabel* lblLast;
+};
+
+// The main window's language file and two of its controls, as designed before translation.
+class TMainLikeWindow : public TfBase
+{
+public:
+    TMainLikeWindow()
+    {
+        btnHistoric = new QPushButton(QStringLiteral("designed"), this);
+        btnHistoric->setObjectName(QStringLiteral("btnHistoric"));
+        btnReport = new QPushButton(QStringLiteral("designed"), this);
+        btnReport->setObjectName(QStringLiteral("btnReport"));
+        setLanguageFile(QStringLiteral("main.ini"));
+    }
+
+    QPushButton* btnHistoric;
+    QPushButton* btnReport;
 };
 
 } // namespace
@@ -291,6 +309,37 @@ private slots:
         window.InitForm();
         QCOMPARE(window.lblTitle->text(), QStringLiteral("Titre"));
         QCOMPARE(window.Translate(QStringLiteral("StrHello")), QString());
+    }
+
+    // A language file that lacks keys, and no shared catalogue at all: each
+    // missing text is the built-in French one, never an empty text or a key.
+    void missingKeysFallBackToTheBuiltInTexts()
+    {
+        QTemporaryDir partial;
+        QVERIFY(QDir().mkpath(partial.filePath(QStringLiteral("gb"))));
+        writeText(partial.filePath(QStringLiteral("gb/main.ini")),
+                  QStringLiteral("[LANGUAGE]\r\nbtnHistoric=HISTORY\r\n"
+                                 "[MESSAGE]\r\nStrTestFailed=Test over: not conform.\r\n"));
+        TfBase::setLanguageRoot(partial.path());
+        setStoredLanguage(1);
+        const auto restore = qScopeGuard([this] {
+            TfBase::setLanguageRoot(root.path());
+            setStoredLanguage(0);
+        });
+        TMainLikeWindow window;
+        window.FormCreate();
+        window.InitForm();
+        QCOMPARE(window.btnHistoric->text(), QStringLiteral("HISTORY"));
+        QCOMPARE(window.btnReport->text(), QStringLiteral("RAPPORT"));
+        QCOMPARE(window.Translate(QStringLiteral("StrTestFailed")), QStringLiteral("Test over: not conform."));
+        QCOMPARE(window.Translate(QStringLiteral("StrConnectionLost")),
+                 QStringLiteral("La connexion avec le compresseur a été perdue : le test est interrompu."));
+        QCOMPARE(window.Translate(QStringLiteral("StrNoSuchKey")), QString());
+        // The shared catalogue: gb/misc.ini is missing.
+        QVERIFY(MiscCatalog::isLoaded());
+        QCOMPARE(StrTranslate(QStringLiteral("StrMode1"), QString()), QStringLiteral("Dynamique"));
+        QCOMPARE(StrTranslate(QStringLiteral("StrAlarmNone"), QStringLiteral("x")), QStringLiteral("Aucune"));
+        QCOMPARE(StrTranslate(QStringLiteral("StrNoSuchKey"), QStringLiteral("défaut")), QStringLiteral("défaut"));
     }
 
     void translateLoadsTheFileWithoutInitForm()

@@ -23,6 +23,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
@@ -151,12 +152,16 @@ private slots:
             int index;
             QLocale locale;
         } languages[] = {{2, QLocale(QLocale::German, QLocale::Germany)},
+                         {3, QLocale(QLocale::Spanish, QLocale::Spain)}, // "H:mm:ss (t)": nothing of "(t)" stays
                          {0, QLocale(QLocale::French, QLocale::France)}};
+        static const QRegularExpression dateAndTime(QStringLiteral(R"(^\S+ \d{1,2}:\d\d:\d\d$)"));
+        const auto french = qScopeGuard([] { KelmorSettings->setLanguage(0); });
         for (const auto& language : languages) {
             KelmorSettings->setLanguage(language.index);
             igKelmorReport->SetHistoricFilename(kHistory);
             const QString text = FPage->cxLabelReportHistoricFilename->text();
             QVERIFY2(text.startsWith(language.locale.toString(day, QLocale::ShortFormat) + u' '), qPrintable(text));
+            QVERIFY2(dateAndTime.match(text).hasMatch(), qPrintable(text));
         }
     }
 

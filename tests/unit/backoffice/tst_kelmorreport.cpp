@@ -130,6 +130,7 @@ private slots:
         QCOMPARE(label, QStringLiteral("Aucun fichier"));
     }
 
+    // The texts are the French ones built into the program when no language file is loaded.
     void checks_data()
     {
         QTest::addColumn<bool>("history");
@@ -143,36 +144,40 @@ private slots:
                                   << "Rue"
                                   << "01"
                                   << "m@x" << QString();
-        QTest::newRow("no history") << false << true << "Lieu"
-                                    << "Rue"
-                                    << "01"
-                                    << "m@x"
-                                    << "Aucun historique à joindre au rapport.";
-        QTest::newRow("no test") << true << false << "Lieu"
-                                 << "Rue"
-                                 << "01"
-                                 << "m@x"
-                                 << "Aucun test à joindre au rapport.";
+        QTest::newRow("no history")
+            << false << true << "Lieu"
+            << "Rue"
+            << "01"
+            << "m@x"
+            << "Aucun historique n'est disponible pour ce compresseur : téléchargez l'historique avant de "
+               "demander le rapport.";
+        QTest::newRow("no test")
+            << true << false << "Lieu"
+            << "Rue"
+            << "01"
+            << "m@x"
+            << "Aucun test n'est disponible pour ce compresseur : faites le test avant de demander le "
+               "rapport.";
         QTest::newRow("blank place") << true << true << "  "
                                      << "Rue"
                                      << "01"
                                      << "m@x"
-                                     << "Le lieu doit être renseigné.";
+                                     << "Veuillez saisir le lieu de l'intervention.";
         QTest::newRow("no address") << true << true << "Lieu"
                                     << ""
                                     << "01"
                                     << "m@x"
-                                    << "L'adresse doit être renseignée.";
+                                    << "Veuillez saisir l'adresse.";
         QTest::newRow("no phone") << true << true << "Lieu"
                                   << "Rue"
                                   << ""
                                   << "m@x"
-                                  << "Le téléphone doit être renseigné.";
+                                  << "Veuillez saisir le numéro de téléphone.";
         QTest::newRow("no mail") << true << true << "Lieu"
                                  << "Rue"
                                  << "01"
                                  << " "
-                                 << "Le mail doit être renseigné.";
+                                 << "Veuillez saisir l'adresse e-mail.";
     }
     void checks()
     {

@@ -42,6 +42,9 @@ class TestKelmorTexts : public QObject
     Q_OBJECT
 
 private slots:
+    // The code-to-text tables against the fixture alone: no built-in texts beneath it.
+    void initTestCase() { MiscCatalog::setBuiltIn(TestSupport::dataDir() + QStringLiteral("/no-built-in.ini")); }
+    void cleanupTestCase() { MiscCatalog::setBuiltIn(QString()); }
     void cleanup() { MiscCatalog::unload(); }
 
     // Each row: operation, code, text without a message file, text with the fixture's misc.ini.
@@ -109,6 +112,20 @@ private slots:
         QCOMPARE(text(code), untranslated);
         MiscCatalog::load(TestSupport::sourcePath(QStringLiteral("tests/data/device/lang/gb/misc.ini")));
         QCOMPARE(text(code), translated);
+    }
+
+    // With the built-in French texts beneath: a text the message file lacks, or
+    // no message file at all, is never empty.
+    void builtInTextsFillTheGaps()
+    {
+        MiscCatalog::setBuiltIn(QString());
+        QCOMPARE(AlarmStr(TAlarm::Pneumatique), QStringLiteral("Défaut pneumatique"));
+        QCOMPARE(ModeStr(TMode(2)), QStringLiteral("Statique"));
+        MiscCatalog::load(TestSupport::sourcePath(QStringLiteral("tests/data/device/lang/gb/misc.ini")));
+        QCOMPARE(ModeStr(TMode(1)), QStringLiteral("Dynamic"));
+        QCOMPARE(ModeStr(TMode(2)), QStringLiteral("Statique"));
+        QCOMPARE(EventTypeStr(TEventType(3)), QStringLiteral("Régulation"));
+        MiscCatalog::setBuiltIn(TestSupport::dataDir() + QStringLiteral("/no-built-in.ini"));
     }
 
     // A missing message file reads as empty: defaults everywhere.

@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
 
 namespace {
@@ -266,21 +267,27 @@ void tst_BTLists::simulatedPumps()
 {
     TVirtualPump::Settings s42;
     s42.serial = 42;
+    s42.serialText = QStringLiteral("0042"); // the label's digits: its frames carry 42
     TVirtualPump::Settings s57;
     s57.serial = 57;
+    TVirtualPump::Settings s77;
+    s77.serial = 77;
     TVirtualPump pump42(s42);
     TVirtualPump pump57(s57);
-    TVirtualPump silent; // in test mode: sends no frame
-    silent.enterTestMode();
+    TVirtualPump testMode(s77); // sends no frame, but its module still says its name
+    testMode.enterTestMode();
+    QTcpServer mute; // accepts and says nothing
     QVERIFY(pump42.listen());
     QVERIFY(pump57.listen());
-    QVERIFY(silent.listen());
+    QVERIFY(testMode.listen());
+    QVERIFY(mute.listen(QHostAddress::LocalHost));
     const quint16 dead = closedPort();
 
     TSimulatedBTPlatform platform({{"127.0.0.1", pump57.serverPort()},
                                    {"127.0.0.1", dead},
                                    {"127.0.0.1", pump42.serverPort()},
-                                   {"127.0.0.1", silent.serverPort()}},
+                                   {"127.0.0.1", testMode.serverPort()},
+                                   {"127.0.0.1", mute.serverPort()}},
                                   QStringLiteral("1234"));
     TBTRadioList radios(platform);
     QVERIFY(radios.GetRadioList());
@@ -294,10 +301,11 @@ void tst_BTLists::simulatedPumps()
     recorder.attach(list);
     QVERIFY(list.Discover());
     QTRY_VERIFY_WITH_TIMEOUT(recorder.events.contains("completed"), 30000);
-    QCOMPARE(recorder.events, (QStringList{"found 0", "found 1", "found 2", "completed"}));
+    QCOMPARE(recorder.events, (QStringList{"found 0", "found 1", "found 2", "found 3", "completed"}));
     QCOMPARE(list.GetName(0), QStringLiteral("KELMOR-57"));
-    QCOMPARE(list.GetName(1), QStringLiteral("KELMOR-42"));
-    QCOMPARE(list.GetName(2), QString()); // reachable, but no frame to name it
+    QCOMPARE(list.GetName(1), QStringLiteral("KELMOR-0042")); // as the pump names itself
+    QCOMPARE(list.GetName(2), QStringLiteral("KELMOR-77"));
+    QCOMPARE(list.GetName(3), QString()); // reachable, but nothing to name it
     const quint16 port42 = pump42.serverPort();
     QCOMPARE(list.GetAddress(1), QStringLiteral("(7F:00:00:01:%1:%2)")
                                      .arg(port42 >> 8, 2, 16, QLatin1Char('0'))

@@ -44,8 +44,10 @@ private slots:
         QCOMPARE(TIniDocument::decode("v=\xE9t\xE9"), QStringLiteral("v=\u00e9t\u00e9"));
     }
 
+    // The shared document alone (no built-in texts beneath it).
     void strTranslateAnswersDefaultUntilLoaded()
     {
+        MiscCatalog::setBuiltIn(QDir(TestSupport::dataDir()).filePath("no-built-in.ini"));
         MiscCatalog::unload();
         QCOMPARE(StrTranslate("StrMode1", "dflt"), QStringLiteral("dflt"));
 
@@ -62,6 +64,30 @@ private slots:
         MiscCatalog::load(QDir(TestSupport::dataDir()).filePath("missing.ini"));
         QVERIFY(MiscCatalog::isLoaded());
         QCOMPARE(StrTranslate("StrMode1", "dflt"), QStringLiteral("dflt"));
+        MiscCatalog::setBuiltIn(QString());
+    }
+
+    // Beneath the shared document, the French texts compiled into the program:
+    // a missing or partial file gives them key by key, the caller's default last.
+    void strTranslateFallsBackToTheBuiltInTexts()
+    {
+        MiscCatalog::unload();
+        QCOMPARE(StrTranslate("StrMode1", "dflt"), QStringLiteral("Dynamique"));
+        QCOMPARE(StrTranslate("StrNoSuchText", "dflt"), QStringLiteral("dflt"));
+
+        const QString file = QDir(TestSupport::dataDir()).filePath("partial-misc.ini");
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("[MESSAGE]\r\nStrMode1=Dynamic\r\n");
+        out.close();
+        MiscCatalog::load(file);
+        QCOMPARE(StrTranslate("StrMode1", "dflt"), QStringLiteral("Dynamic"));
+        QCOMPARE(StrTranslate("StrMode2", "dflt"), QStringLiteral("Statique"));
+        QCOMPARE(StrTranslate("StrNoSuchText", "dflt"), QStringLiteral("dflt"));
+
+        MiscCatalog::load(QDir(TestSupport::dataDir()).filePath("missing.ini"));
+        QCOMPARE(StrTranslate("StrAlarmNone", "dflt"), QStringLiteral("Aucune"));
+        MiscCatalog::unload();
     }
 };
 
