@@ -1,5 +1,6 @@
 #include "ServiceRecord.h"
 
+#include "FileIo.h"
 #include "Log.h"
 #include "Paths.h"
 #include "RecordSchema.h"
@@ -16,6 +17,32 @@
 #include <QThread>
 
 #include <cmath>
+
+#ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+// A new record gets the data folder's file mode, set on the open file (never through a link).
+void shareWithGroup(const QString& fileName)
+{
+#ifndef Q_OS_WIN
+    QString why;
+    const int fd = OpenFileNoFollow(fileName, O_RDONLY, -1, &why);
+    if (fd < 0)
+        return;
+    if (::fchmod(fd, static_cast<mode_t>(SharedFileMode())) != 0)
+        WriteLog(QStringLiteral("Droits du fichier %1 non modifiés").arg(fileName));
+    ::close(fd);
+#else
+    Q_UNUSED(fileName);
+#endif
+}
+
+} // namespace
 
 namespace {
 
@@ -215,7 +242,7 @@ bool TServiceRecord::open()
                     d->createdNew = !existed;
                     // Every technician account of the group writes it.
                     if (!existed)
-                        RestrictToGroup(d->fileName);
+                        shareWithGroup(d->fileName);
                     return true;
                 }
                 db.close();
