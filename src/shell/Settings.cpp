@@ -503,6 +503,32 @@ QString TKelmorSettings::getLastTechnician() const
     return ReadString(kGeneral, QStringLiteral("LAST_LOGIN"), QString());
 }
 
+void TKelmorSettings::setAccountLogin(const QString& sLogin)
+{
+    FAccount->WriteString(kGeneral, QStringLiteral("LAST_LOGIN"), sLogin);
+    FAccount->UpdateFile();
+}
+
+QString TKelmorSettings::getAccountLogin() const
+{
+    return FAccount->ReadString(kGeneral, QStringLiteral("LAST_LOGIN"), QString()).trimmed();
+}
+
+bool TKelmorSettings::mayChangePump(const QString& sLogin, const QString& sSerial) const
+{
+    const QString login = sLogin.trimmed();
+    const QString serial = sSerial.trimmed().toUpper();
+    if (login.isEmpty())
+        return false;
+    if (Installation().powerUserLogins().contains(login, Qt::CaseInsensitive))
+        return true;
+    if (serial.isEmpty())
+        return false;
+    const QStringList authorised = getTechnicianAuthorizedDevices(login).split(u';');
+    return std::any_of(authorised.cbegin(), authorised.cend(),
+                       [&serial](const QString& entry) { return entry.trimmed().toUpper() == serial; });
+}
+
 void TKelmorSettings::setKeepLogin(const QString& sLogin, bool bValue)
 {
     WriteBool(sLogin, QStringLiteral("KEEP_LOGIN"), bValue);

@@ -166,6 +166,16 @@ public:
     void setLastTechnician(const QString& sLogin);
     QString getLastTechnician() const;
 
+    // The login (technician or power user) that last logged in from this Unix
+    // account, online or offline, kept in the account's own file: what the
+    // command-line tool's changes to a pump are made by. Saves.
+    void setAccountLogin(const QString& sLogin);
+    QString getAccountLogin() const;
+    // Whether `sLogin` may change the pump of serial `sSerial`: a power-user
+    // account of the installation, or a technician of this account whose
+    // authorised pumps hold the serial (as the device search compares them).
+    bool mayChangePump(const QString& sLogin, const QString& sSerial) const;
+
     void setKeepLogin(const QString& sLogin, bool bValue);
     bool getKeepLogin(const QString& sLogin) const;
 
