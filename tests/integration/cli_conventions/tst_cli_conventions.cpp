@@ -1,4 +1,5 @@
 #include "CliRunner.h"
+#include "Technician.h"
 #include "TestSupport.h"
 #include "VirtualPump.h"
 
@@ -104,6 +105,9 @@ private slots:
     {
         FPump = std::make_unique<TVirtualPump>();
         QVERIFY(FPump->listen());
+        // Changes to the pump need its technician logged in, and the chosen device names it.
+        TestSupport::logInTechnician(QStringLiteral("anne"), QStringLiteral("42"));
+        TestSupport::chooseDevice(QStringLiteral("KELMOR-42"), device());
     }
     void cleanup()
     {
