@@ -49,6 +49,13 @@ private:
 
     QString device() const { return QStringLiteral("tcp:127.0.0.1:%1").arg(FPump->serverPort()); }
 
+    // Changes to the pump need its technician logged in, and the chosen device names it.
+    void logInForThePump()
+    {
+        TestSupport::logInTechnician(QStringLiteral("anne"), QStringLiteral("42"));
+        TestSupport::chooseDevice(QStringLiteral("KELMOR-42"), device());
+    }
+
     QString file(const QString& name, const QByteArray& content)
     {
         const QString path = FDir.filePath(name);
@@ -105,9 +112,6 @@ private slots:
     {
         FPump = std::make_unique<TVirtualPump>();
         QVERIFY(FPump->listen());
-        // Changes to the pump need its technician logged in, and the chosen device names it.
-        TestSupport::logInTechnician(QStringLiteral("anne"), QStringLiteral("42"));
-        TestSupport::chooseDevice(QStringLiteral("KELMOR-42"), device());
     }
     void cleanup()
     {
@@ -212,6 +216,7 @@ private slots:
 
     void exitCodesWithPump()
     {
+        logInForThePump();
         QCOMPARE(cli({"counter", "--device", device(), "USER_2", "300"}).exitCode, 0);
         // A wrong answer is a refusal, and the message says what did come.
         const Run wrong = cli({"command", "--device", device(), "1B 40 92 01 10", "--expect", "1BC0120310A900"});
@@ -222,6 +227,7 @@ private slots:
     void progressOnAPipe()
     {
         // Firmware goes to a pump in test mode, which streams no monitoring frames.
+        logInForThePump();
         FPump->enterTestMode();
         const QString good = file(QStringLiteral("good.hex"), "0003AABBCC0001DD\n");
         const Run run = cli({"firmware", "--device", device(), good});
