@@ -135,7 +135,9 @@ int TDeviceSession::authoriseChange(const QString& command)
     if (login.isEmpty())
         return CliCommand::fail(CliCommand::ExitRefused, command, T("ChangeNoLogin"));
 
-    // A pump that monitors says its serial within a second or two.
+    // A pump that monitors says its serial within a second or two; the engine
+    // takes the link first, as for the change itself, and the serial is read along.
+    engine();
     if (FSession->Serial() <= 0 && link().isConnected()) {
         QEventLoop loop;
         QTimer limit;
