@@ -43,10 +43,10 @@ public:
     // For the commands that change the pump, once the link is open: whether the
     // login that last logged in from this Unix account may change this pump (a
     // power user, or a technician authorised for its serial), as the window
-    // decides. The serial comes from the monitoring frames (a few seconds at
-    // most), else, for a pump already in test mode, from the name of the default
-    // device when `--device` is its address. ExitDone, or the exit code with its
-    // line already written on stderr. The login becomes the operator of logChange.
+    // decides. Routes the link to the engine (sending nothing). The serial comes
+    // from the monitoring frames (a few seconds at most), else, for a pump already in test mode, from the name of the
+    // default device when `--device` is its address. ExitDone, or the exit code with its line already written on
+    // stderr. The login becomes the operator of logChange.
     int authoriseChange(const QString& command);
     // How long authoriseChange waits for a monitoring frame, in virtual time.
     static constexpr int SerialWaitMs = 3000;
