@@ -1516,6 +1516,38 @@ CLI_COUNTER = [
     ("CounterNotAcknowledged", t("le compresseur n'a pas confirmé %1", "the pump did not acknowledge %1",
                                  "die Pumpe hat %1 nicht bestätigt", "la bomba no confirmó %1")),
     ("CounterSet", t("%1 mis à %2", "%1 set to %2", "%1 auf %2 gesetzt", "%1 puesto a %2")),
+    # What every command that changes a pump (params write, counter, firmware) says when it may not.
+    ("ChangeNoLogin", t(
+        "aucun technicien ne s'est connecté depuis ce compte : lancez d'abord brevion-cli login --user U "
+        "(modifier un compresseur demande un technicien autorisé pour lui) ; rien n'a été écrit",
+        "no technician has logged in from this account: run brevion-cli login --user U first "
+        "(changing a pump needs a technician authorised for it); nothing was written",
+        "von diesem Konto hat sich kein Techniker angemeldet: zuerst brevion-cli login --user U ausführen "
+        "(eine Änderung an einer Pumpe erfordert einen für sie berechtigten Techniker); nichts wurde geschrieben",
+        "ningún técnico ha iniciado sesión desde esta cuenta: ejecute primero brevion-cli login --user U "
+        "(modificar una bomba requiere un técnico autorizado para ella); no se ha escrito nada")),
+    ("ChangeNotAuthorised", t(
+        "%1 n'est pas autorisé pour le compresseur KELMOR-%2 : rien n'a été écrit "
+        "(connectez-vous avec un technicien autorisé pour ce compresseur)",
+        "%1 is not authorised for pump KELMOR-%2: nothing was written "
+        "(log in as a technician authorised for this pump)",
+        "%1 ist für die Pumpe KELMOR-%2 nicht berechtigt: nichts wurde geschrieben "
+        "(als ein für diese Pumpe berechtigter Techniker anmelden)",
+        "%1 no está autorizado para la bomba KELMOR-%2: no se ha escrito nada "
+        "(inicie sesión como un técnico autorizado para esta bomba)")),
+    ("ChangeNoSerial", t(
+        "le compresseur n'a envoyé aucune trame de surveillance : sans son numéro de série, impossible de vérifier "
+        "que %1 est autorisé pour lui ; rien n'a été écrit (connectez-vous avant de passer le compresseur en mode "
+        "test, ou choisissez-le avec brevion-cli select)",
+        "the pump sent no monitoring frame: without its serial number, whether %1 is authorised for it cannot be "
+        "checked; nothing was written (connect before putting the pump in test mode, or choose it with "
+        "brevion-cli select)",
+        "die Pumpe hat keinen Überwachungsrahmen gesendet: ohne ihre Seriennummer lässt sich nicht prüfen, ob %1 "
+        "für sie berechtigt ist; nichts wurde geschrieben (vor dem Testmodus verbinden oder die Pumpe mit "
+        "brevion-cli select auswählen)",
+        "la bomba no envió ninguna trama de supervisión: sin su número de serie no se puede comprobar que %1 "
+        "esté autorizado para ella; no se ha escrito nada (conéctese antes de poner la bomba en modo de prueba "
+        "o elíjala con brevion-cli select)")),
 ]
 
 CLI_DEVICES = [

@@ -137,8 +137,10 @@ TLoginService::TOutcome TLoginService::Login(const QString& login, const QString
         saveOrSay([&] { store.setKeepLogin(store.getLastTechnician().trimmed(), retainLogin); });
     if (OnUpdateCheck)
         OnUpdateCheck(true);
-    if (store.IsPowerUser(login, password))
+    if (store.IsPowerUser(login, password)) {
+        saveOrSay([&] { store.setAccountLogin(login); });
         return TOutcome::LoggedIn;
+    }
 
     int result = -2;
     LastError.clear();
@@ -179,8 +181,8 @@ TLoginService::TOutcome TLoginService::Login(const QString& login, const QString
             // The line stays pending and goes out with the next one.
             WriteLog(QStringLiteral("Statistique de connexion en attente : %1").arg(e.message()));
         }
-        if (!store.IsPowerUser(login, password))
-            saveOrSay([&] { store.setLastTechnician(login); });
+        saveOrSay([&] { store.setLastTechnician(login); });
+        saveOrSay([&] { store.setAccountLogin(login); });
         // An unticked box must not leave an earlier remembered password behind.
         if (retainLogin)
             store.rememberPassword(login, password);

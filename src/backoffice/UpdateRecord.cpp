@@ -2,6 +2,7 @@
 
 #include "FileIo.h"
 #include "Paths.h"
+#include "Settings.h"
 #include "TextCodec.h"
 #include "UpdateFiles.h"
 
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <array>
 
@@ -26,10 +26,10 @@ constexpr qint64 kRecordMaxBytes = 1024 * 1024;
 
 QByteArray readRecord()
 {
-    QFile file(UpdateRecordFileName());
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray content;
+    if (!ReadFileNoFollow(UpdateRecordFileName(), content, nullptr))
         return QByteArray();
-    return file.read(kRecordMaxBytes);
+    return content.left(kRecordMaxBytes);
 }
 
 bool lookUp(const QByteArray& record, const QString& name, TEntry* entry)
@@ -58,8 +58,10 @@ QByteArray sha256Of(const QByteArray& content)
 
 QString UpdateRecordFileName()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-           QStringLiteral("/brevion-connect/update-record.txt");
+    // Beside the account's offline data: only this Unix account can change it,
+    // and it needs no home folder.
+    return QFileInfo(TKelmorSettings::AccountFileName(GetSettingsFileName())).absolutePath() +
+           QStringLiteral("/update-record.txt");
 }
 
 void RecordUpdateFile(const QString& name, const QByteArray& content)
@@ -71,10 +73,12 @@ void RecordUpdateFile(const QString& name, const QByteArray& content)
             record += line.trimmed() + '\n';
     record += key + QByteArray::number(content.size()) + ';' + sha256Of(content) + '\n';
     const QString fileName = UpdateRecordFileName();
-    QDir().mkpath(QFileInfo(fileName).absolutePath());
-    QFile::setPermissions(QFileInfo(fileName).absolutePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    WriteWholeFile(fileName, record);
-    QFile::setPermissions(fileName, QFile::ReadOwner | QFile::WriteOwner);
+    QString why;
+    if (TKelmorSettings::AccountFolder(GetSettingsFileName(), &why).isEmpty())
+        throw TFileError(QStringLiteral("Impossible d'écrire \"%1\" : %2").arg(fileName, why), fileName);
+    TAtomicFile file(fileName, 0600);
+    if (!file.open() || !file.write(record) || !file.commit())
+        throw TFileError(QStringLiteral("Impossible d'écrire \"%1\" : %2").arg(fileName, file.errorString()), fileName);
 }
 
 bool IsInUpdateFolder(const QString& path)

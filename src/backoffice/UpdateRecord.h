@@ -8,7 +8,8 @@
 // folder is shared by the workstation's accounts; a file found there counts only
 // when the record holds it unchanged, so a file another account put or replaced
 // there is neither offered nor written to a pump. The record is a file of the
-// account ("update-record.txt" in its own data folder, mode 0600), one line per
+// account ("update-record.txt" in its folder of the data folder, "Accounts/<uid>/",
+// mode 0600), one line per
 // file: "name;size;sha256". UI thread.
 
 // The record's path.

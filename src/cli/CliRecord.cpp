@@ -26,7 +26,10 @@ TRecordTechnician lastTechnician()
         if (KelmorSettings == nullptr)
             CreateKelmorSettings();
         if (KelmorSettings != nullptr) {
-            technician.name = KelmorSettings->getLastTechnician().trimmed();
+            // The login of this Unix account, the one a change to a pump is authorised for.
+            technician.name = KelmorSettings->getAccountLogin();
+            if (technician.name.isEmpty())
+                technician.name = KelmorSettings->getLastTechnician().trimmed();
             const int id = technician.name.isEmpty() ? 0 : KelmorSettings->getTechnicianId(technician.name);
             if (id > 0)
                 technician.id = QString::number(id);

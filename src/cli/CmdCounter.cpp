@@ -28,6 +28,8 @@ int counter(QStringList args)
     TDeviceSession session;
     if (!session.open(address, error))
         return CliCommand::fail(session.openFailure(), QStringLiteral("counter"), error);
+    if (const int refused = session.authoriseChange(QStringLiteral("counter")))
+        return refused;
     const QString what = QStringLiteral("compteur %1 := %2").arg(args.at(0)).arg(value);
     session.recordAs(QStringLiteral("counter"), QStringLiteral("counter"), {}, args.at(0) + u'=' + args.at(1));
     if (!session.engine().UpdateUserCounter(counters[names.indexOf(args.at(0))], value)) {

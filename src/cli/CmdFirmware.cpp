@@ -7,8 +7,8 @@
 #include "FileIo.h"
 #include "Interrupt.h"
 #include "KelmorTest.h"
-#include "UpdateFiles.h"
 #include "Maintenance.h"
+#include "UpdateFiles.h"
 
 #include <QFileInfo>
 
@@ -65,6 +65,8 @@ int firmware(QStringList args)
     TDeviceSession session;
     if (!session.open(address, error))
         return CliCommand::fail(session.openFailure(), QStringLiteral("firmware"), error);
+    if (const int refused = session.authoriseChange(QStringLiteral("firmware")))
+        return refused;
     TKelmorTest& engine = session.engine();
     TInterruptGuard interrupt([&engine] { engine.RequestTransferStop(); });
     CliCommand::TProgress progress(QStringLiteral("firmware"));

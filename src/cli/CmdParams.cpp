@@ -117,6 +117,9 @@ int params(QStringList args)
     TDeviceSession session;
     if (!session.open(address, error))
         return CliCommand::fail(session.openFailure(), kName, error);
+    if (!read && !diff)
+        if (const int refused = session.authoriseChange(kName))
+            return refused;
     TKelmorTest& engine = session.engine();
     TInterruptGuard interrupt([&engine] { engine.RequestTransferStop(); });
     CliCommand::TProgress progress(kName);

@@ -2,6 +2,7 @@
 
 #include "CliRecord.h"
 #include "CliText.h"
+#include "Clock.h"
 #include "KelmorClass.h"
 #include "KelmorTest.h"
 #include "Log.h"
@@ -9,7 +10,29 @@
 #include "PumpSession.h"
 #include "Settings.h"
 
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QTimer>
+
+#include <cstring>
+
+namespace {
+
+// The address of a --device text or a stored default device, compared without
+// its form's decorations: "tcp:127.0.0.1:5000" and "127.0.0.1:5000",
+// "(00:11:22:33:44:55)" and "00:11:22:33:44:55".
+QString bareAddress(QString address)
+{
+    address = address.trimmed().toUpper();
+    for (const char* prefix : {"TCP:", "SERIAL:"})
+        if (address.startsWith(QLatin1String(prefix)))
+            address.remove(0, qsizetype(std::strlen(prefix)));
+    address.remove(u'(');
+    address.remove(u')');
+    return address.trimmed();
+}
+
+} // namespace
 
 TDeviceSession::TDeviceSession() : FSession(std::make_unique<TPumpSession>())
 {
@@ -100,6 +123,53 @@ TKelmorTest& TDeviceSession::engine()
     return *FEngine;
 }
 
+int TDeviceSession::authoriseChange(const QString& command)
+{
+    try {
+        CreateKelmorSettings();
+    } catch (const std::exception& error) {
+        return CliCommand::fail(CliCommand::ExitRefused, command,
+                                T("ChangeNoLogin") + u' ' + CliText::core(QString::fromLocal8Bit(error.what())));
+    }
+    const QString login = KelmorSettings->getAccountLogin();
+    if (login.isEmpty())
+        return CliCommand::fail(CliCommand::ExitRefused, command, T("ChangeNoLogin"));
+
+    // A pump that monitors says its serial within a second or two; the engine
+    // takes the link first, as for the change itself, and the serial is read along.
+    engine();
+    if (FSession->Serial() <= 0 && link().isConnected()) {
+        QEventLoop loop;
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+        QObject::connect(FSession.get(), &TPumpSession::serialKnown, &loop, &QEventLoop::quit);
+        QObject::connect(&link(), &TPumpLink::disconnected, &loop, &QEventLoop::quit);
+        limit.start(TClock::realInterval(SerialWaitMs));
+        loop.exec();
+    }
+    QString serial = FSession->Serial() > 0 ? QString::number(FSession->Serial()) : QString();
+    if (serial.isEmpty()) {
+        // A pump in test mode sends no frame: the device the technician chose names it.
+        const QString name = KelmorSettings->getDefaultName().trimmed().toUpper();
+        if (name.startsWith(QLatin1String("KELMOR-")) && !bareAddress(FAddress).isEmpty() &&
+            bareAddress(KelmorSettings->getDefaultAddress()) == bareAddress(FAddress))
+            serial = name.mid(7);
+    }
+    if (serial.isEmpty() && !KelmorSettings->mayChangePump(login, QString()))
+        return CliCommand::fail(CliCommand::ExitUnreachable, command, T("ChangeNoSerial", login));
+    if (!KelmorSettings->mayChangePump(login, serial)) {
+        CreateLogs();
+        if (gLog != nullptr)
+            gLog->LogD(QStringLiteral("Ligne de commande - opérateur : %1 - pompe : KELMOR-%2 - modification refusée : "
+                                      "pompe non autorisée")
+                           .arg(login, serial));
+        return CliCommand::fail(CliCommand::ExitRefused, command, T("ChangeNotAuthorised", login, serial));
+    }
+    FOperator = login;
+    return CliCommand::ExitDone;
+}
+
 QString TDeviceSession::pumpName() const
 {
     const int serial = FSession->Serial();
@@ -122,11 +192,12 @@ void TDeviceSession::logChange(const QString& what, const QString& verdict)
     CreateLogs();
     if (gLog == nullptr)
         return;
-    QString operatorName;
+    // The technician the change was authorised for; other commands name the last one.
+    QString operatorName = FOperator;
     try {
-        if (KelmorSettings == nullptr)
+        if (operatorName.isEmpty() && KelmorSettings == nullptr)
             CreateKelmorSettings();
-        if (KelmorSettings != nullptr)
+        if (operatorName.isEmpty() && KelmorSettings != nullptr)
             operatorName = KelmorSettings->getLastTechnician().trimmed();
     } catch (const std::exception& error) {
         // An unreadable settings store must not hide the change: the system user stands in.

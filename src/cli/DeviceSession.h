@@ -40,6 +40,17 @@ public:
     // The engine, routed: every received block reaches its buffer.
     TKelmorTest& engine();
 
+    // For the commands that change the pump, once the link is open: whether the
+    // login that last logged in from this Unix account may change this pump (a
+    // power user, or a technician authorised for its serial), as the window
+    // decides. Routes the link to the engine (sending nothing). The serial comes
+    // from the monitoring frames (a few seconds at most), else, for a pump already in test mode, from the name of the
+    // default device when `--device` is its address. ExitDone, or the exit code with its line already written on
+    // stderr. The login becomes the operator of logChange.
+    int authoriseChange(const QString& command);
+    // How long authoriseChange waits for a monitoring frame, in virtual time.
+    static constexpr int SerialWaitMs = 3000;
+
     // The pump's name for logs: "KELMOR-" + the serial of the monitoring frames
     // received so far, or the address when none came (a pump in test mode sends none).
     QString pumpName() const;
@@ -63,6 +74,7 @@ private:
     std::unique_ptr<TPumpSession> FSession;
     std::unique_ptr<TKelmorTest> FEngine;
     QString FAddress;
+    QString FOperator;
     QStringList FRecordAs; // command, operation, file, version
     QString FMattressSerial;
     QString FMattressType;

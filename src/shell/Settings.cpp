@@ -251,6 +251,12 @@ QString TKelmorSettings::AccountFileName(const QString& fileName)
     return info.absolutePath() + QStringLiteral("/Accounts/") + accountName() + u'/' + info.fileName();
 }
 
+QString TKelmorSettings::AccountFolder(const QString& fileName, QString* error)
+{
+    const QString folder = QFileInfo(AccountFileName(fileName)).absolutePath();
+    return checkAccountFolder(folder, true, error) ? folder : QString();
+}
+
 TKelmorSettings::TKelmorSettings(const QString& fileName) : TCustomMemIniFile(fileName)
 {
     // Every account rewrites the shared file; in a sticky folder only its owner
@@ -508,6 +514,32 @@ void TKelmorSettings::useLastTechnician()
     const QString last = getLastTechnician();
     if (!last.trimmed().isEmpty())
         FUserID = getTechnicianId(last);
+}
+
+void TKelmorSettings::setAccountLogin(const QString& sLogin)
+{
+    FAccount->WriteString(kGeneral, QStringLiteral("LAST_LOGIN"), sLogin);
+    FAccount->UpdateFile();
+}
+
+QString TKelmorSettings::getAccountLogin() const
+{
+    return FAccount->ReadString(kGeneral, QStringLiteral("LAST_LOGIN"), QString()).trimmed();
+}
+
+bool TKelmorSettings::mayChangePump(const QString& sLogin, const QString& sSerial) const
+{
+    const QString login = sLogin.trimmed();
+    const QString serial = sSerial.trimmed().toUpper();
+    if (login.isEmpty())
+        return false;
+    if (Installation().powerUserLogins().contains(login, Qt::CaseInsensitive))
+        return true;
+    if (serial.isEmpty())
+        return false;
+    const QStringList authorised = getTechnicianAuthorizedDevices(login).split(u';');
+    return std::any_of(authorised.cbegin(), authorised.cend(),
+                       [&serial](const QString& entry) { return entry.trimmed().toUpper() == serial; });
 }
 
 void TKelmorSettings::setKeepLogin(const QString& sLogin, bool bValue)

@@ -120,6 +120,9 @@ public:
     // The file of this Unix account that keeps its technicians' offline data, for
     // the shared file `fileName`.
     static QString AccountFileName(const QString& fileName);
+    // The folder of AccountFileName(fileName), made 0700 when missing; empty with
+    // `error` when it is a link or another account's.
+    static QString AccountFolder(const QString& fileName, QString* error);
     // The store on AccountFileName(FileName()).
     TCustomMemIniFile& technicianStore() { return *FAccount; }
 
@@ -169,6 +172,16 @@ public:
     // writing nothing: for a program that works under the last login without one
     // of its own (the command-line tool). UserID stays as it is when no login is stored.
     void useLastTechnician();
+
+    // The login (technician or power user) that last logged in from this Unix
+    // account, online or offline, kept in the account's own file: what the
+    // command-line tool's changes to a pump are made by. Saves.
+    void setAccountLogin(const QString& sLogin);
+    QString getAccountLogin() const;
+    // Whether `sLogin` may change the pump of serial `sSerial`: a power-user
+    // account of the installation, or a technician of this account whose
+    // authorised pumps hold the serial (as the device search compares them).
+    bool mayChangePump(const QString& sLogin, const QString& sSerial) const;
 
     void setKeepLogin(const QString& sLogin, bool bValue);
     bool getKeepLogin(const QString& sLogin) const;

@@ -1,7 +1,6 @@
 #include "Theme.h"
 
 #include "DateTimeText.h"
-
 #include "Image.h"
 #include "ImageButton.h"
 #include "Picture.h"

@@ -1,4 +1,5 @@
 #include "CliRunner.h"
+#include "Technician.h"
 #include "TestSupport.h"
 #include "VirtualPump.h"
 
@@ -52,6 +53,13 @@ private:
     static QString closedPort() { return QStringLiteral("tcp:127.0.0.1:%1").arg(TestSupport::closedPort()); }
 
     QString device() const { return QStringLiteral("tcp:127.0.0.1:%1").arg(FPump->serverPort()); }
+
+    // Changes to the pump need its technician logged in, and the chosen device names it.
+    void logInForThePump()
+    {
+        TestSupport::logInTechnician(QStringLiteral("anne"), QStringLiteral("42"));
+        TestSupport::chooseDevice(QStringLiteral("KELMOR-42"), device());
+    }
 
     QString file(const QString& name, const QByteArray& content)
     {
@@ -213,6 +221,7 @@ private slots:
 
     void exitCodesWithPump()
     {
+        logInForThePump();
         QCOMPARE(cli({"counter", "--device", device(), "USER_2", "300"}).exitCode, 0);
         // A wrong answer is a refusal, and the message says what did come.
         const Run wrong = cli({"command", "--device", device(), "1B 40 92 01 10", "--expect", "1BC0120310A900"});
@@ -223,6 +232,7 @@ private slots:
     void progressOnAPipe()
     {
         // Firmware goes to a pump in test mode, which streams no monitoring frames.
+        logInForThePump();
         FPump->enterTestMode();
         const QString good = file(QStringLiteral("good.hex"), "0003AABBCC0001DD\n");
         const Run run = cli({"firmware", "--device", device(), good});

@@ -3,11 +3,14 @@
 #include "KelmorHistory.h"
 #include "ParamFile.h"
 #include "ParamFixtures.h"
+#include "PasswordHash.h"
 #include "Paths.h"
+#include "Technician.h"
 #include "TestSupport.h"
 #include "VirtualPump.h"
 
 #include <QDir>
+#include <QFile>
 #include <QMap>
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -52,10 +55,22 @@ private:
     }
 
 private slots:
+    // Every order the pump received, of any kind.
+    int ordersReceived() const
+    {
+        int orders = 0;
+        for (int command = 0; command < 256; ++command)
+            orders += pump->orderCount(uint8_t(command));
+        return orders;
+    }
+
     void init()
     {
         pump = std::make_unique<TVirtualPump>();
         QVERIFY(pump->listen());
+        // The pump's technician has logged in and chosen it, as before any change.
+        TestSupport::logInTechnician(QStringLiteral("anne"), QStringLiteral("41;42"));
+        TestSupport::chooseDevice(QStringLiteral("KELMOR-42"), device());
     }
     void cleanup() { pump.reset(); }
 
@@ -429,6 +444,89 @@ private slots:
         QCOMPARE(pump->compressorParameter(104), 300);
     }
 
+    // A change reaches the pump only for the login of this Unix account authorised
+    // for it, or a power user; a refusal sends the pump nothing at all.
+    void changeNeedsAuthorisedLogin_data()
+    {
+        QTest::addColumn<QString>("who");     // "", a technician's pumps, or "power user"
+        QTest::addColumn<QString>("command"); // counter, params or firmware
+        QTest::addColumn<bool>("testMode");   // the pump already in test mode: no serial from its frames
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message");
+        const QString noLogin = QStringLiteral("no technician has logged in from this account");
+        const QString other = QStringLiteral("anne is not authorised for pump KELMOR-42: nothing was written");
+        for (const char* command : {"counter", "params", "firmware"}) {
+            const bool testMode = QByteArray(command) == "firmware";
+            QTest::addRow("%s, nobody logged in", command) << QString() << command << testMode << 1 << noLogin;
+            QTest::addRow("%s, another pump", command)
+                << QStringLiteral("43;420;12345") << command << testMode << 1 << other;
+            QTest::addRow("%s, authorised", command)
+                << QStringLiteral("41;42") << command << testMode << 0 << QString();
+            QTest::addRow("%s, power user", command)
+                << QStringLiteral("power user") << command << testMode << 0 << QString();
+        }
+        // A pump in test mode that is not the chosen device cannot say who it is.
+        QTest::addRow("firmware, unknown pump in test mode")
+            << QStringLiteral("41;42") << "firmware" << true << 3 << QStringLiteral("sent no monitoring frame");
+    }
+    void changeNeedsAuthorisedLogin()
+    {
+        QFETCH(QString, who);
+        QFETCH(QString, command);
+        QFETCH(bool, testMode);
+        QFETCH(int, code);
+        QFETCH(QString, message);
+
+        TestSupport::TCliOptions options;
+        if (who.isEmpty()) {
+            TestSupport::forgetAccountLogin();
+        } else if (who == QLatin1String("power user")) {
+            // The installation's power user logs in for real; its file is this test's own, closed to others.
+            const QString installation = dir.filePath(QStringLiteral("installation.ini"));
+            TestSupport::writeText(
+                installation, "[PowerUsers]\nchief=" + HashPassword(QStringLiteral("chief-password")).toUtf8() + '\n');
+            QVERIFY(QFile::setPermissions(installation, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+            options.env.insert(QStringLiteral("BREVION_INSTALLATION_FILE"), installation);
+            options.input = "chief-password\n";
+            const Run login = TestSupport::runCli({"login", "--user", "chief", "--password-stdin"}, options);
+            QVERIFY2(login.exitCode == 0, qPrintable(login.err));
+            options.input.clear();
+        } else {
+            TestSupport::logInTechnician(QStringLiteral("anne"), who);
+        }
+        if (QTest::currentTestFailed())
+            return;
+        if (code == 3)
+            TestSupport::chooseDevice(QStringLiteral("KELMOR-42"), QStringLiteral("tcp:127.0.0.1:9"));
+
+        QStringList args;
+        if (command == QLatin1String("counter"))
+            args = {"counter", "--device", device(), "USER_2", "300"};
+        else if (command == QLatin1String("params"))
+            args = {"params",   "write",    "--device", device(),
+                    "--nature", "mattress", "--file",   mattressFile(QStringLiteral("changed.csv"), {{10, 1234}})};
+        else
+            args = {"firmware", "--device", device(), writeFile(QStringLiteral("good.hex"), "0003AABBCC0001DD\n")};
+        if (testMode)
+            pump->enterTestMode();
+        const int mattressBefore = pump->mattressParameter(10);
+        const Run run = TestSupport::runCli(args, options);
+        QVERIFY2(run.exitCode == code, qPrintable(QStringLiteral("exit %1: %2").arg(run.exitCode).arg(run.err)));
+        if (code != 0) {
+            QVERIFY2(run.err.contains(message), qPrintable(run.err));
+            QCOMPARE(ordersReceived(), 0);
+            QCOMPARE(pump->compressorParameter(104), 0);
+            QCOMPARE(pump->mattressParameter(10), mattressBefore);
+            QCOMPARE(pump->firmwareFrames(), 0);
+        } else if (command == QLatin1String("counter")) {
+            QCOMPARE(pump->compressorParameter(104), 300);
+        } else if (command == QLatin1String("params")) {
+            QCOMPARE(pump->mattressParameter(10), 1234);
+        } else {
+            QCOMPARE(pump->firmwareImage(), QByteArray::fromHex("AABBCCDD"));
+        }
+    }
+
     void command()
     {
         Run run = cli({"command", "--device", device(), "1B 40 92 01 10", "--expect", "1BC0120310A800"});
@@ -452,10 +550,8 @@ private slots:
         };
         QVERIFY(cli({"counter", "--device", device(), "USER_3", "500"}).exitCode == 0);
         QString text = logText();
-        const QString user = qEnvironmentVariable("USER", qEnvironmentVariable("USERNAME"));
-        QVERIFY2(
-            text.contains(QStringLiteral("opérateur : %1 - pompe : KELMOR-42 - compteur USER_3 := 500 : OK").arg(user)),
-            qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("opérateur : anne - pompe : KELMOR-42 - compteur USER_3 := 500 : OK")),
+                 qPrintable(text));
 
         QVERIFY(cli({"command", "--device", device(), "1B 40 92 01 10", "--expect", "1BC0120310A900"}).exitCode == 1);
         text = logText();
