@@ -311,7 +311,11 @@ bool TUpdateFiles::Run(const QString& aLogin, const QString& aPassword, qint32 n
             Skipped << address;
             continue;
         }
-        WriteWholeFile(destination, content);
+        // Another account may have fetched the very same file: in the sticky
+        // update folder only its owner may replace it, and there is no need to.
+        QByteArray present;
+        if (!ReadFileNoFollow(destination, present, nullptr) || present != content)
+            WriteWholeFile(destination, content);
         RecordUpdateFile(name, content);
         Downloaded << name;
     }

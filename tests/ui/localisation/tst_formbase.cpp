@@ -330,7 +330,7 @@ private slots:
         window.FormCreate();
         window.InitForm();
         QCOMPARE(window.btnHistoric->text(), QStringLiteral("HISTORY"));
-        QCOMPARE(window.btnReport->text(), QStringLiteral("RAPPORT"));
+        QCOMPARE(window.btnReport->text(), QStringLiteral("&RAPPORT"));
         QCOMPARE(window.Translate(QStringLiteral("StrTestFailed")), QStringLiteral("Test over: not conform."));
         QCOMPARE(window.Translate(QStringLiteral("StrConnectionLost")),
                  QStringLiteral("La connexion avec le compresseur a été perdue : le test est interrompu."));

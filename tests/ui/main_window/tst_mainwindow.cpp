@@ -537,7 +537,7 @@ private slots:
             const qsizetype at = text.indexOf(u'&');
             return at >= 0 && at + 1 < text.size() ? text.at(at + 1).toUpper() : QChar();
         };
-        const char* const sections[] = {"btnMonitoring", "btnHistoric", "btnMaintenance", "btnReport"};
+        const char* const sections[] = {"btnMonitoring", "btnHistoric", "btnPumps", "btnMaintenance", "btnReport"};
         QSet<QChar> bar;
         for (const char* name : sections) {
             auto* button = child<QPushButton>(*w, name);
@@ -549,7 +549,7 @@ private slots:
         }
         // Tab goes along the bar from left to right.
         child<QPushButton>(*w, "btnMonitoring")->setFocus();
-        for (int i = 1; i < 4; ++i) {
+        for (int i = 1; i < 5; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), child<QWidget>(*w, sections[i]));
         }
