@@ -7,6 +7,7 @@
 #include <QMutexLocker>
 
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -21,14 +22,72 @@ constexpr uint8_t kMonitorMinLength = 20;
 constexpr uint8_t kCounterMinLength = 4;
 constexpr uint8_t kEventMinLength = 7;
 
-// Only these five headers (bytes 0 to 3) start a frame.
+// Bytes 0 to 3 read as one little-endian word.
+uint32_t headerWord(const uint8_t* p)
+{
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
+// Only these five headers (bytes 0 to 3) start a frame: 1B C0 70 with a length of
+// 06, 07, 0B or 14, and 1B C0 00 08.
+constexpr uint32_t kStartWord70 = 0x70C01Bu;
+constexpr uint32_t kStartWord00 = 0x0800C01Bu;
+constexpr uint32_t kLengths70 = (1u << 0x06) | (1u << 0x07) | (1u << 0x0B) | (1u << 0x14);
+
 bool isHeader(const uint8_t* p)
 {
-    if (p[0] != kStart0 || p[1] != kStart1)
-        return false;
-    if (p[2] == 0x70)
-        return p[3] == 0x06 || p[3] == 0x07 || p[3] == 0x0B || p[3] == 0x14;
-    return p[2] == 0x00 && p[3] == 0x08;
+    const uint32_t word = headerWord(p);
+    const uint32_t length = word >> 24;
+    if ((word & 0xFFFFFFu) == kStartWord70)
+        return length < 32 && ((kLengths70 >> length) & 1u) != 0;
+    return word == kStartWord00;
+}
+
+// Checksum of the first three header bytes, computed bit by bit: the stream's
+// checksum then starts from it and skips the bytes every frame repeats.
+constexpr uint8_t crcOfBytes(std::initializer_list<uint8_t> bytes)
+{
+    uint8_t crc = 0;
+    for (uint8_t byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1) ? static_cast<uint8_t>((crc >> 1) ^ 0x8C) : static_cast<uint8_t>(crc >> 1);
+    }
+    return crc;
+}
+static_assert(crcOfBytes({'1', '2', '3', '4', '5', '6', '7', '8', '9'}) == 0xA1);
+constexpr uint8_t kCrcStart70 = crcOfBytes({kStart0, kStart1, 0x70});
+constexpr uint8_t kCrcStart00 = crcOfBytes({kStart0, kStart1, 0x00});
+
+// Whether the checksum of a frame whose header isHeader accepted matches its
+// last byte.
+bool frameCrcOk(const uint8_t* p, size_t frameSize)
+{
+    const uint8_t afterStart = p[2] == 0x70 ? kCrcStart70 : kCrcStart00;
+    const uint8_t afterHeader = Crc8::kSlices[0][afterStart ^ p[3]];
+    return Crc8::maxim(p + kHeaderSize, frameSize - kFrameOverhead, afterHeader) == p[frameSize - 1];
+}
+
+// The hunt for a frame start in bytes [pos, size) of base: bytes before a 0x1B
+// go, but never below 4 buffered bytes; 0x1B followed by anything but 0xC0, or
+// 1B C0 with none of the five headers, drops both bytes and the hunt goes on, so
+// the stream stays decodable. Returns whether a header with its type byte is at
+// pos.
+bool huntHeader(const uint8_t* base, size_t size, size_t& pos)
+{
+    while (size - pos > kHeaderSize) {
+        if (base[pos] != kStart0) {
+            const size_t scan = size - pos - kHeaderSize;
+            const void* hit = std::memchr(base + pos, kStart0, scan);
+            pos = hit ? size_t(static_cast<const uint8_t*>(hit) - base) : pos + scan;
+            if (size - pos <= kHeaderSize)
+                return false;
+        }
+        if (isHeader(base + pos))
+            return true;
+        pos += 2;
+    }
+    return false;
 }
 
 uint16_t le16(const uint8_t* p)
@@ -99,27 +158,10 @@ int TKelmor::CheckHeader()
 
 int TKelmor::checkHeaderLocked()
 {
-    if (available() < kHeaderSize)
-        return -1;
-    while (available() > kHeaderSize) {
-        if (front()[0] != kStart0) {
-            // Bytes before a 0x1B go one by one, but never below 4 buffered bytes.
-            const size_t scan = available() - kHeaderSize;
-            const void* hit = std::memchr(front(), kStart0, scan);
-            consume(hit ? size_t(static_cast<const uint8_t*>(hit) - front()) : scan);
-            if (available() <= kHeaderSize)
-                break;
-        }
-        if (front()[1] == kStart1 && isHeader(front()))
-            break;
-        // 0x1B followed by anything but 0xC0, or 1B C0 with none of the five
-        // headers: both bytes go and the hunt goes on, so the stream stays
-        // decodable.
-        consume(2);
-    }
-    if (available() < kFrameOverhead || !isHeader(front()))
-        return -1;
-    return front()[4];
+    size_t pos = FStart;
+    const bool found = huntHeader(FCurrentBuffer.data(), FCurrentBuffer.size(), pos);
+    consume(pos - FStart);
+    return found ? front()[4] : -1;
 }
 
 bool TKelmor::CheckCRC(const uint8_t* Data, size_t n, uint8_t Checksum)
@@ -136,46 +178,7 @@ void TKelmor::EvalTrame()
         return;
     FEvaluating = true;
     try {
-        for (;;) {
-            const int type = checkHeaderLocked();
-            if (type < 0)
-                break;
-            const uint8_t* p = front();
-            const size_t frameSize = size_t(p[3]) + kFrameOverhead;
-            if (available() < frameSize)
-                break;
-            FPending = TPending::None;
-            if (CheckCRC(p, frameSize, p[frameSize - 1])) {
-                if (ProcessTrame(type) == -2)
-                    ++FNbErrTrame;
-                else
-                    ++FNbTrame;
-            } else {
-                ++FNbErrTrame;
-            }
-            // The lock stays held for the whole pass: it is recursive, so a callback
-            // on this thread may push bytes or read the accessors, and another
-            // thread's bytes wait for the end of the pass. Nothing is decoded while
-            // a callback runs, so the record is handed over in place; the frame is
-            // removed after its callback returns.
-            switch (FPending) {
-            case TPending::Monitor:
-                if (OnMonitorTrameReceived)
-                    OnMonitorTrameReceived(FMonitorTrame);
-                break;
-            case TPending::History:
-                if (OnHistoryTrameReceived)
-                    OnHistoryTrameReceived(FHistoryTrame);
-                break;
-            case TPending::HistoryHeader:
-                if (OnHistoryHeaderReceived)
-                    OnHistoryHeaderReceived(FHistoryCounter);
-                break;
-            case TPending::None:
-                break;
-            }
-            consume(frameSize);
-        }
+        decodeLocked();
     } catch (const std::exception& e) {
         // A failing callback ends this evaluation; its frame stays buffered.
         WriteLog(QStringLiteral("Trame non traitée : %1").arg(QString::fromUtf8(e.what())));
@@ -183,36 +186,91 @@ void TKelmor::EvalTrame()
     FEvaluating = false;
 }
 
-int TKelmor::ProcessTrame(int type)
+// One pass over the buffer with the lock held throughout. It is recursive, so a
+// callback on this thread may push bytes or read the accessors, and another
+// thread's bytes wait for the end of the pass. The read position lives in a local
+// and is written back before each callback (which sees its own frame still
+// buffered, and leaves it there if it fails) and at the end; after a callback the
+// buffer is looked up again, as the bytes it pushed may have moved it.
+void TKelmor::decodeLocked()
 {
-    const uint8_t length = front()[3];
-    switch (type) {
-    case TypeMonitor:
-    case TypeFirstMonitor:
-        if (length < kMonitorMinLength)
-            return -2;
-        ProcessMonitorTrame(type == TypeFirstMonitor);
-        return 0;
-    case TypeHistoryCounter:
-        if (length < kCounterMinLength)
-            return -2;
-        ProcessHistoryTrameCompteur();
-        return 0;
-    case TypeHistoryEvent:
-        if (length < kEventMinLength)
-            return -2;
-        ProcessHistoryTrameLog();
-        return 0;
-    default:
-        return -1;
+    const uint8_t* base = FCurrentBuffer.data();
+    size_t size = FCurrentBuffer.size();
+    size_t pos = FStart;
+    while (huntHeader(base, size, pos)) {
+        const uint8_t* p = base + pos;
+        const size_t frameSize = size_t(p[3]) + kFrameOverhead;
+        if (size - pos < frameSize)
+            break;
+        TPending pending = TPending::None;
+        if (frameCrcOk(p, frameSize)) {
+            pending = ProcessTrame(p);
+            if (pending == TPending::Invalid)
+                ++FNbErrTrame;
+            else
+                ++FNbTrame;
+        } else {
+            ++FNbErrTrame;
+        }
+        const bool raise = (pending == TPending::Monitor && OnMonitorTrameReceived) ||
+                           (pending == TPending::History && OnHistoryTrameReceived) ||
+                           (pending == TPending::HistoryHeader && OnHistoryHeaderReceived);
+        if (raise) {
+            FStart = pos;
+            switch (pending) {
+            case TPending::Monitor:
+                OnMonitorTrameReceived(FMonitorTrame);
+                break;
+            case TPending::History:
+                OnHistoryTrameReceived(FHistoryTrame);
+                break;
+            case TPending::HistoryHeader:
+                OnHistoryHeaderReceived(FHistoryCounter);
+                break;
+            default:
+                break;
+            }
+            base = FCurrentBuffer.data();
+            size = FCurrentBuffer.size();
+            pos = FStart;
+        }
+        pos += frameSize;
+    }
+    FStart = pos;
+    if (FStart >= FCurrentBuffer.size()) {
+        FCurrentBuffer.clear();
+        FStart = 0;
     }
 }
 
-void TKelmor::ProcessMonitorTrame(bool firstTrame)
+TKelmor::TPending TKelmor::ProcessTrame(const uint8_t* p)
 {
-    const uint8_t* p = front();
+    const uint8_t length = p[3];
+    switch (p[4]) {
+    case TypeMonitor:
+    case TypeFirstMonitor:
+        if (length < kMonitorMinLength)
+            return TPending::Invalid;
+        ProcessMonitorTrame(p);
+        return TPending::Monitor;
+    case TypeHistoryCounter:
+        if (length < kCounterMinLength)
+            return TPending::Invalid;
+        return ProcessHistoryTrameCompteur(p) ? TPending::HistoryHeader : TPending::None;
+    case TypeHistoryEvent:
+        if (length < kEventMinLength)
+            return TPending::Invalid;
+        ProcessHistoryTrameLog(p);
+        return TPending::History;
+    default:
+        return TPending::None;
+    }
+}
+
+void TKelmor::ProcessMonitorTrame(const uint8_t* p)
+{
     TMonitorTrame& m = FMonitorTrame;
-    m.nTimer = firstTrame ? 300 : int32_t(p[5]) * 10;
+    m.nTimer = p[4] == TypeFirstMonitor ? 300 : int32_t(p[5]) * 10;
     m.nSN = le32(p + 6);
     m.nMastressType = p[10];
     m.nMastressSN = le32(p + 11);
@@ -223,50 +281,35 @@ void TKelmor::ProcessMonitorTrame(bool firstTrame)
     m.nAlarm = p[21] <= 13 ? TAlarm(p[21]) : TAlarm::AlarmErrorValue;
     m.nPompe = p[22];
     m.nDistributeur = p[23];
-    FPending = TPending::Monitor;
 }
 
-void TKelmor::ProcessHistoryTrameCompteur()
+bool TKelmor::ProcessHistoryTrameCompteur(const uint8_t* p)
 {
-    const uint8_t* p = front();
     const int32_t index = p[5];
     // Counters only follow each other; anything else waits for the expected index.
     if (index != FLastHistoryCounter + 1)
-        return;
+        return false;
     FHistoryCounter[size_t(index)] = le16(p + 6);
     FLastHistoryCounter = index;
-    if (index == HistoryHeaderSize - 1) {
-        FCurrentHistoryLog = 0;
-        FLastHistoryCounter = -1;
-        FPending = TPending::HistoryHeader;
-    }
+    if (index != HistoryHeaderSize - 1)
+        return false;
+    FCurrentHistoryLog = 0;
+    FLastHistoryCounter = -1;
+    return true;
 }
 
-void TKelmor::ProcessHistoryTrameLog()
+void TKelmor::ProcessHistoryTrameLog(const uint8_t* p)
 {
-    const uint8_t* p = front();
     ++FCurrentHistoryLog;
     THistoryTrame& h = FHistoryTrame;
     h.EventTime = le16(p + 7);
     h.EventType = p[9];
     h.EventValue = p[10];
-    h.usedTime = 0;
-    h.usedTimeSinceService = 0;
-    h.logNumber = 0;
     const int32_t value = le16(p + 6);
-    switch (p[5]) {
-    case 0:
-        h.usedTime = value;
-        break;
-    case 1:
-        h.usedTimeSinceService = value;
-        break;
-    case 9:
-        h.logNumber = value;
-        break;
-    default:
-        break;
-    }
+    const uint8_t kind = p[5];
+    h.usedTime = kind == 0 ? value : 0;
+    h.usedTimeSinceService = kind == 1 ? value : 0;
+    h.logNumber = kind == 9 ? value : 0;
     static constexpr char digits[] = "0123456789ABCDEF";
     for (int i = 0; i < 4; ++i) {
         const uint8_t byte = p[8 - i];
@@ -274,7 +317,6 @@ void TKelmor::ProcessHistoryTrameLog()
         h.eventId[size_t(2 * i + 1)] = digits[byte & 0x0F];
     }
     h.eventId[8] = '\0';
-    FPending = TPending::History;
 }
 
 int32_t TKelmor::NbTrame() const
