@@ -34,7 +34,7 @@ constexpr uint32_t kStartWord70 = 0x70C01Bu;
 constexpr uint32_t kStartWord00 = 0x0800C01Bu;
 constexpr uint32_t kLengths70 = (1u << 0x06) | (1u << 0x07) | (1u << 0x0B) | (1u << 0x14);
 
-bool isHeader(const uint8_t* p)
+Q_ALWAYS_INLINE bool isHeader(const uint8_t* p)
 {
     const uint32_t word = headerWord(p);
     const uint32_t length = word >> 24;
@@ -61,7 +61,7 @@ constexpr uint8_t kCrcStart00 = crcOfBytes({kStart0, kStart1, 0x00});
 
 // Whether the checksum of a frame whose header isHeader accepted matches its
 // last byte.
-bool frameCrcOk(const uint8_t* p, size_t frameSize)
+Q_ALWAYS_INLINE bool frameCrcOk(const uint8_t* p, size_t frameSize)
 {
     const uint8_t afterStart = p[2] == 0x70 ? kCrcStart70 : kCrcStart00;
     const uint8_t afterHeader = Crc8::kSlices[0][afterStart ^ p[3]];
@@ -73,7 +73,7 @@ bool frameCrcOk(const uint8_t* p, size_t frameSize)
 // 1B C0 with none of the five headers, drops both bytes and the hunt goes on, so
 // the stream stays decodable. Returns whether a header with its type byte is at
 // pos.
-bool huntHeader(const uint8_t* base, size_t size, size_t& pos)
+Q_NEVER_INLINE bool huntHeaderSlow(const uint8_t* base, size_t size, size_t& pos)
 {
     while (size - pos > kHeaderSize) {
         if (base[pos] != kStart0) {
@@ -88,6 +88,14 @@ bool huntHeader(const uint8_t* base, size_t size, size_t& pos)
         pos += 2;
     }
     return false;
+}
+
+// The common case inline: the next frame follows the last one directly.
+Q_ALWAYS_INLINE bool huntHeader(const uint8_t* base, size_t size, size_t& pos)
+{
+    if (size - pos > kHeaderSize && isHeader(base + pos))
+        return true;
+    return huntHeaderSlow(base, size, pos);
 }
 
 uint16_t le16(const uint8_t* p)
@@ -243,7 +251,7 @@ void TKelmor::decodeLocked()
     }
 }
 
-TKelmor::TPending TKelmor::ProcessTrame(const uint8_t* p)
+Q_ALWAYS_INLINE TKelmor::TPending TKelmor::ProcessTrame(const uint8_t* p)
 {
     const uint8_t length = p[3];
     switch (p[4]) {
@@ -267,7 +275,7 @@ TKelmor::TPending TKelmor::ProcessTrame(const uint8_t* p)
     }
 }
 
-void TKelmor::ProcessMonitorTrame(const uint8_t* p)
+Q_ALWAYS_INLINE void TKelmor::ProcessMonitorTrame(const uint8_t* p)
 {
     TMonitorTrame& m = FMonitorTrame;
     m.nTimer = p[4] == TypeFirstMonitor ? 300 : int32_t(p[5]) * 10;
@@ -298,7 +306,7 @@ bool TKelmor::ProcessHistoryTrameCompteur(const uint8_t* p)
     return true;
 }
 
-void TKelmor::ProcessHistoryTrameLog(const uint8_t* p)
+Q_ALWAYS_INLINE void TKelmor::ProcessHistoryTrameLog(const uint8_t* p)
 {
     ++FCurrentHistoryLog;
     THistoryTrame& h = FHistoryTrame;
