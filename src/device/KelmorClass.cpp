@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 
 namespace {
 
@@ -36,36 +37,71 @@ constexpr uint32_t kLengths70 = (1u << 0x06) | (1u << 0x07) | (1u << 0x0B) | (1u
 
 Q_ALWAYS_INLINE bool isHeader(const uint8_t* p)
 {
+    // Without branches: the frame types arrive in no predictable order.
     const uint32_t word = headerWord(p);
     const uint32_t length = word >> 24;
-    if ((word & 0xFFFFFFu) == kStartWord70)
-        return length < 32 && ((kLengths70 >> length) & 1u) != 0;
-    return word == kStartWord00;
+    const bool is70 = (word & 0xFFFFFFu) == kStartWord70;
+    const bool length70 = length < 32 && ((kLengths70 >> (length & 31u)) & 1u) != 0;
+    return (is70 & length70) | (word == kStartWord00);
 }
 
-// Checksum of the first three header bytes, computed bit by bit: the stream's
-// checksum then starts from it and skips the bytes every frame repeats.
-constexpr uint8_t crcOfBytes(std::initializer_list<uint8_t> bytes)
+// Checksum of a header's four bytes, computed bit by bit: a frame's checksum
+// then starts from it and skips the bytes each header repeats.
+constexpr uint8_t crcOfHeader(uint8_t byte2, uint8_t length)
 {
     uint8_t crc = 0;
-    for (uint8_t byte : bytes) {
+    for (uint8_t byte : {kStart0, kStart1, byte2, length}) {
         crc ^= byte;
         for (int bit = 0; bit < 8; ++bit)
             crc = (crc & 1) ? static_cast<uint8_t>((crc >> 1) ^ 0x8C) : static_cast<uint8_t>(crc >> 1);
     }
     return crc;
 }
-static_assert(crcOfBytes({'1', '2', '3', '4', '5', '6', '7', '8', '9'}) == 0xA1);
-constexpr uint8_t kCrcStart70 = crcOfBytes({kStart0, kStart1, 0x70});
-constexpr uint8_t kCrcStart00 = crcOfBytes({kStart0, kStart1, 0x00});
+static_assert(crcOfHeader(0x70, 0x14) == 0xB5, "CRC-8/MAXIM of 1B C0 70 14");
+
+// K bytes folded in one step of the slicing tables (K <= 8).
+template <size_t... I> Q_ALWAYS_INLINE uint8_t crcStep(const uint8_t* data, uint8_t crc, std::index_sequence<I...>)
+{
+    constexpr size_t k = sizeof...(I);
+    return static_cast<uint8_t>(
+        (Crc8::kSlices[k - 1][crc ^ data[0]] ^ ... ^ (I == 0 ? 0 : Crc8::kSlices[k - 1 - I][data[I]])));
+}
+
+// The checksum of exactly N bytes, unrolled: no loop whose end the processor
+// would have to guess, frame after frame of varying length.
+template <size_t N> Q_ALWAYS_INLINE uint8_t crcFixed(const uint8_t* data, uint8_t crc)
+{
+    if constexpr (N == 0)
+        return crc;
+    else {
+        constexpr size_t k = N < 8 ? N : 8;
+        return crcFixed<N - k>(data + k, crcStep(data, crc, std::make_index_sequence<k>{}));
+    }
+}
+
+template <uint8_t Byte2, uint8_t Length> Q_ALWAYS_INLINE bool payloadCrcOk(const uint8_t* p)
+{
+    return crcFixed<Length>(p + kHeaderSize, crcOfHeader(Byte2, Length)) == p[kHeaderSize + Length];
+}
 
 // Whether the checksum of a frame whose header isHeader accepted matches its
 // last byte.
-Q_ALWAYS_INLINE bool frameCrcOk(const uint8_t* p, size_t frameSize)
+Q_ALWAYS_INLINE bool frameCrcOk(const uint8_t* p)
 {
-    const uint8_t afterStart = p[2] == 0x70 ? kCrcStart70 : kCrcStart00;
-    const uint8_t afterHeader = Crc8::kSlices[0][afterStart ^ p[3]];
-    return Crc8::maxim(p + kHeaderSize, frameSize - kFrameOverhead, afterHeader) == p[frameSize - 1];
+    switch (p[3]) {
+    case 0x06:
+        return payloadCrcOk<0x70, 0x06>(p);
+    case 0x07:
+        return payloadCrcOk<0x70, 0x07>(p);
+    case 0x08:
+        return payloadCrcOk<0x00, 0x08>(p);
+    case 0x0B:
+        return payloadCrcOk<0x70, 0x0B>(p);
+    case 0x14:
+        return payloadCrcOk<0x70, 0x14>(p);
+    default:
+        return false;
+    }
 }
 
 // The hunt for a frame start in bytes [pos, size) of base: bytes before a 0x1B
@@ -211,7 +247,7 @@ void TKelmor::decodeLocked()
         if (size - pos < frameSize)
             break;
         TPending pending = TPending::None;
-        if (frameCrcOk(p, frameSize)) {
+        if (frameCrcOk(p)) {
             pending = ProcessTrame(p);
             if (pending == TPending::Invalid)
                 ++FNbErrTrame;
