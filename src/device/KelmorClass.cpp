@@ -84,26 +84,6 @@ template <uint8_t Byte2, uint8_t Length> Q_ALWAYS_INLINE bool payloadCrcOk(const
     return crcFixed<Length>(p + kHeaderSize, crcOfHeader(Byte2, Length)) == p[kHeaderSize + Length];
 }
 
-// Whether the checksum of a frame whose header isHeader accepted matches its
-// last byte.
-Q_ALWAYS_INLINE bool frameCrcOk(const uint8_t* p)
-{
-    switch (p[3]) {
-    case 0x06:
-        return payloadCrcOk<0x70, 0x06>(p);
-    case 0x07:
-        return payloadCrcOk<0x70, 0x07>(p);
-    case 0x08:
-        return payloadCrcOk<0x00, 0x08>(p);
-    case 0x0B:
-        return payloadCrcOk<0x70, 0x0B>(p);
-    case 0x14:
-        return payloadCrcOk<0x70, 0x14>(p);
-    default:
-        return false;
-    }
-}
-
 // The hunt for a frame start in bytes [pos, size) of base: bytes before a 0x1B
 // go, but never below 4 buffered bytes; 0x1B followed by anything but 0xC0, or
 // 1B C0 with none of the five headers, drops both bytes and the hunt goes on, so
@@ -246,16 +226,32 @@ void TKelmor::decodeLocked()
         const size_t frameSize = size_t(p[3]) + kFrameOverhead;
         if (size - pos < frameSize)
             break;
-        TPending pending = TPending::None;
-        if (frameCrcOk(p)) {
-            pending = ProcessTrame(p);
-            if (pending == TPending::Invalid)
-                ++FNbErrTrame;
-            else
-                ++FNbTrame;
-        } else {
-            ++FNbErrTrame;
+        // One dispatch on the length byte: the checksum and the decoding that
+        // follow are then specialised to it.
+        TPending pending = TPending::Invalid;
+        switch (p[3]) {
+        case 0x06:
+            pending = decodeFrame<0x70, 0x06>(p);
+            break;
+        case 0x07:
+            pending = decodeFrame<0x70, 0x07>(p);
+            break;
+        case 0x08:
+            pending = decodeFrame<0x00, 0x08>(p);
+            break;
+        case 0x0B:
+            pending = decodeFrame<0x70, 0x0B>(p);
+            break;
+        case 0x14:
+            pending = decodeFrame<0x70, 0x14>(p);
+            break;
+        default:
+            break;
         }
+        if (pending == TPending::Invalid)
+            ++FNbErrTrame;
+        else
+            ++FNbTrame;
         const bool raise = (pending == TPending::Monitor && OnMonitorTrameReceived) ||
                            (pending == TPending::History && OnHistoryTrameReceived) ||
                            (pending == TPending::HistoryHeader && OnHistoryHeaderReceived);
@@ -287,25 +283,31 @@ void TKelmor::decodeLocked()
     }
 }
 
-Q_ALWAYS_INLINE TKelmor::TPending TKelmor::ProcessTrame(const uint8_t* p)
+template <uint8_t Byte2, uint8_t Length> Q_ALWAYS_INLINE TKelmor::TPending TKelmor::decodeFrame(const uint8_t* p)
 {
-    const uint8_t length = p[3];
+    if (!payloadCrcOk<Byte2, Length>(p))
+        return TPending::Invalid;
     switch (p[4]) {
     case TypeMonitor:
     case TypeFirstMonitor:
-        if (length < kMonitorMinLength)
+        if constexpr (Length < kMonitorMinLength)
             return TPending::Invalid;
-        ProcessMonitorTrame(p);
-        return TPending::Monitor;
+        else {
+            ProcessMonitorTrame(p);
+            return TPending::Monitor;
+        }
     case TypeHistoryCounter:
-        if (length < kCounterMinLength)
+        if constexpr (Length < kCounterMinLength)
             return TPending::Invalid;
-        return ProcessHistoryTrameCompteur(p) ? TPending::HistoryHeader : TPending::None;
+        else
+            return ProcessHistoryTrameCompteur(p) ? TPending::HistoryHeader : TPending::None;
     case TypeHistoryEvent:
-        if (length < kEventMinLength)
+        if constexpr (Length < kEventMinLength)
             return TPending::Invalid;
-        ProcessHistoryTrameLog(p);
-        return TPending::History;
+        else {
+            ProcessHistoryTrameLog(p);
+            return TPending::History;
+        }
     default:
         return TPending::None;
     }

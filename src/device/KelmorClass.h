@@ -190,7 +190,7 @@ private:
         Monitor,
         History,
         HistoryHeader,
-        Invalid, // checksum right, but too short for its type's fields
+        Invalid, // wrong checksum, or too short for its type's fields
     };
 
     // All below run with FCS held.
@@ -199,9 +199,9 @@ private:
     void consume(size_t count);
     int checkHeaderLocked();
     void decodeLocked();
-    // Decode the frame at p (whole, checksum verified) into the members and say
-    // which callback it raises.
-    TPending ProcessTrame(const uint8_t* p);
+    // Check and decode the whole frame at p, whose header says Byte2 and Length,
+    // into the members and say which callback it raises.
+    template <uint8_t Byte2, uint8_t Length> TPending decodeFrame(const uint8_t* p);
     void ProcessMonitorTrame(const uint8_t* p);
     // Whether the counter completes the header.
     bool ProcessHistoryTrameCompteur(const uint8_t* p);
