@@ -6,6 +6,7 @@
 
 #include <QMutexLocker>
 
+#include <array>
 #include <cstring>
 #include <initializer_list>
 #include <utility>
@@ -23,26 +24,26 @@ constexpr uint8_t kMonitorMinLength = 20;
 constexpr uint8_t kCounterMinLength = 4;
 constexpr uint8_t kEventMinLength = 7;
 
-// Bytes 0 to 3 read as one little-endian word.
-uint32_t headerWord(const uint8_t* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-
 // Only these five headers (bytes 0 to 3) start a frame: 1B C0 70 with a length of
-// 06, 07, 0B or 14, and 1B C0 00 08.
-constexpr uint32_t kStartWord70 = 0x70C01Bu;
-constexpr uint32_t kStartWord00 = 0x0800C01Bu;
-constexpr uint32_t kLengths70 = (1u << 0x06) | (1u << 0x07) | (1u << 0x0B) | (1u << 0x14);
+// 06, 07, 0B or 14, and 1B C0 00 08. Indexed by the length byte: the byte 2 it
+// goes with, or 0x100 where no header has that length.
+constexpr std::array<uint16_t, 256> makeHeaderByte2()
+{
+    std::array<uint16_t, 256> table{};
+    table.fill(0x100);
+    for (uint8_t length : {0x06, 0x07, 0x0B, 0x14})
+        table[length] = 0x70;
+    table[0x08] = 0x00;
+    return table;
+}
+constexpr std::array<uint16_t, 256> kHeaderByte2 = makeHeaderByte2();
 
 Q_ALWAYS_INLINE bool isHeader(const uint8_t* p)
 {
-    // Without branches: the frame types arrive in no predictable order.
-    const uint32_t word = headerWord(p);
-    const uint32_t length = word >> 24;
-    const bool is70 = (word & 0xFFFFFFu) == kStartWord70;
-    const bool length70 = length < 32 && ((kLengths70 >> (length & 31u)) & 1u) != 0;
-    return (is70 & length70) | (word == kStartWord00);
+    // One test for the start bytes, one look-up for the other two: the frame types
+    // arrive in no predictable order, so the fewer branches the better.
+    const uint16_t start = static_cast<uint16_t>(p[0] | (p[1] << 8));
+    return start == (kStart0 | (kStart1 << 8)) && kHeaderByte2[p[3]] == p[2];
 }
 
 // Checksum of a header's four bytes, computed bit by bit: a frame's checksum
