@@ -5,6 +5,7 @@
 #include "MiscCatalog.h"
 
 #include <QMutexLocker>
+#include <QtEndian>
 
 #include <array>
 #include <cstring>
@@ -113,6 +114,20 @@ Q_ALWAYS_INLINE bool huntHeader(const uint8_t* base, size_t size, size_t& pos)
     if (size - pos > kHeaderSize && isHeader(base + pos))
         return true;
     return huntHeaderSlow(base, size, pos);
+}
+
+// The 8 upper-case hexadecimal digits of value, most significant first, as the
+// bytes of a little-endian word: every digit at once instead of a look-up each.
+uint64_t upperHex(uint32_t value)
+{
+    // Byte k of the word (in value, not in memory) takes nibble 7-k of value.
+    uint64_t x = (value >> 24) | ((value >> 8) & 0xFF00u) | ((value << 8) & 0xFF0000u) | (value << 24);
+    x = (x | (x << 16)) & 0x0000FFFF0000FFFFull; // one byte per 16-bit lane
+    x = (x | (x << 8)) & 0x00FF00FF00FF00FFull;
+    x = ((x >> 4) & 0x000F000F000F000Full) | ((x & 0x000F000F000F000Full) << 8);
+    // Digits 10-15 carry into bit 4 when 6 is added: those take 7 more.
+    const uint64_t letters = ((x + 0x0606060606060606ull) >> 4) & 0x0101010101010101ull;
+    return qToLittleEndian(x + 0x3030303030303030ull + letters * 7);
 }
 
 uint16_t le16(const uint8_t* p)
@@ -357,12 +372,8 @@ Q_ALWAYS_INLINE void TKelmor::ProcessHistoryTrameLog(const uint8_t* p)
     h.usedTime = kind == 0 ? value : 0;
     h.usedTimeSinceService = kind == 1 ? value : 0;
     h.logNumber = kind == 9 ? value : 0;
-    static constexpr char digits[] = "0123456789ABCDEF";
-    for (int i = 0; i < 4; ++i) {
-        const uint8_t byte = p[8 - i];
-        h.eventId[size_t(2 * i)] = digits[byte >> 4];
-        h.eventId[size_t(2 * i + 1)] = digits[byte & 0x0F];
-    }
+    const uint64_t text = upperHex(static_cast<uint32_t>(le32(p + 5)));
+    std::memcpy(h.eventId.data(), &text, 8);
     h.eventId[8] = '\0';
 }
 

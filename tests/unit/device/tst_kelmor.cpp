@@ -597,6 +597,32 @@ private slots:
         }
     }
 
+    // The event identifier is the 32-bit number at offset 5 in 8 upper-case
+    // hexadecimal digits, the most significant first.
+    void eventIdDigits_data()
+    {
+        QTest::addColumn<quint32>("id");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("zero") << quint32(0) << QStringLiteral("00000000");
+        QTest::newRow("all ones") << quint32(0xFFFFFFFF) << QStringLiteral("FFFFFFFF");
+        QTest::newRow("every digit once") << quint32(0x0123ABCD) << QStringLiteral("0123ABCD");
+        QTest::newRow("letters and digits mixed") << quint32(0x9A5F10E7) << QStringLiteral("9A5F10E7");
+        QTest::newRow("9 beside A") << quint32(0xA99AA99A) << QStringLiteral("A99AA99A");
+    }
+
+    void eventIdDigits()
+    {
+        QFETCH(quint32, id);
+        QFETCH(QString, text);
+        TKelmor kelmor;
+        QString got;
+        kelmor.OnHistoryTrameReceived = [&](const THistoryTrame& t) { got = t.eventIdText(); };
+        kelmor.PushData(KelmorFrames::historyEvent(id, 3, 2));
+        kelmor.EvalTrame();
+        QCOMPARE(got, text);
+        QCOMPARE(kelmor.HistoryTrame().eventIdText(), text);
+    }
+
     void serialAlwaysAccepted()
     {
         QVERIFY(TKelmor::IsSerialOk(QString()));
