@@ -118,7 +118,7 @@ Q_ALWAYS_INLINE bool huntHeader(const uint8_t* base, size_t size, size_t& pos)
 
 // The 8 upper-case hexadecimal digits of value, most significant first, as the
 // bytes of a little-endian word: every digit at once instead of a look-up each.
-uint64_t upperHex(uint32_t value)
+Q_ALWAYS_INLINE uint64_t upperHex(uint32_t value)
 {
     // Byte k of the word (in value, not in memory) takes nibble 7-k of value.
     uint64_t x = (value >> 24) | ((value >> 8) & 0xFF00u) | ((value << 8) & 0xFF0000u) | (value << 24);

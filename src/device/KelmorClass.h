@@ -201,7 +201,7 @@ private:
     void decodeLocked();
     // Check and decode the whole frame at p, whose header says Byte2 and Length,
     // into the members and say which callback it raises.
-    template <uint8_t Byte2, uint8_t Length> TPending decodeFrame(const uint8_t* p);
+    template <uint8_t Byte2, uint8_t Length> Q_ALWAYS_INLINE TPending decodeFrame(const uint8_t* p);
     void ProcessMonitorTrame(const uint8_t* p);
     // Whether the counter completes the header.
     bool ProcessHistoryTrameCompteur(const uint8_t* p);
