@@ -190,6 +190,7 @@ private:
         Monitor,
         History,
         HistoryHeader,
+        Invalid, // wrong checksum, or too short for its type's fields
     };
 
     // All below run with FCS held.
@@ -197,10 +198,14 @@ private:
     size_t available() const { return FCurrentBuffer.size() - FStart; }
     void consume(size_t count);
     int checkHeaderLocked();
-    int ProcessTrame(int type);
-    void ProcessMonitorTrame(bool firstTrame);
-    void ProcessHistoryTrameCompteur();
-    void ProcessHistoryTrameLog();
+    void decodeLocked();
+    // Check and decode the whole frame at p, whose header says Byte2 and Length,
+    // into the members and say which callback it raises.
+    template <uint8_t Byte2, uint8_t Length> Q_ALWAYS_INLINE TPending decodeFrame(const uint8_t* p);
+    void ProcessMonitorTrame(const uint8_t* p);
+    // Whether the counter completes the header.
+    bool ProcessHistoryTrameCompteur(const uint8_t* p);
+    void ProcessHistoryTrameLog(const uint8_t* p);
 
     mutable QRecursiveMutex FCS;
     // Received bytes; those before FStart are consumed. The consumed front is
@@ -217,7 +222,6 @@ private:
     int32_t FCurrentHistoryLog = 0;
     TMonitorTrame FMonitorTrame;
     THistoryTrame FHistoryTrame;
-    TPending FPending = TPending::None;
 };
 
 // Texts of the pump's codes. Translated ones come from the shared message

@@ -524,6 +524,105 @@ private slots:
         QCOMPARE(kelmor.PendingSize(), size_t(0));
     }
 
+    // Each of the five headers with each frame type, checksum right and wrong:
+    // what is counted, what is raised, and that a record does not depend on the
+    // length of the frame that carried it.
+    void everyHeaderWithEveryType_data()
+    {
+        QTest::addColumn<int>("byte2");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("damaged");
+        const int headers[][2] = {{0x70, 0x06}, {0x70, 0x07}, {0x00, 0x08}, {0x70, 0x0B}, {0x70, 0x14}};
+        for (const auto& header : headers)
+            for (const int type : {0x40, 0x41, 0x20, 0x22, 0x55})
+                for (const bool damaged : {false, true})
+                    QTest::addRow("%02X %02X type %02X%s", header[0], header[1], type, damaged ? " damaged" : "")
+                        << header[0] << header[1] << type << damaged;
+    }
+
+    void everyHeaderWithEveryType()
+    {
+        QFETCH(int, byte2);
+        QFETCH(int, length);
+        QFETCH(int, type);
+        QFETCH(bool, damaged);
+        // Counter index 0, then bytes that differ from one offset to the next.
+        QByteArray payload = fromHex("00 39 30 12 9A 01 D2 04 00 00 F4 01 2C 01 1E 07 0E 01 02");
+        QByteArray frame = KelmorFrames::frame(uint8_t(byte2), uint8_t(length), uint8_t(type), payload);
+        if (damaged)
+            frame[frame.size() - 1] = char(frame[frame.size() - 1] ^ 0x01);
+        // Between two whole monitoring frames, so that the next frame is found
+        // whatever this one was.
+        TMonitorTrame m;
+        m.nSN = 4242;
+        m.dPression = 12.5;
+        const QByteArray around = KelmorFrames::monitor(m);
+
+        TKelmor kelmor;
+        QList<TMonitorTrame> monitors;
+        QList<THistoryTrame> events;
+        kelmor.OnMonitorTrameReceived = [&](const TMonitorTrame& t) { monitors.append(t); };
+        kelmor.OnHistoryTrameReceived = [&](const THistoryTrame& t) { events.append(t); };
+        kelmor.PushData(around + frame + around);
+        kelmor.EvalTrame();
+
+        const bool isMonitor = type == 0x40 || type == 0x41;
+        const bool tooShort =
+            (isMonitor && length < 20) || (type == 0x20 && length < 4) || (type == 0x22 && length < 7);
+        const bool counted = !damaged && !tooShort;
+        QCOMPARE(kelmor.NbTrame(), counted ? 3 : 2);
+        QCOMPARE(kelmor.NbErrTrame(), counted ? 0 : 1);
+        QCOMPARE(kelmor.PendingSize(), size_t(0));
+        QCOMPARE(kelmor.LastHistoryCounter(), counted && type == 0x20 ? 0 : -1);
+        QCOMPARE(events.size(), counted && type == 0x22 ? 1 : 0);
+        QCOMPARE(monitors.size(), counted && isMonitor ? 3 : 2);
+        QCOMPARE(monitors.first().nSN, 4242);
+        QCOMPARE(monitors.last().nSN, 4242);
+        if (monitors.size() == 3) {
+            const TMonitorTrame& got = monitors.at(1);
+            QCOMPARE(got.nTimer, type == 0x41 ? 300 : 0);
+            QCOMPARE(got.nSN, int32_t(0x9A123039));
+            QCOMPARE(got.nMastressType, 1);
+            QCOMPARE(got.dPression, 50.0);
+            QCOMPARE(int(got.nMode), 4);
+            QCOMPARE(int(got.nAlarm), 99);
+        }
+        if (!events.isEmpty()) {
+            QCOMPARE(events.first().usedTime, 0x3039);
+            QCOMPARE(events.first().EventTime, 0x1230);
+            QCOMPARE(events.first().EventType, 0x9A);
+            QCOMPARE(events.first().EventValue, 0x01);
+            QCOMPARE(events.first().eventIdText(), QStringLiteral("12303900"));
+        }
+    }
+
+    // The event identifier is the 32-bit number at offset 5 in 8 upper-case
+    // hexadecimal digits, the most significant first.
+    void eventIdDigits_data()
+    {
+        QTest::addColumn<quint32>("id");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("zero") << quint32(0) << QStringLiteral("00000000");
+        QTest::newRow("all ones") << quint32(0xFFFFFFFF) << QStringLiteral("FFFFFFFF");
+        QTest::newRow("every digit once") << quint32(0x0123ABCD) << QStringLiteral("0123ABCD");
+        QTest::newRow("letters and digits mixed") << quint32(0x9A5F10E7) << QStringLiteral("9A5F10E7");
+        QTest::newRow("9 beside A") << quint32(0xA99AA99A) << QStringLiteral("A99AA99A");
+    }
+
+    void eventIdDigits()
+    {
+        QFETCH(quint32, id);
+        QFETCH(QString, text);
+        TKelmor kelmor;
+        QString got;
+        kelmor.OnHistoryTrameReceived = [&](const THistoryTrame& t) { got = t.eventIdText(); };
+        kelmor.PushData(KelmorFrames::historyEvent(id, 3, 2));
+        kelmor.EvalTrame();
+        QCOMPARE(got, text);
+        QCOMPARE(kelmor.HistoryTrame().eventIdText(), text);
+    }
+
     void serialAlwaysAccepted()
     {
         QVERIFY(TKelmor::IsSerialOk(QString()));
