@@ -2712,8 +2712,8 @@ RECORD_UI_MESSAGES = [
     ("StrCheck_leak", t("Fuite compresseur", "Compressor leak", "Kompressor-Dichtheit", "Fuga del compresor")),
     ("StrCheck_deflate", t("Dégonflage", "Deflation", "Entleerung", "Desinflado")),
     # visit sheet and record messages
-    ("StrVisitSheetButton", t("&Fiche de visite (PDF)", "&Visit sheet (PDF)", "&Besuchsblatt (PDF)",
-                              "&Hoja de visita (PDF)")),
+    ("StrVisitSheetButton", t("&Fiche de visite (PDF)", "&Visit sheet (PDF)", "Besuch&sblatt (PDF)",
+                              "Hoja de &visita (PDF)")),
     ("StrVisitSheetTitle", t("Enregistrer la fiche de visite", "Save the visit sheet", "Besuchsblatt speichern",
                              "Guardar la hoja de visita")),
     ("StrVisitSheetSaved", t("Fiche de visite enregistrée : %1", "Visit sheet saved: %1",
