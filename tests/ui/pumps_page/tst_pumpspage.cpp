@@ -3,6 +3,7 @@
 // against the limits, its alarms per week, and the visit sheet request.
 #include "KelmorTestFileStructure.h"
 #include "PumpsPage.h"
+#include "RecordFixtures.h"
 #include "ServiceRecord.h"
 
 #include <QChart>
@@ -24,6 +25,8 @@
 
 namespace {
 
+using TestSupport::resultWithLeak;
+
 const TRecordPump kLeaking{QStringLiteral("12345"), QStringLiteral("VKLM6/POMPE/AUTO"), QStringLiteral("777"),
                            QStringLiteral("3")};
 const TRecordPump kSound{QStringLiteral("2300"), {}, {}, {}};
@@ -34,26 +37,6 @@ const TRecordTechnician kBruno{QStringLiteral("18"), QStringLiteral("bruno")};
 QDateTime at(int month, int day, int hour = 9)
 {
     return QDateTime(QDate(2026, month, day), QTime(hour, 0));
-}
-
-// Every check conform, the leak at `leak` against its limit 15.
-TKelmorTestFileStructure result(double leak, bool leakConform = true)
-{
-    TKelmorTestFileStructure r;
-    for (QString* f : {&r.softVersionTestConformity, &r.compParamVersionTestConformity, &r.matComTestConformity,
-                       &r.matParamVersionTestConformity, &r.distributorTestConformity, &r.pumpTestConformity,
-                       &r.inflateTestConformity, &r.deflateTestConformity})
-        *f = QStringLiteral("1");
-    r.leakTestConformity = leakConform ? QStringLiteral("1") : QStringLiteral("0");
-    r.actualSoftVersion = r.newestSoftVersion = QStringLiteral("106");
-    r.distributorTime = QStringLiteral("34");
-    r.minDistributorTime = QStringLiteral("33");
-    r.maxDistributorTime = QStringLiteral("35");
-    r.leakPressure = QString::number(leak);
-    r.maxLeakPressure = QStringLiteral("15");
-    r.deltaPressure = QStringLiteral("4,5");
-    r.minDeltaPressure = QStringLiteral("2");
-    return r;
 }
 
 // Over-pressure alarms `hoursBefore` the upload; the pump has run 500 hours.
@@ -114,11 +97,11 @@ private slots:
         TServiceRecord& r = *FRecord;
         // The leaking pump: four visits, its leak climbing to the limit and over.
         r.setTechnician(kAnna);
-        QVERIFY(r.recordTestResult(kLeaking, result(4), {}, at(9, 1)));
-        QVERIFY(r.recordTestResult(kLeaking, result(8), {}, at(10, 1)));
-        QVERIFY(r.recordTestResult(kLeaking, result(12), {}, at(11, 2)));
+        QVERIFY(r.recordTestResult(kLeaking, resultWithLeak(4), {}, at(9, 1)));
+        QVERIFY(r.recordTestResult(kLeaking, resultWithLeak(8), {}, at(10, 1)));
+        QVERIFY(r.recordTestResult(kLeaking, resultWithLeak(12), {}, at(11, 2)));
         r.setTechnician(kBruno);
-        QVERIFY(r.recordTestResult(kLeaking, result(16, false), {}, at(12, 1)));
+        QVERIFY(r.recordTestResult(kLeaking, resultWithLeak(16, false), {}, at(12, 1)));
         // Alarms in the week of Monday 23 November (nightly) and of Monday 30
         // November, nothing in the week between... none: the weeks follow.
         uploadAlarms(r, at(12, 1), {24 * 7 + 2, 24 * 6 + 2, 24 * 5 + 2, 2}, int(TAlarm::OverPressure));
@@ -252,7 +235,7 @@ private slots:
 
         page.setRecord(FRecord.get());
         QVERIFY(page.SelectPump(QStringLiteral("2300")));
-        QVERIFY(FRecord->recordTestResult(kSound, result(3), {}, at(12, 2)));
+        QVERIFY(FRecord->recordTestResult(kSound, resultWithLeak(3), {}, at(12, 2)));
         page.Reload();
         QCOMPARE(page.CurrentSerial(), QStringLiteral("2300"));
         QCOMPARE(page.Visits().size(), 2);

@@ -1,5 +1,6 @@
 #include "KelmorHistory.h"
 #include "KelmorTestFileStructure.h"
+#include "RecordFixtures.h"
 #include "ServiceRecord.h"
 
 #include <QCryptographicHash>
@@ -13,6 +14,8 @@
 
 namespace {
 
+using TestSupport::resultWithLeak;
+
 const TRecordPump kPump{QStringLiteral("12345"), QStringLiteral("KELMOR 6"), QStringLiteral("777"),
                         QStringLiteral("3")};
 const TRecordTechnician kAnna{QStringLiteral("17"), QStringLiteral("anna")};
@@ -21,26 +24,6 @@ const TRecordTechnician kBruno{QStringLiteral("18"), QStringLiteral("bruno")};
 QDateTime at(int day, int hour, int minute = 0)
 {
     return QDateTime(QDate(2026, 12, day), QTime(hour, minute));
-}
-
-// A result with every check conform except those named.
-TKelmorTestFileStructure result(double leak, bool leakConform = true)
-{
-    TKelmorTestFileStructure r;
-    for (QString* f : {&r.softVersionTestConformity, &r.compParamVersionTestConformity, &r.matComTestConformity,
-                       &r.matParamVersionTestConformity, &r.distributorTestConformity, &r.pumpTestConformity,
-                       &r.inflateTestConformity, &r.deflateTestConformity})
-        *f = QStringLiteral("1");
-    r.leakTestConformity = leakConform ? QStringLiteral("1") : QStringLiteral("0");
-    r.actualSoftVersion = r.newestSoftVersion = QStringLiteral("106");
-    r.distributorTime = QStringLiteral("34");
-    r.minDistributorTime = QStringLiteral("33");
-    r.maxDistributorTime = QStringLiteral("35");
-    r.leakPressure = QString::number(leak);
-    r.maxLeakPressure = QStringLiteral("15");
-    r.deltaPressure = QStringLiteral("4,5");
-    r.minDeltaPressure = QStringLiteral("2");
-    return r;
 }
 
 // Events: alarm kind 7 at hours 90 and 95, a mode change, an alarm end (value 0).
@@ -227,8 +210,9 @@ private slots:
         QCOMPARE(record.recordHistoryUpload(bare, QStringLiteral("/d/History-KELMOR-12345-2026125-91000.csv"), events(),
                                             header(), at(5, 9, 10)),
                  visit);
-        QCOMPARE(record.recordTestResult(bare, result(16.5, false), QStringLiteral("/d/Test-1.csv"), at(5, 9, 30)),
-                 visit);
+        QCOMPARE(
+            record.recordTestResult(bare, resultWithLeak(16.5, false), QStringLiteral("/d/Test-1.csv"), at(5, 9, 30)),
+            visit);
         QCOMPARE(record.recordMaintenance(bare,
                                           {0,
                                            {},
@@ -287,7 +271,7 @@ private slots:
         QCOMPARE(v->summary.reports, 1);
 
         // A second test that passes judges the visit again.
-        record.recordTestResult(bare, result(3), {}, at(5, 11));
+        record.recordTestResult(bare, resultWithLeak(3), {}, at(5, 11));
         QCOMPARE(record.visit(visit)->summary.verdict, TRecordVerdict::Conform);
         // A failed maintenance operation spoils it whatever the test said.
         record.recordMaintenance(
@@ -305,9 +289,9 @@ private slots:
         QVERIFY(record.open());
         record.setTechnician(kAnna);
         const TRecordPump other{QStringLiteral("98_1"), {}, {}, {}};
-        record.recordTestResult(kPump, result(5), {}, at(1, 9));
-        record.recordTestResult(kPump, result(9), {}, at(8, 9));
-        record.recordTestResult(kPump, result(14), {}, at(15, 9));
+        record.recordTestResult(kPump, resultWithLeak(5), {}, at(1, 9));
+        record.recordTestResult(kPump, resultWithLeak(9), {}, at(8, 9));
+        record.recordTestResult(kPump, resultWithLeak(14), {}, at(15, 9));
         record.recordPump(other, at(16, 9));
         // The same history uploaded on two visits counts each alarm once.
         record.recordHistoryUpload(kPump, {}, events(), header(), at(8, 9));
@@ -347,9 +331,9 @@ private slots:
         QTemporaryDir data;
         const QString history = data.filePath(QStringLiteral("History-KELMOR-12345-2026126-93000.csv"));
         SaveHistory(history, events(), header());
-        QVERIFY(result(4).writeFile(data.filePath(QStringLiteral("Test-KELMOR-12345-2026126-94000.csv"))));
-        QVERIFY(result(6).writeFile(data.filePath(QStringLiteral("Test-KELMOR-12345-2026126-94000-2.csv"))));
-        QVERIFY(result(6).writeFile(data.filePath(QStringLiteral("Test-KELMOR-555-2026126-94000.csv"))));
+        QVERIFY(resultWithLeak(4).writeFile(data.filePath(QStringLiteral("Test-KELMOR-12345-2026126-94000.csv"))));
+        QVERIFY(resultWithLeak(6).writeFile(data.filePath(QStringLiteral("Test-KELMOR-12345-2026126-94000-2.csv"))));
+        QVERIFY(resultWithLeak(6).writeFile(data.filePath(QStringLiteral("Test-KELMOR-555-2026126-94000.csv"))));
         {
             QFile bad(data.filePath(QStringLiteral("Test-KELMOR-12345-2026126-95000.csv")));
             QVERIFY(bad.open(QIODevice::WriteOnly));
