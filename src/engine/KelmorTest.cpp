@@ -351,6 +351,8 @@ void TKelmorTest::WaitOrderThread() const
         if (!worker || !worker->isAlive() || worker->inCallback() || worker->handOverHeld())
             return;
         if (onUiThread()) {
+            if (worker->runPendingHandOver())
+                continue;
             guard.start(TClock::realInterval(100));
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         } else {

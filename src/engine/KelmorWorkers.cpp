@@ -131,6 +131,8 @@ void TWorkerThread::waitForEnd(int sliceMs) const
     QTimer guard;
     guard.setSingleShot(true);
     while (isAlive()) {
+        if (const_cast<TWorkerThread*>(this)->runPendingHandOver())
+            continue;
         guard.start(TClock::realInterval(sliceMs > 0 ? sliceMs : 100));
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
@@ -233,13 +235,86 @@ void TWorkerThread::handOver(const std::function<void()>& fn)
         if (direct)
             body();
         else
-            QMetaObject::invokeMethod(context, body, Qt::BlockingQueuedConnection);
+            waitOnUiThread(context, body);
         if (!held)
             return;
         std::unique_lock<std::mutex> lock(FAnswerLock);
         FChanged.wait(lock, [this] { return FReleased || FStop.load(); });
         FHeld.store(false);
     }
+}
+
+void TWorkerThread::waitOnUiThread(QObject* context, const std::function<void()>& body)
+{
+    uint64_t serial = 0;
+    {
+        std::lock_guard<std::mutex> lock(FAnswerLock);
+        serial = ++FPendingSerial;
+        FPendingBody = &body;
+        FPendingTaken = false;
+        FPendingDone = false;
+    }
+    // Whichever comes first runs it: this posted call, or a UI-thread wait for this
+    // worker (runPendingHandOver). A posted call dropped unrun (its context went
+    // away) withdraws the body, as a blocking queued call would return.
+    struct TWithdraw
+    {
+        TWithdraw(std::shared_ptr<TWorkerThread> w, uint64_t s) : worker(std::move(w)), serial(s) {}
+        TWithdraw(const TWithdraw&) = delete;
+        TWithdraw& operator=(const TWithdraw&) = delete;
+        ~TWithdraw() { worker->withdrawPending(serial); }
+        std::shared_ptr<TWorkerThread> worker;
+        uint64_t serial;
+    };
+    auto withdraw = std::make_shared<TWithdraw>(shared_from_this(), serial);
+    QMetaObject::invokeMethod(
+        context, [withdraw] { withdraw->worker->runPendingHandOver(); }, Qt::QueuedConnection);
+    withdraw.reset();
+    std::unique_lock<std::mutex> lock(FAnswerLock);
+    FChanged.wait(lock, [this] { return FPendingDone || (!FPendingTaken && (FStop.load() || !FPendingBody)); });
+    // Not taken: withdrawn here, so no later call runs a body that is gone.
+    FPendingBody = nullptr;
+}
+
+void TWorkerThread::withdrawPending(uint64_t serial)
+{
+    {
+        std::lock_guard<std::mutex> lock(FAnswerLock);
+        // A later hand-over is not this call's to withdraw.
+        if (FPendingTaken || serial != FPendingSerial)
+            return;
+        FPendingBody = nullptr;
+    }
+    FChanged.notify_all();
+}
+
+bool TWorkerThread::runPendingHandOver()
+{
+    const std::function<void()>* body = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(FAnswerLock);
+        if (!FPendingBody || FPendingTaken)
+            return false;
+        body = FPendingBody;
+        FPendingTaken = true;
+    }
+    const auto done = [this] {
+        {
+            std::lock_guard<std::mutex> lock(FAnswerLock);
+            FPendingBody = nullptr;
+            FPendingTaken = false;
+            FPendingDone = true;
+        }
+        FChanged.notify_all();
+    };
+    try {
+        (*body)();
+    } catch (...) {
+        done();
+        throw;
+    }
+    done();
+    return true;
 }
 
 void TWorkerThread::reportTimeOut()

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 
+class QObject;
 class TKelmorTest;
 
 // A manual-reset event. Any thread; times are virtual milliseconds (TClock).
@@ -81,6 +82,11 @@ public:
     bool handOverHeld() const { return FHeld.load(); }
     // Lets a held callback go: it runs once the UI thread is back in its loop.
     void releaseHandOver();
+    // UI thread: runs the callback this worker is waiting to hand over, if any;
+    // true when one ran. A thread that waits on the UI thread for this worker
+    // calls it, so the hand-over never depends on which posted events a nested
+    // event loop happens to deliver.
+    bool runPendingHandOver();
 
 protected:
     virtual void execute() = 0;
@@ -118,6 +124,9 @@ protected:
 
 private:
     void run();
+    // Hands `body` to the UI thread and waits until it ran there or was withdrawn.
+    void waitOnUiThread(QObject* context, const std::function<void()>& body);
+    void withdrawPending(uint64_t serial);
     std::atomic<bool> FAlive{true};
     std::atomic<bool> FStop{false};
     std::atomic<bool> FCallbackRunning{false};
@@ -129,6 +138,11 @@ private:
     bool FListening = false;
     bool FAnswered = false;
     bool FReleased = false;
+    // The callback waiting for the UI thread, and whether it has been taken.
+    const std::function<void()>* FPendingBody = nullptr;
+    bool FPendingTaken = false;
+    bool FPendingDone = false;
+    uint64_t FPendingSerial = 0;
     mutable std::mutex FErrLock;
     QString FErrMessage;
 };

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <memory>
 
@@ -288,6 +289,42 @@ private slots:
         QTest::qWait(50);
         QVERIFY(!called);
         QVERIFY(!snapshot().join('\n').contains(QStringLiteral("TIME OUT")));
+    }
+
+    // A stop that runs inside a posted event while the worker waits to hand its
+    // callback over, posted just after: the stop's wait cannot rely on a nested
+    // event loop delivering that hand-over (it may not), and must still end.
+    void stopInsideAPostedEventWhileACallbackWaits()
+    {
+        fake->responder = [](const QByteArray&) { return QByteArray(); };
+        bool called = false;
+        engine->OnPressure = [&](double) { called = true; };
+        engine->StartPressure();
+        QVERIFY(engine->OrderThreadAlive());
+        bool stopped = false;
+        QMetaObject::invokeMethod(
+            this,
+            [&] {
+                engine->StopThread();
+                stopped = true;
+            },
+            Qt::QueuedConnection);
+        // The answer arrives; the worker recognises it and posts its hand-over
+        // behind the stop, while this thread is not in its event loop.
+        engine->PushData(fromHex("1B C0 12 03 03 2C 01 77"));
+        QThread::msleep(200);
+        bool stuck = false;
+        QTimer::singleShot(3000, this, [&] {
+            if (!stopped) {
+                stuck = true;
+                QCoreApplication::sendPostedEvents();
+            }
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(stopped, 10000);
+        QVERIFY(!stuck);
+        QVERIFY(!engine->OrderThreadAlive());
+        QTest::qWait(50);
+        QVERIFY(!called);
     }
 
     void parameterTimeOut()
