@@ -118,8 +118,8 @@ void TTestSequence::distributorIndexRead(int index)
     default:
         break;
     }
-    if (!settle())
-        return;
+    // Not held back for the DistributorOn answer: an answer the index worker's
+    // pass meets first is kept for the worker that waits for it.
     e->StartDistributor();
 }
 

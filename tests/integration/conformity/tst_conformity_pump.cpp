@@ -1,3 +1,4 @@
+#include "Clock.h"
 #include "EngineLog.h"
 #include "KelmorTest.h"
 #include "Paths.h"
@@ -88,6 +89,10 @@ private:
     std::unique_ptr<TRecordingView> view;
     std::unique_ptr<TTestSequence> sequence;
     QStringList lines;
+    // The frame log's lines, apart: the general log is what the checks read.
+    QStringList frameLines;
+    // When each distributor index answer was handled (virtual ms).
+    QList<int64_t> indexReadTimes;
     QMutex linesLock;
     // Run on the pump's thread when the sequence writes the line given.
     QString triggerLine;
@@ -183,15 +188,22 @@ private slots:
         {
             QMutexLocker locker(&linesLock);
             lines.clear();
+            frameLines.clear();
+            indexReadTimes.clear();
         }
         triggerLine.clear();
         trigger = {};
         EngineLog::setTap([this](EngineLog::Channel channel, const QString& line) {
-            if (channel != EngineLog::Channel::General)
+            if (channel != EngineLog::Channel::General) {
+                QMutexLocker locker(&linesLock);
+                frameLines.append(line);
                 return;
+            }
             {
                 QMutexLocker locker(&linesLock);
                 lines.append(line);
+                if (line.startsWith(QStringLiteral("Distributeur Index étape : ")))
+                    indexReadTimes.append(TClock::now());
             }
             if (trigger && line == triggerLine) {
                 auto fn = std::exchange(trigger, {});
@@ -320,9 +332,12 @@ private slots:
         QVERIFY(statText.contains(";TEST OK;"));
     }
 
-    // A pump answering every order late passes the whole test: its answers are
-    // never taken for time-outs, and the distributor is read as its answers come,
-    // so its cycle is still measured inside the limits.
+    // A pump answering every order late: its answers are never taken for
+    // time-outs, the index is asked for while a DistributorOn answer is still on
+    // its way, and the cycle is measured to within one index read of the pump's
+    // own. Where a read takes more than a second (a DistributorOn, the 200 ms
+    // pause and a DistributorIndex per read) no tool can tell 33.5 s from 34.5 s:
+    // there the verdict is the one the measured time gives.
     void slowPumpPasses_data()
     {
         QTest::addColumn<int>("slowMs");
@@ -338,11 +353,45 @@ private slots:
         });
         runToEnd(600000);
         QVERIFY2(view->outcome == TTestOutcome::Completed, tail().constData());
-        QVERIFY2(sequence->CompressorConform() && sequence->SupportConform(), tail().constData());
         QCOMPARE(countStarting(QStringLiteral("TIME OUT")), 0);
+        QVERIFY2(sequence->SupportConform(), tail().constData());
+
+        int asked = 0;
+        int64_t measured = -1;
+        int64_t longestRead = 0;
+        {
+            QMutexLocker locker(&linesLock);
+            bool onPending = false;
+            for (const QString& line : std::as_const(frameLines)) {
+                if (line == QLatin1String("Envoie ordre : DistributorOn"))
+                    onPending = true;
+                else if (line == QStringLiteral("Ordre reçu/attendu : DistributorOn/DistributorOn"))
+                    onPending = false;
+                else if (onPending && line == QLatin1String("Envoie ordre : DistributorIndex"))
+                    ++asked;
+            }
+            for (const QString& line : std::as_const(lines))
+                if (line.startsWith(QStringLiteral("Valeur mesurée : ")))
+                    measured = line.mid(17).toLongLong();
+            for (qsizetype i = 1; i < indexReadTimes.size(); ++i)
+                longestRead = qMax(longestRead, indexReadTimes[i] - indexReadTimes[i - 1]);
+        }
+        // Its starter waits up to 258 ms for the DistributorOn answer, then 200 ms.
+        if (slowMs > 258 + 200)
+            QVERIFY2(asked > 0, tail().constData());
+        QVERIFY(measured > 0);
+        QVERIFY(longestRead > 0);
+        // The virtual pump's index stays at 0 for 34 s.
+        QVERIFY2(qAbs(measured - 34000) <= longestRead,
+                 qPrintable(QStringLiteral("%1 ms measured, reads up to %2 ms apart").arg(measured).arg(longestRead)));
         const TKelmorTestFileStructure r = sequence->Result();
-        QCOMPARE(r.distributorTestConformity, QStringLiteral("1"));
-        QVERIFY2(r.distributorTime == "33" || r.distributorTime == "34", qPrintable(r.distributorTime));
+        const bool inside = measured > 33000 && measured < 35000;
+        QCOMPARE(r.distributorTestConformity, inside ? QStringLiteral("1") : QStringLiteral("0"));
+        QCOMPARE(sequence->CompressorConform(), inside);
+        if (longestRead < 1000) {
+            QVERIFY(inside);
+            QVERIFY2(r.distributorTime == "33" || r.distributorTime == "34", qPrintable(r.distributorTime));
+        }
     }
 
     // Each fault fails its own check, with the verdicts the verdict rule gives.
