@@ -26,7 +26,8 @@ constexpr uint64_t reverseBits(uint64_t v)
 }
 
 // Barrett's constant: the quotient of x^72 by P = x^8 + x^5 + x^4 + 1, without its
-// x^64 term, bit-reversed to the reflected order.
+// x^64 term, bit-reversed to the reflected order, and doubled, which the product
+// needs (the bit that leaves the word is a power the reduction drops anyway).
 constexpr uint64_t barrettMu()
 {
     uint32_t rem = 1u << 8; // bit 8 stands for x^(k+8) at step k
@@ -39,7 +40,7 @@ constexpr uint64_t barrettMu()
         }
         rem <<= 1;
     }
-    return reverseBits(q);
+    return reverseBits(q) << 1;
 }
 inline constexpr uint64_t kMu = barrettMu();
 // P without its x^8 term, reflected.
@@ -53,7 +54,7 @@ inline __m128i reduce(__m128i m)
     // Quotient of m·x^8 by P: m + the high half of m·(μ - x^64). Only its lowest
     // eight powers matter, which the reflected order keeps in the top byte.
     const __m128i t = _mm_clmulepi64_si128(m, _mm_set_epi64x(0, static_cast<long long>(kMu)), 0x00);
-    const __m128i q = _mm_xor_si128(m, _mm_slli_epi64(t, 1));
+    const __m128i q = _mm_xor_si128(m, t);
     // The remainder: the lowest eight powers of q·P, those of q·(P - x^8). Times 2,
     // they are exactly the high half of the product: the rest of q reaches no higher
     // than bit 63.

@@ -23,6 +23,7 @@ constexpr uint8_t kStart1 = 0xC0;
 constexpr size_t kHeaderSize = 4;
 // Start bytes, header byte 2 and length: the checksum follows the L bytes from offset 4.
 constexpr size_t kFrameOverhead = 5;
+constexpr size_t kLongestFrame = 0x14 + kFrameOverhead;
 
 // Smallest length byte (L) each decoded type needs for its fields.
 constexpr uint8_t kMonitorMinLength = 20;
@@ -188,17 +189,24 @@ int32_t le32(const uint8_t* p)
 // thread's bytes wait for the end of the pass. The read position lives in a local
 // and is written back before each callback (which sees its own frame still
 // buffered, and leaves it there if it fails) and at the end; after a callback the
-// buffer is looked up again, as the bytes it pushed may have moved it.
+// buffer is looked up again, as the bytes it pushed may have moved it. The frame
+// counts live in locals too, written back with the position.
 template <class TCrc> Q_ALWAYS_INLINE void TKelmor::decodePass()
 {
     const uint8_t* base = FCurrentBuffer.data();
     size_t size = FCurrentBuffer.size();
     size_t pos = FStart;
-    while (huntHeader(base, size, pos)) {
+    int32_t frames = FNbTrame;
+    int32_t errors = FNbErrTrame;
+    for (;;) {
+        // While the longest frame still fits before the end, a header at pos needs
+        // no bounds check; near the end, or off a frame start, the careful hunt.
+        if (size - pos < kLongestFrame || !isHeader(base + pos)) {
+            if (!huntHeader(base, size, pos) || size - pos < size_t(base[pos + 3]) + kFrameOverhead)
+                break;
+        }
         const uint8_t* p = base + pos;
         const size_t frameSize = size_t(p[3]) + kFrameOverhead;
-        if (size - pos < frameSize)
-            break;
         // One dispatch on the length byte: the checksum and the decoding that
         // follow are then specialised to it.
         TPending pending = TPending::Invalid;
@@ -222,14 +230,16 @@ template <class TCrc> Q_ALWAYS_INLINE void TKelmor::decodePass()
             break;
         }
         if (pending == TPending::Invalid)
-            ++FNbErrTrame;
+            ++errors;
         else
-            ++FNbTrame;
+            ++frames;
         const bool raise = (pending == TPending::Monitor && OnMonitorTrameReceived) ||
                            (pending == TPending::History && OnHistoryTrameReceived) ||
                            (pending == TPending::HistoryHeader && OnHistoryHeaderReceived);
         if (raise) {
             FStart = pos;
+            FNbTrame = frames;
+            FNbErrTrame = errors;
             switch (pending) {
             case TPending::Monitor:
                 OnMonitorTrameReceived(FMonitorTrame);
@@ -250,6 +260,8 @@ template <class TCrc> Q_ALWAYS_INLINE void TKelmor::decodePass()
         pos += frameSize;
     }
     FStart = pos;
+    FNbTrame = frames;
+    FNbErrTrame = errors;
     if (FStart >= FCurrentBuffer.size()) {
         FCurrentBuffer.clear();
         FStart = 0;
