@@ -40,6 +40,9 @@ inline uint8_t maxim(const uint8_t* data, size_t size, uint8_t crc = 0)
 // Whether this build and processor can take the carry-less multiplication form
 // below (x86-64 processors from about 2010 on); the table form serves elsewhere.
 bool hasClmul();
+// Lets tests and benchmarks run the table form on a processor that has the other
+// (allowed by default).
+void allowClmul(bool allowed);
 
 // The same checksum by carry-less multiplication, eight bytes a multiply-and-reduce
 // step instead of eight look-ups. Only where hasClmul() says so.

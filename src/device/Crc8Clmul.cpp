@@ -3,18 +3,28 @@
 
 #include "Crc8.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace Crc8 {
+
+namespace {
+std::atomic<bool> clmulAllowed{true};
+}
 
 bool hasClmul()
 {
 #ifdef BREVION_CRC8_CLMUL
     static const bool has = __builtin_cpu_supports("pclmul");
-    return has;
+    return has && clmulAllowed.load(std::memory_order_relaxed);
 #else
     return false;
 #endif
+}
+
+void allowClmul(bool allowed)
+{
+    clmulAllowed.store(allowed, std::memory_order_relaxed);
 }
 
 uint8_t maximClmul(const uint8_t* data, size_t size, uint8_t crc)
