@@ -61,10 +61,11 @@ int TKelmor::CheckHeader()
 
 int TKelmor::checkHeaderLocked()
 {
-    size_t pos = FStart;
-    const bool found = huntHeader(FCurrentBuffer.data(), FCurrentBuffer.size(), pos);
+    const size_t size = FCurrentBuffer.size();
+    const size_t pos = huntHeader(FCurrentBuffer.data(), size, FStart);
+    const bool atHeader = found(size, pos);
     consume(pos - FStart);
-    return found ? front()[4] : -1;
+    return atHeader ? front()[4] : -1;
 }
 
 bool TKelmor::CheckCRC(const uint8_t* Data, size_t n, uint8_t Checksum)

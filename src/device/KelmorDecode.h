@@ -130,9 +130,10 @@ struct TClmulCrc
 // The hunt for a frame start in bytes [pos, size) of base: bytes before a 0x1B
 // go, but never below 4 buffered bytes; 0x1B followed by anything but 0xC0, or
 // 1B C0 with none of the five headers, drops both bytes and the hunt goes on, so
-// the stream stays decodable. Returns whether a header with its type byte is at
-// pos.
-Q_NEVER_INLINE bool huntHeaderSlow(const uint8_t* base, size_t size, size_t& pos)
+// the stream stays decodable. Returns the position reached, where a header with
+// its type byte is when more than 4 bytes remain from it (found()). By value: the
+// position of the decoding loop stays in a register.
+Q_NEVER_INLINE size_t huntHeaderSlow(const uint8_t* base, size_t size, size_t pos)
 {
     while (size - pos > kHeaderSize) {
         if (base[pos] != kStart0) {
@@ -140,21 +141,26 @@ Q_NEVER_INLINE bool huntHeaderSlow(const uint8_t* base, size_t size, size_t& pos
             const void* hit = std::memchr(base + pos, kStart0, scan);
             pos = hit ? size_t(static_cast<const uint8_t*>(hit) - base) : pos + scan;
             if (size - pos <= kHeaderSize)
-                return false;
+                return pos;
         }
         if (isHeader(base + pos))
-            return true;
+            return pos;
         pos += 2;
     }
-    return false;
+    return pos;
 }
 
 // The common case inline: the next frame follows the last one directly.
-Q_ALWAYS_INLINE bool huntHeader(const uint8_t* base, size_t size, size_t& pos)
+Q_ALWAYS_INLINE size_t huntHeader(const uint8_t* base, size_t size, size_t pos)
 {
     if (size - pos > kHeaderSize && isHeader(base + pos))
-        return true;
+        return pos;
     return huntHeaderSlow(base, size, pos);
+}
+
+Q_ALWAYS_INLINE bool found(size_t size, size_t pos)
+{
+    return size - pos > kHeaderSize;
 }
 
 // The 8 upper-case hexadecimal digits of value, most significant first, as the
@@ -202,7 +208,8 @@ template <class TCrc> Q_ALWAYS_INLINE void TKelmor::decodePass()
         // While the longest frame still fits before the end, a header at pos needs
         // no bounds check; near the end, or off a frame start, the careful hunt.
         if (size - pos < kLongestFrame || !isHeader(base + pos)) {
-            if (!huntHeader(base, size, pos) || size - pos < size_t(base[pos + 3]) + kFrameOverhead)
+            pos = huntHeader(base, size, pos);
+            if (!found(size, pos) || size - pos < size_t(base[pos + 3]) + kFrameOverhead)
                 break;
         }
         const uint8_t* p = base + pos;
@@ -273,30 +280,31 @@ Q_ALWAYS_INLINE TKelmor::TPending TKelmor::decodeFrame(const uint8_t* p)
 {
     if (!TCrc::template frameOk<Byte2, Length>(p))
         return TPending::Invalid;
-    switch (p[4]) {
-    case TypeMonitor:
-    case TypeFirstMonitor:
-        if constexpr (Length < kMonitorMinLength)
-            return TPending::Invalid;
-        else {
+    // The types this length can hold come first, in the order the pump uses the
+    // lengths (monitoring 14, events 07 and 0B, counters 06): one test for the
+    // usual frame. A type too short for its fields is an error, any other ignored.
+    const uint8_t type = p[4];
+    const bool monitor = (type | 1) == TypeFirstMonitor;
+    if constexpr (Length >= kMonitorMinLength) {
+        if (monitor) {
             ProcessMonitorTrame(p);
             return TPending::Monitor;
         }
-    case TypeHistoryCounter:
-        if constexpr (Length < kCounterMinLength)
-            return TPending::Invalid;
-        else
-            return ProcessHistoryTrameCompteur(p) ? TPending::HistoryHeader : TPending::None;
-    case TypeHistoryEvent:
-        if constexpr (Length < kEventMinLength)
-            return TPending::Invalid;
-        else {
+    }
+    if constexpr (Length >= kEventMinLength) {
+        if (type == TypeHistoryEvent) {
             ProcessHistoryTrameLog(p);
             return TPending::History;
         }
-    default:
-        return TPending::None;
     }
+    if constexpr (Length >= kCounterMinLength) {
+        if (type == TypeHistoryCounter)
+            return ProcessHistoryTrameCompteur(p) ? TPending::HistoryHeader : TPending::None;
+    }
+    const bool tooShort = (Length < kMonitorMinLength && monitor) ||
+                          (Length < kEventMinLength && type == TypeHistoryEvent) ||
+                          (Length < kCounterMinLength && type == TypeHistoryCounter);
+    return tooShort ? TPending::Invalid : TPending::None;
 }
 
 Q_ALWAYS_INLINE void TKelmor::ProcessMonitorTrame(const uint8_t* p)
