@@ -15,7 +15,10 @@ std::atomic<bool> clmulAllowed{true};
 bool hasClmul()
 {
 #ifdef BREVION_CRC8_CLMUL
-    static const bool has = __builtin_cpu_supports("pclmul");
+    static const bool has = [] {
+        __builtin_cpu_init(); // in case the first call comes before the static constructors ran
+        return __builtin_cpu_supports("pclmul") != 0;
+    }();
     return has && clmulAllowed.load(std::memory_order_relaxed);
 #else
     return false;
