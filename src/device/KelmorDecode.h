@@ -11,7 +11,12 @@
 
 #include <QtEndian>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <array>
+#include <cstddef>
 #include <cstring>
 #include <initializer_list>
 #include <utility>
@@ -314,8 +319,18 @@ Q_ALWAYS_INLINE void TKelmor::ProcessMonitorTrame(const uint8_t* p)
     m.nSN = le32(p + 6);
     m.nMastressType = p[10];
     m.nMastressSN = le32(p + 11);
+#ifdef __SSE2__
+    // Both pressures in one division of a pair: lane by lane the same correctly
+    // rounded quotients as two divisions, for one use of the divider.
+    static_assert(offsetof(TMonitorTrame, dpressureSet) == offsetof(TMonitorTrame, dPression) + sizeof(double));
+    uint32_t pair;
+    std::memcpy(&pair, p + 15, sizeof pair);
+    const __m128i words = _mm_unpacklo_epi16(_mm_cvtsi32_si128(int(qFromLittleEndian(pair))), _mm_setzero_si128());
+    _mm_storeu_pd(&m.dPression, _mm_div_pd(_mm_cvtepi32_pd(words), _mm_set1_pd(10.0)));
+#else
     m.dPression = le16(p + 15) / 10.0;
     m.dpressureSet = le16(p + 17) / 10.0;
+#endif
     m.nAngle = p[19];
     m.nMode = p[20] <= 3 ? TMode(p[20]) : TMode::ModeErrorValue;
     m.nAlarm = p[21] <= 13 ? TAlarm(p[21]) : TAlarm::AlarmErrorValue;
