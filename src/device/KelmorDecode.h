@@ -168,10 +168,19 @@ Q_ALWAYS_INLINE bool found(size_t size, size_t pos)
     return size - pos > kHeaderSize;
 }
 
-// The 8 upper-case hexadecimal digits of value, most significant first, as the
-// bytes of a little-endian word: every digit at once instead of a look-up each.
-Q_ALWAYS_INLINE uint64_t upperHex(uint32_t value)
+// Writes the 8 upper-case hexadecimal digits of value, most significant first, to
+// out: every digit at once instead of a look-up each.
+Q_ALWAYS_INLINE void upperHex(uint32_t value, char* out)
 {
+#ifdef __SSE2__
+    // The bytes most significant first, each split into its two nibbles side by side;
+    // then '0' plus the digit, and 7 more for the digits 10 to 15.
+    const __m128i bytes = _mm_cvtsi32_si128(int(qToBigEndian(value)));
+    const __m128i low = _mm_set1_epi8(0x0F);
+    const __m128i digits = _mm_unpacklo_epi8(_mm_and_si128(_mm_srli_epi16(bytes, 4), low), _mm_and_si128(bytes, low));
+    const __m128i letters = _mm_and_si128(_mm_cmpgt_epi8(digits, _mm_set1_epi8(9)), _mm_set1_epi8(7));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_add_epi8(digits, _mm_add_epi8(letters, _mm_set1_epi8('0'))));
+#else
     // Byte k of the word (in value, not in memory) takes nibble 7-k of value.
     uint64_t x = (value >> 24) | ((value >> 8) & 0xFF00u) | ((value << 8) & 0xFF0000u) | (value << 24);
     x = (x | (x << 16)) & 0x0000FFFF0000FFFFull; // one byte per 16-bit lane
@@ -179,7 +188,9 @@ Q_ALWAYS_INLINE uint64_t upperHex(uint32_t value)
     x = ((x >> 4) & 0x000F000F000F000Full) | ((x & 0x000F000F000F000Full) << 8);
     // Digits 10-15 carry into bit 4 when 6 is added: those take 7 more.
     const uint64_t letters = ((x + 0x0606060606060606ull) >> 4) & 0x0101010101010101ull;
-    return qToLittleEndian(x + 0x3030303030303030ull + letters * 7);
+    const uint64_t text = qToLittleEndian(x + 0x3030303030303030ull + letters * 7);
+    std::memcpy(out, &text, sizeof text);
+#endif
 }
 
 uint16_t le16(const uint8_t* p)
@@ -350,7 +361,6 @@ Q_ALWAYS_INLINE void TKelmor::ProcessHistoryTrameLog(const uint8_t* p)
     h.usedTime = kind == 0 ? value : 0;
     h.usedTimeSinceService = kind == 1 ? value : 0;
     h.logNumber = kind == 9 ? value : 0;
-    const uint64_t text = upperHex(static_cast<uint32_t>(le32(p + 5)));
-    std::memcpy(h.eventId.data(), &text, 8);
+    upperHex(static_cast<uint32_t>(le32(p + 5)), h.eventId.data());
     h.eventId[8] = '\0';
 }
