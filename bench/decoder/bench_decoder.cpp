@@ -5,7 +5,9 @@
 // Two feeds: the whole stream in one block (a backlog, the case that shows the
 // plain decoder's quadratic cost) and 4 KiB blocks as a link delivers them.
 // After the runs, a table gives TKelmor's speed as a ratio of the plain one and
-// the cost per byte at each size relative to 1 MiB (1.0 is linear scaling).
+// of a byte-sum loop (with the carry-less multiplication checksum where the
+// processor has it, and with the table one), and the cost per byte at each size
+// relative to 1 MiB (1.0 is linear scaling).
 #include "Crc8.h"
 #include "KelmorClass.h"
 #include "KelmorFrames.h"
@@ -124,8 +126,10 @@ private:
 // minutes of a real link. (A fresh decoder taking a 64 MiB block in one piece
 // also pays for first-touching 64 MiB of new pages, which on this machine costs
 // more than decoding them.)
-void feed(benchmark::State& state, size_t size, size_t block, bool plain)
+void feed(benchmark::State& state, size_t size, size_t block, bool plain, bool tables = false)
 {
+    // The table checksum on a processor that has the carry-less multiplication one.
+    Crc8::allowClmul(!tables);
     const std::vector<uint8_t>& bytes = stream(size);
     PlainDecoder reference;
     TKelmor kelmor;
@@ -163,6 +167,7 @@ void feed(benchmark::State& state, size_t size, size_t block, bool plain)
     // Records raised per pass: both decoders must agree.
     const double passes = double(std::max<int64_t>(1, int64_t(state.iterations())));
     state.counters["records"] = double(plain ? reference.records : records) / passes;
+    Crc8::allowClmul(true);
 }
 
 void BM_TKelmor_Whole(benchmark::State& state)
@@ -176,6 +181,10 @@ void BM_Plain_Whole(benchmark::State& state)
 void BM_TKelmor_Blocks4K(benchmark::State& state)
 {
     feed(state, size_t(state.range(0)) * 1024, kBlock, false);
+}
+void BM_TKelmorTables_Blocks4K(benchmark::State& state)
+{
+    feed(state, size_t(state.range(0)) * 1024, kBlock, false, true);
 }
 void BM_Plain_Blocks4K(benchmark::State& state)
 {
@@ -204,6 +213,7 @@ void BM_ByteSum_Blocks4K(benchmark::State& state)
 BENCHMARK(BM_TKelmor_Whole)->Arg(256)->Arg(1024)->Arg(8 * 1024)->Arg(64 * 1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Plain_Whole)->Arg(256)->Arg(1024)->Arg(8 * 1024)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_TKelmor_Blocks4K)->Arg(1024)->Arg(8 * 1024)->Arg(64 * 1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TKelmorTables_Blocks4K)->Arg(1024)->Arg(8 * 1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Plain_Blocks4K)->Arg(1024)->Arg(8 * 1024)->Arg(64 * 1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ByteSum_Blocks4K)->Arg(1024)->Arg(8 * 1024)->Arg(64 * 1024)->Unit(benchmark::kMillisecond);
 
@@ -230,10 +240,15 @@ void printRatios(const BenchSupport::TThroughputReporter& reporter)
     std::printf("\n%-34s %12s %12s %10s\n", "against a byte-sum loop", "TKelmor MB/s", "sum MB/s", "ratio");
     for (const int kib : {1024, 8 * 1024, 64 * 1024}) {
         const std::string suffix = "Blocks4K/" + std::to_string(kib);
-        const double ours = mbps("BM_TKelmor_" + suffix);
         const double sum = mbps("BM_ByteSum_" + suffix);
+        const double ours = mbps("BM_TKelmor_" + suffix);
         if (ours > 0.0 && sum > 0.0)
             std::printf("%-34s %12.1f %12.1f %9.2fx\n", suffix.c_str(), ours, sum, ours / sum);
+        // The form a processor without carry-less multiplication runs.
+        const double tables = mbps("BM_TKelmorTables_" + suffix);
+        if (tables > 0.0 && sum > 0.0)
+            std::printf("%-34s %12.1f %12.1f %9.2fx\n", (suffix + " table checksum").c_str(), tables, sum,
+                        tables / sum);
     }
     std::printf("\ncost per byte relative to 1 MiB (1.0 = linear)\n");
     for (const char* name : {"BM_TKelmor_Whole", "BM_TKelmor_Blocks4K", "BM_Plain_Whole", "BM_Plain_Blocks4K"}) {

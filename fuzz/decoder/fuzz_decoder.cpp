@@ -1,6 +1,7 @@
 // Feeds the input to the frame decoder whole and in chunks whose sizes derive
-// from the input, and aborts unless both give the same records, counters and
-// pending bytes.
+// from the input (with the other checksum form), and aborts unless both give the
+// same records, counters and pending bytes.
+#include "Crc8.h"
 #include "KelmorClass.h"
 
 #include <algorithm>
@@ -100,9 +101,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > (size_t(1) << 20))
         return 0;
+    // Whole with the checksum form this processor prefers, in chunks with the
+    // table form: both must agree.
     const Outcome whole = decode(data, size, nullptr);
     Chunker chunker(data, size);
+    Crc8::allowClmul(false);
     const Outcome chunked = decode(data, size, &chunker);
+    Crc8::allowClmul(true);
     if (!(whole == chunked))
         std::abort();
     return 0;

@@ -37,6 +37,17 @@ inline uint8_t maxim(const uint8_t* data, size_t size, uint8_t crc = 0)
     return crc;
 }
 
+// Whether this build and processor can take the carry-less multiplication form
+// below (x86-64 processors from about 2010 on); the table form serves elsewhere.
+bool hasClmul();
+// Lets tests and benchmarks run the table form on a processor that has the other
+// (allowed by default).
+void allowClmul(bool allowed);
+
+// The same checksum by carry-less multiplication, eight bytes a multiply-and-reduce
+// step instead of eight look-ups. Only where hasClmul() says so.
+uint8_t maximClmul(const uint8_t* data, size_t size, uint8_t crc = 0);
+
 // One byte in the per-byte form (XOR of 0x5E, 0xBC, 0x61, 0xC2, 0x9D, 0x23, 0x46,
 // 0x8C for bits 0 to 7 of crc XOR byte); the table is built from it.
 uint8_t updateByte(uint8_t crc, uint8_t byte);

@@ -1,147 +1,10 @@
 #include "KelmorClass.h"
 
-#include "Crc8.h"
+#include "KelmorDecode.h"
 #include "Log.h"
 #include "MiscCatalog.h"
 
 #include <QMutexLocker>
-#include <QtEndian>
-
-#include <array>
-#include <cstring>
-#include <initializer_list>
-#include <utility>
-
-namespace {
-
-constexpr uint8_t kStart0 = 0x1B;
-constexpr uint8_t kStart1 = 0xC0;
-constexpr size_t kHeaderSize = 4;
-// Start bytes, header byte 2 and length: the checksum follows the L bytes from offset 4.
-constexpr size_t kFrameOverhead = 5;
-
-// Smallest length byte (L) each decoded type needs for its fields.
-constexpr uint8_t kMonitorMinLength = 20;
-constexpr uint8_t kCounterMinLength = 4;
-constexpr uint8_t kEventMinLength = 7;
-
-// Only these five headers (bytes 0 to 3) start a frame: 1B C0 70 with a length of
-// 06, 07, 0B or 14, and 1B C0 00 08. Indexed by the length byte: the byte 2 it
-// goes with, or 0x100 where no header has that length.
-constexpr std::array<uint16_t, 256> makeHeaderByte2()
-{
-    std::array<uint16_t, 256> table{};
-    table.fill(0x100);
-    for (uint8_t length : {0x06, 0x07, 0x0B, 0x14})
-        table[length] = 0x70;
-    table[0x08] = 0x00;
-    return table;
-}
-constexpr std::array<uint16_t, 256> kHeaderByte2 = makeHeaderByte2();
-
-Q_ALWAYS_INLINE bool isHeader(const uint8_t* p)
-{
-    // One test for the start bytes, one look-up for the other two: the frame types
-    // arrive in no predictable order, so the fewer branches the better.
-    const uint16_t start = static_cast<uint16_t>(p[0] | (p[1] << 8));
-    return start == (kStart0 | (kStart1 << 8)) && kHeaderByte2[p[3]] == p[2];
-}
-
-// Checksum of a header's four bytes, computed bit by bit: a frame's checksum
-// then starts from it and skips the bytes each header repeats.
-constexpr uint8_t crcOfHeader(uint8_t byte2, uint8_t length)
-{
-    uint8_t crc = 0;
-    for (uint8_t byte : {kStart0, kStart1, byte2, length}) {
-        crc ^= byte;
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 1) ? static_cast<uint8_t>((crc >> 1) ^ 0x8C) : static_cast<uint8_t>(crc >> 1);
-    }
-    return crc;
-}
-static_assert(crcOfHeader(0x70, 0x14) == 0xB5, "CRC-8/MAXIM of 1B C0 70 14");
-
-// K bytes folded in one step of the slicing tables (K <= 8).
-template <size_t... I> Q_ALWAYS_INLINE uint8_t crcStep(const uint8_t* data, uint8_t crc, std::index_sequence<I...>)
-{
-    constexpr size_t k = sizeof...(I);
-    return static_cast<uint8_t>(
-        (Crc8::kSlices[k - 1][crc ^ data[0]] ^ ... ^ (I == 0 ? 0 : Crc8::kSlices[k - 1 - I][data[I]])));
-}
-
-// The checksum of exactly N bytes, unrolled: no loop whose end the processor
-// would have to guess, frame after frame of varying length.
-template <size_t N> Q_ALWAYS_INLINE uint8_t crcFixed(const uint8_t* data, uint8_t crc)
-{
-    if constexpr (N == 0)
-        return crc;
-    else {
-        constexpr size_t k = N < 8 ? N : 8;
-        return crcFixed<N - k>(data + k, crcStep(data, crc, std::make_index_sequence<k>{}));
-    }
-}
-
-template <uint8_t Byte2, uint8_t Length> Q_ALWAYS_INLINE bool payloadCrcOk(const uint8_t* p)
-{
-    return crcFixed<Length>(p + kHeaderSize, crcOfHeader(Byte2, Length)) == p[kHeaderSize + Length];
-}
-
-// The hunt for a frame start in bytes [pos, size) of base: bytes before a 0x1B
-// go, but never below 4 buffered bytes; 0x1B followed by anything but 0xC0, or
-// 1B C0 with none of the five headers, drops both bytes and the hunt goes on, so
-// the stream stays decodable. Returns whether a header with its type byte is at
-// pos.
-Q_NEVER_INLINE bool huntHeaderSlow(const uint8_t* base, size_t size, size_t& pos)
-{
-    while (size - pos > kHeaderSize) {
-        if (base[pos] != kStart0) {
-            const size_t scan = size - pos - kHeaderSize;
-            const void* hit = std::memchr(base + pos, kStart0, scan);
-            pos = hit ? size_t(static_cast<const uint8_t*>(hit) - base) : pos + scan;
-            if (size - pos <= kHeaderSize)
-                return false;
-        }
-        if (isHeader(base + pos))
-            return true;
-        pos += 2;
-    }
-    return false;
-}
-
-// The common case inline: the next frame follows the last one directly.
-Q_ALWAYS_INLINE bool huntHeader(const uint8_t* base, size_t size, size_t& pos)
-{
-    if (size - pos > kHeaderSize && isHeader(base + pos))
-        return true;
-    return huntHeaderSlow(base, size, pos);
-}
-
-// The 8 upper-case hexadecimal digits of value, most significant first, as the
-// bytes of a little-endian word: every digit at once instead of a look-up each.
-Q_ALWAYS_INLINE uint64_t upperHex(uint32_t value)
-{
-    // Byte k of the word (in value, not in memory) takes nibble 7-k of value.
-    uint64_t x = (value >> 24) | ((value >> 8) & 0xFF00u) | ((value << 8) & 0xFF0000u) | (value << 24);
-    x = (x | (x << 16)) & 0x0000FFFF0000FFFFull; // one byte per 16-bit lane
-    x = (x | (x << 8)) & 0x00FF00FF00FF00FFull;
-    x = ((x >> 4) & 0x000F000F000F000Full) | ((x & 0x000F000F000F000Full) << 8);
-    // Digits 10-15 carry into bit 4 when 6 is added: those take 7 more.
-    const uint64_t letters = ((x + 0x0606060606060606ull) >> 4) & 0x0101010101010101ull;
-    return qToLittleEndian(x + 0x3030303030303030ull + letters * 7);
-}
-
-uint16_t le16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
-int32_t le32(const uint8_t* p)
-{
-    return static_cast<int32_t>(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) |
-                                (uint32_t(p[3]) << 24));
-}
-
-} // namespace
 
 bool TKelmor::IsSerialOk(const QString& sSerial)
 {
@@ -198,10 +61,11 @@ int TKelmor::CheckHeader()
 
 int TKelmor::checkHeaderLocked()
 {
-    size_t pos = FStart;
-    const bool found = huntHeader(FCurrentBuffer.data(), FCurrentBuffer.size(), pos);
+    const size_t size = FCurrentBuffer.size();
+    const size_t pos = huntHeader(FCurrentBuffer.data(), size, FStart);
+    const bool atHeader = found(size, pos);
     consume(pos - FStart);
-    return found ? front()[4] : -1;
+    return atHeader ? front()[4] : -1;
 }
 
 bool TKelmor::CheckCRC(const uint8_t* Data, size_t n, uint8_t Checksum)
@@ -226,123 +90,13 @@ void TKelmor::EvalTrame()
     FEvaluating = false;
 }
 
-// One pass over the buffer with the lock held throughout. It is recursive, so a
-// callback on this thread may push bytes or read the accessors, and another
-// thread's bytes wait for the end of the pass. The read position lives in a local
-// and is written back before each callback (which sees its own frame still
-// buffered, and leaves it there if it fails) and at the end; after a callback the
-// buffer is looked up again, as the bytes it pushed may have moved it.
 void TKelmor::decodeLocked()
 {
-    const uint8_t* base = FCurrentBuffer.data();
-    size_t size = FCurrentBuffer.size();
-    size_t pos = FStart;
-    while (huntHeader(base, size, pos)) {
-        const uint8_t* p = base + pos;
-        const size_t frameSize = size_t(p[3]) + kFrameOverhead;
-        if (size - pos < frameSize)
-            break;
-        // One dispatch on the length byte: the checksum and the decoding that
-        // follow are then specialised to it.
-        TPending pending = TPending::Invalid;
-        switch (p[3]) {
-        case 0x06:
-            pending = decodeFrame<0x70, 0x06>(p);
-            break;
-        case 0x07:
-            pending = decodeFrame<0x70, 0x07>(p);
-            break;
-        case 0x08:
-            pending = decodeFrame<0x00, 0x08>(p);
-            break;
-        case 0x0B:
-            pending = decodeFrame<0x70, 0x0B>(p);
-            break;
-        case 0x14:
-            pending = decodeFrame<0x70, 0x14>(p);
-            break;
-        default:
-            break;
-        }
-        if (pending == TPending::Invalid)
-            ++FNbErrTrame;
-        else
-            ++FNbTrame;
-        const bool raise = (pending == TPending::Monitor && OnMonitorTrameReceived) ||
-                           (pending == TPending::History && OnHistoryTrameReceived) ||
-                           (pending == TPending::HistoryHeader && OnHistoryHeaderReceived);
-        if (raise) {
-            FStart = pos;
-            switch (pending) {
-            case TPending::Monitor:
-                OnMonitorTrameReceived(FMonitorTrame);
-                break;
-            case TPending::History:
-                OnHistoryTrameReceived(FHistoryTrame);
-                break;
-            case TPending::HistoryHeader:
-                OnHistoryHeaderReceived(FHistoryCounter);
-                break;
-            default:
-                break;
-            }
-            base = FCurrentBuffer.data();
-            size = FCurrentBuffer.size();
-            pos = FStart;
-        }
-        pos += frameSize;
-    }
-    FStart = pos;
-    if (FStart >= FCurrentBuffer.size()) {
-        FCurrentBuffer.clear();
-        FStart = 0;
-    }
-}
-
-template <uint8_t Byte2, uint8_t Length> Q_ALWAYS_INLINE TKelmor::TPending TKelmor::decodeFrame(const uint8_t* p)
-{
-    if (!payloadCrcOk<Byte2, Length>(p))
-        return TPending::Invalid;
-    switch (p[4]) {
-    case TypeMonitor:
-    case TypeFirstMonitor:
-        if constexpr (Length < kMonitorMinLength)
-            return TPending::Invalid;
-        else {
-            ProcessMonitorTrame(p);
-            return TPending::Monitor;
-        }
-    case TypeHistoryCounter:
-        if constexpr (Length < kCounterMinLength)
-            return TPending::Invalid;
-        else
-            return ProcessHistoryTrameCompteur(p) ? TPending::HistoryHeader : TPending::None;
-    case TypeHistoryEvent:
-        if constexpr (Length < kEventMinLength)
-            return TPending::Invalid;
-        else {
-            ProcessHistoryTrameLog(p);
-            return TPending::History;
-        }
-    default:
-        return TPending::None;
-    }
-}
-
-Q_ALWAYS_INLINE void TKelmor::ProcessMonitorTrame(const uint8_t* p)
-{
-    TMonitorTrame& m = FMonitorTrame;
-    m.nTimer = p[4] == TypeFirstMonitor ? 300 : int32_t(p[5]) * 10;
-    m.nSN = le32(p + 6);
-    m.nMastressType = p[10];
-    m.nMastressSN = le32(p + 11);
-    m.dPression = le16(p + 15) / 10.0;
-    m.dpressureSet = le16(p + 17) / 10.0;
-    m.nAngle = p[19];
-    m.nMode = p[20] <= 3 ? TMode(p[20]) : TMode::ModeErrorValue;
-    m.nAlarm = p[21] <= 13 ? TAlarm(p[21]) : TAlarm::AlarmErrorValue;
-    m.nPompe = p[22];
-    m.nDistributeur = p[23];
+    // Decided on each pass, not per frame: the check is a cached flag.
+    if (Crc8::hasClmul())
+        decodePassClmul();
+    else
+        decodePass<TTableCrc>();
 }
 
 bool TKelmor::ProcessHistoryTrameCompteur(const uint8_t* p)
@@ -358,23 +112,6 @@ bool TKelmor::ProcessHistoryTrameCompteur(const uint8_t* p)
     FCurrentHistoryLog = 0;
     FLastHistoryCounter = -1;
     return true;
-}
-
-Q_ALWAYS_INLINE void TKelmor::ProcessHistoryTrameLog(const uint8_t* p)
-{
-    ++FCurrentHistoryLog;
-    THistoryTrame& h = FHistoryTrame;
-    h.EventTime = le16(p + 7);
-    h.EventType = p[9];
-    h.EventValue = p[10];
-    const int32_t value = le16(p + 6);
-    const uint8_t kind = p[5];
-    h.usedTime = kind == 0 ? value : 0;
-    h.usedTimeSinceService = kind == 1 ? value : 0;
-    h.logNumber = kind == 9 ? value : 0;
-    const uint64_t text = upperHex(static_cast<uint32_t>(le32(p + 5)));
-    std::memcpy(h.eventId.data(), &text, 8);
-    h.eventId[8] = '\0';
 }
 
 int32_t TKelmor::NbTrame() const

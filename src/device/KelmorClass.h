@@ -199,9 +199,13 @@ private:
     void consume(size_t count);
     int checkHeaderLocked();
     void decodeLocked();
+    // The pass itself, with the checksum computed by TCrc (KelmorDecode.h); the
+    // carry-less multiplication one is built in a source of its own.
+    template <class TCrc> void decodePass();
+    void decodePassClmul();
     // Check and decode the whole frame at p, whose header says Byte2 and Length,
     // into the members and say which callback it raises.
-    template <uint8_t Byte2, uint8_t Length> Q_ALWAYS_INLINE TPending decodeFrame(const uint8_t* p);
+    template <class TCrc, uint8_t Byte2, uint8_t Length> TPending decodeFrame(const uint8_t* p);
     void ProcessMonitorTrame(const uint8_t* p);
     // Whether the counter completes the header.
     bool ProcessHistoryTrameCompteur(const uint8_t* p);

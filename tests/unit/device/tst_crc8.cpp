@@ -4,6 +4,9 @@
 
 #include <QTest>
 
+#include <random>
+#include <vector>
+
 class TestCrc8 : public QObject
 {
     Q_OBJECT
@@ -50,6 +53,29 @@ private slots:
                 for (int split = 0; split <= length; split += 3) {
                     const uint8_t first = Crc8::maxim(bytes, size_t(split), uint8_t(initial));
                     QCOMPARE(Crc8::maxim(bytes + split, size_t(length - split), first), expected);
+                }
+            }
+        }
+    }
+
+    // The carry-less multiplication form must give the table's result for every
+    // length (whole words and every short head), running value and word pattern:
+    // single bits reach each power of its reduction, random words the rest.
+    void clmulMatchesTables()
+    {
+        if (!Crc8::hasClmul())
+            QSKIP("this processor has no carry-less multiplication");
+        std::mt19937_64 rng(0xC1A5u);
+        std::vector<uint8_t> data(70);
+        for (int round = 0; round < 400; ++round) {
+            for (size_t i = 0; i < data.size(); ++i)
+                data[i] = round < 64 ? uint8_t(i == size_t(round / 8) ? 1u << (round % 8) : 0) : uint8_t(rng());
+            for (int initial : {0x00, 0x01, 0x80, 0x5A, 0xFF}) {
+                for (size_t length = 0; length <= data.size(); ++length) {
+                    const uint8_t expected = Crc8::maxim(data.data(), length, uint8_t(initial));
+                    if (Crc8::maximClmul(data.data(), length, uint8_t(initial)) != expected)
+                        QFAIL(qPrintable(
+                            QStringLiteral("round %1 initial %2 length %3").arg(round).arg(initial).arg(length)));
                 }
             }
         }

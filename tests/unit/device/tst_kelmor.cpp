@@ -1,3 +1,4 @@
+#include "Crc8.h"
 #include "KelmorClass.h"
 #include "KelmorFrames.h"
 #include "KelmorRecorder.h"
@@ -595,6 +596,40 @@ private slots:
             QCOMPARE(events.first().EventValue, 0x01);
             QCOMPARE(events.first().eventIdText(), QStringLiteral("12303900"));
         }
+    }
+
+    // Both checksum forms (carry-less multiplication where the processor has it,
+    // tables elsewhere) accept and refuse the same frames: each header with each
+    // decoded type, whole and with every single bit changed, each followed by a
+    // whole monitoring frame, after a stream of every kind of frame and garbage.
+    void checksumFormsAgree()
+    {
+        if (!Crc8::hasClmul())
+            QSKIP("this processor has only the table form");
+        QByteArray stream = mixedStream();
+        const QByteArray payload = fromHex("00 39 30 12 9A 01 D2 04 00 00 F4 01 2C 01 1E 07 0E 01 02");
+        const int headers[][2] = {{0x70, 0x06}, {0x70, 0x07}, {0x00, 0x08}, {0x70, 0x0B}, {0x70, 0x14}};
+        int next = 0;
+        for (const auto& header : headers) {
+            for (const int type : {0x40, 0x20, 0x22, 0x55}) {
+                const QByteArray frame = KelmorFrames::frame(uint8_t(header[0]), uint8_t(header[1]), uint8_t(type),
+                                                             payload.left(header[1] - 1));
+                stream += frame + KelmorFrames::monitor(sampleMonitor(++next));
+                for (qsizetype bit = 0; bit < frame.size() * 8; ++bit) {
+                    QByteArray changed = frame;
+                    changed[bit / 8] = char(changed[bit / 8] ^ (1 << (bit % 8)));
+                    stream += changed + KelmorFrames::monitor(sampleMonitor(++next));
+                }
+            }
+        }
+        Crc8::allowClmul(false);
+        const QStringList tables = KelmorRecorder::decode(stream);
+        const QStringList tablesInBlocks = KelmorRecorder::decode(stream, 5);
+        Crc8::allowClmul(true);
+        const QStringList multiplied = KelmorRecorder::decode(stream);
+        QVERIFY(tables.size() > next);
+        QCOMPARE(tablesInBlocks, tables);
+        QCOMPARE(multiplied, tables);
     }
 
     // The event identifier is the 32-bit number at offset 5 in 8 upper-case
