@@ -1,0 +1,82 @@
+// When the hardware module cannot be loaded (a file missing or damaged), every
+// need of it ends in a clear answer: the connection fails with the reason, the
+// search finds no radio and says why in the log, nothing is remembered.
+#include "BTPlatformQt.h"
+#include "BTRadio.h"
+#include "HardwareModule.h"
+#include "Log.h"
+#include "PumpLink.h"
+#include "Settings.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTest>
+
+class TestHardwareModuleMissing : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        CreateLogs();
+        CreateKelmorSettings();
+        // Not a library at all: the loader must say so, not crash.
+        const QString damaged = QDir(TestSupport::dataDir()).filePath(QStringLiteral("brevion-hardware.so"));
+        TestSupport::writeText(damaged, "not a library\n");
+        Hardware::SetModuleFile(damaged);
+    }
+
+    void connectionFailsWithTheReason_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("start");
+        QTest::newRow("bluetooth") << QStringLiteral("(00:11:22:33:44:55)") << QStringLiteral("Bluetooth: ");
+        QTest::newRow("serial") << QStringLiteral("serial:/dev/ttyS0") << QStringLiteral("Serial port /dev/ttyS0: ");
+    }
+    void connectionFailsWithTheReason()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, start);
+        TPumpLink link;
+        QSignalSpy errors(&link, &TPumpLink::errorOccurred);
+        QSignalSpy connected(&link, &TPumpLink::connected);
+        QVERIFY(link.connectTo(address));
+        QVERIFY(errors.wait(5000));
+        const QString message = errors.first().first().toString();
+        QVERIFY2(message.startsWith(start + QStringLiteral("the hardware module (Bluetooth, serial ports, "
+                                                           "credential store) cannot be loaded: ")),
+                 qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("brevion-hardware")), qPrintable(message));
+        QCOMPARE(connected.count(), 0);
+        QVERIFY(link.write(QByteArray("\x01", 1)) != TPumpLink::WriteOk);
+        QVERIFY(!Hardware::ModuleLoaded());
+    }
+
+    void searchFindsNoRadioAndLogsWhy()
+    {
+        TQtBTPlatform platform;
+        TBTRadioList radios(platform);
+        QVERIFY(!radios.GetRadioList());
+        QCOMPARE(radios.Count(), 0);
+        QString name;
+        bool paired = true;
+        QVERIFY(!platform.RemoteName({}, QStringLiteral("(00:11:22:33:44:55)"), name));
+        QVERIFY(!platform.RemotePaired({}, QStringLiteral("(00:11:22:33:44:55)"), paired));
+        QVERIFY(!platform.ServiceAnswers());
+        const QString log = QString::fromLatin1(TestSupport::readText(gLog->FileName()));
+        QVERIFY2(log.contains(QStringLiteral("Bluetooth indisponible : the hardware module")),
+                 qPrintable(log.right(400)));
+    }
+
+    void nothingIsRemembered()
+    {
+        QVERIFY(!KelmorSettings->rememberPassword(QStringLiteral("demo"), QStringLiteral("secret")));
+        QCOMPARE(KelmorSettings->rememberedPassword(QStringLiteral("demo")), QString());
+        QVERIFY(KelmorSettings->forgetRememberedPassword(QStringLiteral("demo")));
+    }
+};
+
+QTEST_MAIN(TestHardwareModuleMissing)
+#include "tst_hardware_module_missing.moc"
