@@ -11,16 +11,17 @@
 namespace {
 
 // The hardware module's Bluetooth, loaded on first need; null when the module
-// cannot be loaded, and the log says why (once per platform).
-Hardware::TBluetooth* moduleBluetooth(std::unique_ptr<Hardware::TBluetooth>& slot, bool& said)
+// cannot be loaded, with `unavailable` set to why and the log saying so (once
+// per platform).
+Hardware::TBluetooth* moduleBluetooth(std::unique_ptr<Hardware::TBluetooth>& slot, QString& unavailable)
 {
     if (slot)
         return slot.get();
     QString error;
     if (Hardware::TModule* module = Hardware::Module(&error)) {
         slot = module->bluetooth();
-    } else if (!said) {
-        said = true;
+    } else if (unavailable.isEmpty()) {
+        unavailable = error;
         WriteLog(QStringLiteral("Bluetooth indisponible : ") + error);
     }
     return slot.get();
@@ -105,7 +106,7 @@ TBTStack TQtBTPlatform::Stack()
 
 Hardware::TBluetooth* TQtBTPlatform::bluetooth()
 {
-    return moduleBluetooth(FBluetooth, FSaidUnavailable);
+    return moduleBluetooth(FBluetooth, FUnavailable);
 }
 
 std::unique_ptr<TBTDiscovery> TQtBTPlatform::CreateDiscovery()

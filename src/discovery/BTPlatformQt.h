@@ -24,6 +24,7 @@ public:
     bool Pair(const TBTRadio& radio, const QString& address, const QString& pin) override;
     bool UnPair(const TBTRadio& radio, const QString& address) override;
     QString Description() const override { return QStringLiteral("Qt Bluetooth"); }
+    QString UnavailableReason() const override { return FUnavailable; }
 
     // Whether the system's Bluetooth service answers (BlueZ on the system bus).
     bool ServiceAnswers();
@@ -44,5 +45,5 @@ private:
     // It keeps the names reported by the last inquiries: the answer when the
     // system keeps no record of the device.
     std::unique_ptr<Hardware::TBluetooth> FBluetooth;
-    bool FSaidUnavailable = false;
+    QString FUnavailable;
 };

@@ -50,8 +50,8 @@ TModule* Module(QString* error)
             s.module = qobject_cast<TModule*>(instance);
             if (!instance)
                 s.error = QStringLiteral("the hardware module (Bluetooth, serial ports, credential store) "
-                                         "cannot be loaded: %1")
-                              .arg(loader.errorString());
+                                         "cannot be loaded from %1: %2")
+                              .arg(QDir::toNativeSeparators(file), loader.errorString());
             else if (!s.module)
                 s.error = QStringLiteral("%1 is not this program's hardware module")
                               .arg(QDir::toNativeSeparators(loader.fileName()));

@@ -15,7 +15,7 @@
 #include <QTimer>
 
 TfrmConfig::TfrmConfig(QWidget* parent, TBTPlatform& platform)
-    : TfBase(parent), FSelection(new TDeviceSelection(platform, this))
+    : TfBase(parent), FPlatform(platform), FSelection(new TDeviceSelection(platform, this))
 {
     setObjectName(QStringLiteral("frmConfig"));
     setWindowTitle(QStringLiteral("Configuration"));
@@ -125,7 +125,12 @@ void TfrmConfig::FormShow()
         return;
     }
     WriteLog(QStringLiteral("Pas de périphérique bluetooth"));
-    ShowMessage(TDeviceSelection::TMessageKind::Error, QStringLiteral("StrNoBT"));
+    if (const QString reason = FPlatform.UnavailableReason(); !reason.isEmpty())
+        // The technician's support needs the cause, not only "no Bluetooth".
+        QMessageBox::critical(this, windowTitle(),
+                              Translate(QStringLiteral("StrNoBT")) + QStringLiteral("\n\n") + reason, QMessageBox::Ok);
+    else
+        ShowMessage(TDeviceSelection::TMessageKind::Error, QStringLiteral("StrNoBT"));
     emit programEndRequested();
     if (OnProgramEnd)
         OnProgramEnd();

@@ -10,6 +10,8 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -23,9 +25,9 @@ private slots:
         CreateLogs();
         CreateKelmorSettings();
         // Not a library at all: the loader must say so, not crash.
-        const QString damaged = QDir(TestSupport::dataDir()).filePath(QStringLiteral("brevion-hardware.so"));
-        TestSupport::writeText(damaged, "not a library\n");
-        Hardware::SetModuleFile(damaged);
+        FDamaged = QDir(TestSupport::dataDir()).filePath(QStringLiteral("brevion-hardware.so"));
+        TestSupport::writeText(FDamaged, "not a library\n");
+        Hardware::SetModuleFile(FDamaged);
     }
 
     void connectionFailsWithTheReason_data()
@@ -45,10 +47,11 @@ private slots:
         QVERIFY(link.connectTo(address));
         QVERIFY(errors.wait(5000));
         const QString message = errors.first().first().toString();
-        QVERIFY2(message.startsWith(start + QStringLiteral("the hardware module (Bluetooth, serial ports, "
-                                                           "credential store) cannot be loaded: ")),
+        QVERIFY2(message.startsWith(start +
+                                    QStringLiteral("the hardware module (Bluetooth, serial ports, "
+                                                   "credential store) cannot be loaded from ") +
+                                    FDamaged + u':'),
                  qPrintable(message));
-        QVERIFY2(message.contains(QStringLiteral("brevion-hardware")), qPrintable(message));
         QCOMPARE(connected.count(), 0);
         QVERIFY(link.write(QByteArray("\x01", 1)) != TPumpLink::WriteOk);
         QVERIFY(!Hardware::ModuleLoaded());
@@ -65,6 +68,8 @@ private slots:
         QVERIFY(!platform.RemoteName({}, QStringLiteral("(00:11:22:33:44:55)"), name));
         QVERIFY(!platform.RemotePaired({}, QStringLiteral("(00:11:22:33:44:55)"), paired));
         QVERIFY(!platform.ServiceAnswers());
+        QVERIFY2(platform.UnavailableReason().startsWith(QStringLiteral("the hardware module")),
+                 qPrintable(platform.UnavailableReason()));
         const QString log = QString::fromLatin1(TestSupport::readText(gLog->FileName()));
         QVERIFY2(log.contains(QStringLiteral("Bluetooth indisponible : the hardware module")),
                  qPrintable(log.right(400)));
@@ -76,6 +81,40 @@ private slots:
         QCOMPARE(KelmorSettings->rememberedPassword(QStringLiteral("demo")), QString());
         QVERIFY(KelmorSettings->forgetRememberedPassword(QStringLiteral("demo")));
     }
+
+    // The command-line tool copied without the module says what is missing,
+    // for a search and for a connection.
+    void commandLineToolSaysWhy_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("devices") << QStringList{QStringLiteral("devices")} << QStringLiteral("devices: ");
+        QTest::newRow("monitor") << QStringList{QStringLiteral("monitor"), QStringLiteral("--device"),
+                                                QStringLiteral("serial:/dev/ttyS0")}
+                                 << QStringLiteral("Serial port /dev/ttyS0: ");
+    }
+    void commandLineToolSaysWhy()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, expected);
+        const QString folder = QDir(TestSupport::dataDir()).filePath(QStringLiteral("alone"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString cli = QDir(folder).filePath(QStringLiteral("brevion-cli"));
+        if (!QFile::exists(cli))
+            QVERIFY(QFile::copy(TestSupport::binaryPath(QStringLiteral("bin/brevion-cli")), cli));
+        QProcess process;
+        process.start(cli, QStringList{QStringLiteral("--lang"), QStringLiteral("gb")} + args);
+        QVERIFY(process.waitForFinished(30000));
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QVERIFY2(process.exitCode() != 0, qPrintable(err));
+        const QString reason = QStringLiteral("the hardware module (Bluetooth, serial ports, credential store) "
+                                              "cannot be loaded from ") +
+                               QDir::toNativeSeparators(QDir(folder).filePath(QStringLiteral("brevion-hardware")));
+        QVERIFY2(err.contains(expected + reason), qPrintable(err));
+    }
+
+private:
+    QString FDamaged;
 };
 
 QTEST_MAIN(TestHardwareModuleMissing)
