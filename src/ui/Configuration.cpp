@@ -126,9 +126,10 @@ void TfrmConfig::FormShow()
     }
     WriteLog(QStringLiteral("Pas de périphérique bluetooth"));
     if (const QString reason = FPlatform.UnavailableReason(); !reason.isEmpty())
-        // The technician's support needs the cause, not only "no Bluetooth".
+        // Not a missing adapter: the technician's support needs the cause as it stands.
         QMessageBox::critical(this, windowTitle(),
-                              Translate(QStringLiteral("StrNoBT")) + QStringLiteral("\n\n") + reason, QMessageBox::Ok);
+                              Translate(QStringLiteral("StrNoHardwareModule")) + QStringLiteral("\n\n") + reason,
+                              QMessageBox::Ok);
     else
         ShowMessage(TDeviceSelection::TMessageKind::Error, QStringLiteral("StrNoBT"));
     emit programEndRequested();

@@ -3,11 +3,15 @@
 // search finds no radio and says why in the log, nothing is remembered.
 #include "BTPlatformQt.h"
 #include "BTRadio.h"
+#include "Configuration.h"
+#include "DialogDriver.h"
 #include "HardwareModule.h"
 #include "Log.h"
 #include "PumpLink.h"
 #include "Settings.h"
 #include "TestSupport.h"
+
+using namespace TestSupport;
 
 #include <QDir>
 #include <QFile>
@@ -73,6 +77,25 @@ private slots:
         const QString log = QString::fromLatin1(TestSupport::readText(gLog->FileName()));
         QVERIFY2(log.contains(QStringLiteral("Bluetooth indisponible : the hardware module")),
                  qPrintable(log.right(400)));
+    }
+
+    // The device search of the window names the cause, then ends the program
+    // as it does without Bluetooth.
+    void deviceSearchSaysWhy()
+    {
+        TfBase::setLanguageRoot(TestSupport::sourcePath(QStringLiteral("lang/")));
+        TQtBTPlatform platform;
+        TBoxCloser boxes;
+        TfrmConfig dialog(nullptr, platform);
+        int ends = 0;
+        dialog.OnProgramEnd = [&] { ++ends; };
+        QCOMPARE(dialog.Ferr(), 1);
+        dialog.setAutomaticMode(true);
+        QCOMPARE(runDialog(dialog), int(QDialog::Rejected));
+        QCOMPARE(ends, 1);
+        QCOMPARE(boxes.texts, QStringList{messageText(QStringLiteral("StrNoHardwareModule")) + QStringLiteral("\n\n") +
+                                          platform.UnavailableReason()});
+        QVERIFY(!messageText(QStringLiteral("StrNoHardwareModule")).isEmpty());
     }
 
     void nothingIsRemembered()
