@@ -23,6 +23,11 @@ function(brevion_install_packaging)
             endif()
         endif()
     endforeach()
+    # The module the programs load on first use (Bluetooth, serial ports, the
+    # credential store), beside them where they look for it.
+    if(TARGET brevion_hardware)
+        install(TARGETS brevion_hardware LIBRARY DESTINATION ${BREVION_INSTALL_BINDIR})
+    endif()
 
     if(WIN32)
         install(DIRECTORY "${PROJECT_SOURCE_DIR}/lang/" DESTINATION "${BREVION_INSTALL_BINDIR}/lang"

@@ -1,6 +1,11 @@
-// From program start to the login window on the screen: the settings store and
-// the logs created, the login window built, translated and shown (offscreen),
-// against a bare dialog with one label shown the same way.
+// The start of the program against a bare Qt dialog, twice:
+// - whole processes, from exec to the first window on the screen (offscreen):
+//   bench_startup_login (the program's start up to its login window, linked as
+//   brevion-connect is) against bench_startup_bare (one dialog with one label,
+//   Qt Widgets only). This is what a technician waits for, shared libraries
+//   loaded and all; the ratio of the two medians is printed after the runs.
+// - in this process, the login window built, translated and shown against the
+//   bare dialog shown the same way.
 #include "Log.h"
 #include "LoginWindow.h"
 #include "Settings.h"
@@ -8,10 +13,15 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QProcess>
 #include <QWindow>
 
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -46,12 +56,86 @@ void BM_LoginWindowShown(benchmark::State& state)
     }
 }
 
+// Runs the start-up program `name` (beside this one) to its end, once per
+// iteration; the time is the wall time from its start to its exit.
+void RunProgram(benchmark::State& state, const char* name)
+{
+    const QString program = QCoreApplication::applicationDirPath() + u'/' + QLatin1String(name);
+    for (auto _ : state) {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(program, {});
+        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
+            process.exitCode() != 0) {
+            state.SkipWithError((std::string(name) + " did not start and end cleanly").c_str());
+            break;
+        }
+    }
+}
+
+void BM_BareDialogProcess(benchmark::State& state)
+{
+    RunProgram(state, "bench_startup_bare");
+}
+
+void BM_LoginWindowProcess(benchmark::State& state)
+{
+    RunProgram(state, "bench_startup_login");
+}
+
 BENCHMARK(BM_BareDialogShown)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoginWindowShown)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareDialogProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_LoginWindowProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+// Keeps the real time per iteration of every run (the median of repetitions
+// when there are any), for the ratio printed after the table.
+class TStartupReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            std::string name = run.run_name.function_name;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                FMedian[name] = run.GetAdjustedRealTime();
+            else if (run.run_type == Run::RT_Iteration)
+                FLast[name] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    double time(const std::string& name) const
+    {
+        if (const auto it = FMedian.find(name); it != FMedian.end())
+            return it->second;
+        const auto it = FLast.find(name);
+        return it == FLast.end() ? 0.0 : it->second;
+    }
+
+private:
+    std::map<std::string, double> FMedian;
+    std::map<std::string, double> FLast;
+};
+
+void PrintRatio(const TStartupReporter& reporter, const char* what, const std::string& ours,
+                const std::string& reference)
+{
+    const double a = reporter.time(ours);
+    const double b = reporter.time(reference);
+    if (a > 0 && b > 0)
+        std::printf("%s: %.3f ms against %.3f ms, %.2fx a bare Qt dialog\n", what, a, b, a / b);
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return BenchSupport::RunWindowBenchmarks(argc, argv);
+    return BenchSupport::RunWindowBenchmarks(argc, argv, [] {
+        TStartupReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        PrintRatio(reporter, "Start-up (process, exec to window shown)", "BM_LoginWindowProcess",
+                   "BM_BareDialogProcess");
+        PrintRatio(reporter, "Login window built and shown (in process)", "BM_LoginWindowShown", "BM_BareDialogShown");
+    });
 }

@@ -14,7 +14,8 @@
 
 namespace BenchSupport {
 
-inline int RunWindowBenchmarks(int argc, char** argv)
+// `run` runs the benchmarks (by default with the console report).
+template <class Run> int RunWindowBenchmarks(int argc, char** argv, Run run)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -27,9 +28,14 @@ inline int RunWindowBenchmarks(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    run();
     benchmark::Shutdown();
     return 0;
+}
+
+inline int RunWindowBenchmarks(int argc, char** argv)
+{
+    return RunWindowBenchmarks(argc, argv, [] { benchmark::RunSpecifiedBenchmarks(); });
 }
 
 } // namespace BenchSupport

@@ -26,8 +26,12 @@ int run(QStringList args)
 
     TBTPlatform& platform = BTPlatform();
     TBTRadioList radios(platform);
-    if (!radios.GetRadioList())
-        return CliCommand::fail(CliCommand::ExitUnreachable, QStringLiteral("devices"), T("DevicesNoAdapter"));
+    if (!radios.GetRadioList()) {
+        // A module that cannot be loaded is not a missing adapter: say which.
+        const QString reason = platform.UnavailableReason();
+        return CliCommand::fail(CliCommand::ExitUnreachable, QStringLiteral("devices"),
+                                reason.isEmpty() ? T("DevicesNoAdapter") : CliText::core(reason));
+    }
     CliCommand::out(T("DevicesPlatform", platform.Description()));
     for (int i = 0; i < radios.Count(); ++i)
         CliCommand::out(T("DevicesRadio", i, radios.GetRadioName(i), radios.GetRadioAddress(i), radios.GetRadioAPI(i),

@@ -97,6 +97,10 @@ public:
 
     // A short English description for diagnostics ("Qt Bluetooth", "simulated: ...").
     virtual QString Description() const = 0;
+
+    // Why the platform cannot be used at all once it has been asked something
+    // (the hardware module cannot be loaded), in English; empty otherwise.
+    virtual QString UnavailableReason() const { return QString(); }
 };
 
 // The platform of this process. Chosen on first use: the simulated platform when

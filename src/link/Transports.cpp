@@ -3,13 +3,51 @@
 #include "BoundedInput.h"
 #include "Clock.h"
 
-#include <QBluetoothAddress>
-#include <QBluetoothSocket>
 #include <QFile>
-#include <QSerialPort>
 #include <QTcpSocket>
 
 #include <utility>
+
+// ---------------------------------------------------------------- module streams
+
+namespace {
+
+// The events of a module stream, handed on as the transport's signals; `opened`
+// also stops the transport's connection timer when it has one.
+Hardware::TStreamEvents streamEvents(TLinkTransport* transport, QTimer* timer, bool& open)
+{
+    Hardware::TStreamEvents events;
+    events.opened = [transport, timer, &open] {
+        if (timer)
+            timer->stop();
+        open = true;
+        emit transport->opened();
+    };
+    events.failed = [transport, timer](const QString& message) {
+        if (timer)
+            timer->stop();
+        emit transport->failed(message);
+    };
+    events.received = [transport](const QByteArray& bytes) { emit transport->dataReceived(bytes); };
+    events.closed = [transport, &open] {
+        open = false;
+        emit transport->closed();
+    };
+    return events;
+}
+
+// The module that carries Bluetooth and serial links, loaded on the first
+// connection; null with `error` set when it cannot be loaded.
+Hardware::TModule* streamModule(QString& error)
+{
+    QString reason;
+    Hardware::TModule* module = Hardware::Module(&reason);
+    if (!module)
+        error = reason;
+    return module;
+}
+
+} // namespace
 
 // ---------------------------------------------------------------- Bluetooth
 
@@ -17,113 +55,71 @@ TBluetoothLink::TBluetoothLink(const QString& address, quint16 channel, int64_t 
     : TLinkTransport(parent), FAddress(address), FChannel(channel), FTimeoutMs(connectTimeoutMs)
 {
     FTimer.setSingleShot(true);
-    connect(&FTimer, &QTimer::timeout, this, [this] { fail(tr("Bluetooth connection timed out")); });
+    connect(&FTimer, &QTimer::timeout, this, [this] {
+        FStream.reset();
+        emit failed(tr("Bluetooth connection timed out"));
+    });
 }
+
+TBluetoothLink::~TBluetoothLink() = default;
 
 void TBluetoothLink::open()
 {
-    const QBluetoothAddress address(FAddress);
-    if (address.isNull()) {
-        emit failed(tr("Invalid Bluetooth address %1").arg(FAddress));
+    QString error;
+    Hardware::TModule* module = streamModule(error);
+    if (!module) {
+        emit failed(tr("Bluetooth: %1").arg(error));
         return;
     }
-    FSocket = new QBluetoothSocket(QBluetoothServiceInfo::RfcommProtocol, this);
-    // The pump's module requires an authenticated link; encryption stays off.
-    FSocket->setPreferredSecurityFlags(QBluetooth::Security::Authentication);
-    // Signals first: without a stack the socket reports its error from inside connectToService.
-    connect(FSocket, &QBluetoothSocket::connected, this, [this] {
-        FTimer.stop();
-        FOpen = true;
-        emit opened();
-    });
-    connect(FSocket, &QBluetoothSocket::errorOccurred, this, [this](QBluetoothSocket::SocketError) {
-        if (FOpen)
-            return; // a drop of an open link arrives as disconnected()
-        fail(tr("Bluetooth: %1").arg(FSocket ? FSocket->errorString() : QString()));
-    });
-    connect(FSocket, &QBluetoothSocket::disconnected, this, [this] {
-        if (FOpen) {
-            FOpen = false;
-            emit closed();
-        }
-    });
-    connect(FSocket, &QBluetoothSocket::readyRead, this, [this] {
-        const QByteArray bytes = FSocket->readAll();
-        if (!bytes.isEmpty())
-            emit dataReceived(bytes);
-    });
+    FOpen = false;
+    FStream = module->bluetoothStream(FAddress, FChannel, streamEvents(this, &FTimer, FOpen));
     FTimer.start(TClock::realInterval(FTimeoutMs));
-    FSocket->connectToService(address, FChannel);
-}
-
-void TBluetoothLink::fail(const QString& message)
-{
-    FTimer.stop();
-    if (FSocket) {
-        QBluetoothSocket* socket = FSocket;
-        FSocket = nullptr;
-        socket->disconnect(this);
-        socket->abort();
-        socket->deleteLater();
-    }
-    emit failed(message);
+    FStream->open();
 }
 
 void TBluetoothLink::close()
 {
     FTimer.stop();
-    if (FSocket)
-        FSocket->disconnectFromService();
+    if (FStream)
+        FStream->close();
 }
 
 bool TBluetoothLink::writeBytes(const QByteArray& bytes)
 {
-    return FSocket && FOpen && FSocket->write(bytes) == bytes.size();
+    return FStream && FOpen && FStream->write(bytes);
 }
 
 // ---------------------------------------------------------------- serial
 
 TSerialLink::TSerialLink(const QString& portName, qint32 baudRate, QObject* parent)
-    : TLinkTransport(parent), FPort(new QSerialPort(this))
+    : TLinkTransport(parent), FPortName(portName), FBaudRate(baudRate)
 {
-    FPort->setPortName(portName);
-    FPort->setBaudRate(baudRate);
-    connect(FPort, &QSerialPort::readyRead, this, [this] {
-        const QByteArray bytes = FPort->readAll();
-        if (!bytes.isEmpty())
-            emit dataReceived(bytes);
-    });
-    connect(FPort, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
-        if (FOpen && (error == QSerialPort::ResourceError || error == QSerialPort::PermissionError)) {
-            FOpen = false;
-            FPort->close();
-            emit closed();
-        }
-    });
 }
+
+TSerialLink::~TSerialLink() = default;
 
 void TSerialLink::open()
 {
-    if (!FPort->open(QIODevice::ReadWrite)) {
-        emit failed(tr("Serial port %1: %2").arg(FPort->portName(), FPort->errorString()));
+    QString error;
+    Hardware::TModule* module = streamModule(error);
+    if (!module) {
+        emit failed(tr("Serial port %1: %2").arg(FPortName, error));
         return;
     }
-    FOpen = true;
-    emit opened();
+    FOpen = false;
+    FStream = module->serialStream(FPortName, FBaudRate, streamEvents(this, nullptr, FOpen));
+    FStream->open();
 }
 
 void TSerialLink::close()
 {
-    if (FOpen) {
-        FOpen = false;
-        FPort->close();
-        emit closed();
-    }
+    if (FStream)
+        FStream->close();
 }
 
 bool TSerialLink::writeBytes(const QByteArray& bytes)
 {
-    return FOpen && FPort->write(bytes) == bytes.size();
+    return FStream && FOpen && FStream->write(bytes);
 }
 
 // ---------------------------------------------------------------- TCP

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HardwareModule.h"
 #include "LinkTransport.h"
 
 #include <QFile>
@@ -7,44 +8,51 @@
 #include <QPointer>
 #include <QTimer>
 
-class QBluetoothSocket;
-class QSerialPort;
+#include <memory>
+
 class QTcpSocket;
 
-// Bluetooth RFCOMM client on channel 1. Without a Bluetooth stack the socket
-// reports its error at once and open() ends in failed(); nothing hangs.
+// Bluetooth RFCOMM client on channel 1, through the hardware module (loaded by
+// the first open()). Without a Bluetooth stack the socket reports its error at
+// once and open() ends in failed(); nothing hangs. A module that cannot be
+// loaded ends open() in failed() with the reason.
 class TBluetoothLink : public TLinkTransport
 {
     Q_OBJECT
 public:
     TBluetoothLink(const QString& address, quint16 channel, int64_t connectTimeoutMs, QObject* parent = nullptr);
+    ~TBluetoothLink() override;
     void open() override;
     void close() override;
     bool writeBytes(const QByteArray& bytes) override;
 
 private:
-    void fail(const QString& message);
     QString FAddress;
     quint16 FChannel;
     int64_t FTimeoutMs;
-    QBluetoothSocket* FSocket = nullptr;
     QTimer FTimer;
     bool FOpen = false;
+    // Last: destroyed first, so no event of it reaches a half-destroyed link.
+    std::unique_ptr<Hardware::TStream> FStream;
 };
 
-// A serial port: a COM port, an rfcomm tty or a pseudo-terminal.
+// A serial port: a COM port, an rfcomm tty or a pseudo-terminal, through the
+// hardware module like TBluetoothLink.
 class TSerialLink : public TLinkTransport
 {
     Q_OBJECT
 public:
     TSerialLink(const QString& portName, qint32 baudRate, QObject* parent = nullptr);
+    ~TSerialLink() override;
     void open() override;
     void close() override;
     bool writeBytes(const QByteArray& bytes) override;
 
 private:
-    QSerialPort* FPort;
+    QString FPortName;
+    qint32 FBaudRate;
     bool FOpen = false;
+    std::unique_ptr<Hardware::TStream> FStream;
 };
 
 // TCP client, for the virtual pump.

@@ -3,6 +3,7 @@
 #include "AppendFile.h"
 #include "BrevionVersion.h"
 #include "Clock.h"
+#include "HardwareModule.h"
 #include "Installation.h"
 #include "Log.h"
 #include "PasswordHash.h"
@@ -10,9 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
-#include <QTimer>
 
 #ifndef Q_OS_WIN
 #include <cerrno>
@@ -20,10 +19,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#endif
-
-#ifdef BREVION_HAVE_KEYCHAIN
-#include <qt6keychain/keychain.h>
 #endif
 
 namespace {
@@ -368,71 +363,42 @@ bool TKelmorSettings::checkTechnicianPassword(const QString& sLogin, const QStri
 
 namespace {
 
-#ifdef BREVION_HAVE_KEYCHAIN
 const QString kKeychainService = QStringLiteral("Brevion Connect");
-// Real milliseconds a credential-store answer may take; an unlock prompt the
-// technician does not answer in time counts as no store.
-constexpr int kKeychainTimeoutMs = 15000;
 
-// Runs a job to its end with a local event loop; false on error or time-out.
-bool runJob(QKeychain::Job& job)
+// The credential store lives in the hardware module, loaded here on first use;
+// a module that cannot be loaded is no store, and the log says why once.
+Hardware::TModule* credentialStore()
 {
-    if (QCoreApplication::instance() == nullptr)
-        return false;
-    job.setAutoDelete(false);
-    job.setInsecureFallback(false);
-    QEventLoop loop;
-    bool finished = false;
-    QObject::connect(&job, &QKeychain::Job::finished, &loop, [&] {
-        finished = true;
-        loop.quit();
-    });
-    QTimer::singleShot(kKeychainTimeoutMs, &loop, &QEventLoop::quit);
-    job.start();
-    if (!finished)
-        loop.exec();
-    return finished && job.error() == QKeychain::NoError;
+    QString error;
+    Hardware::TModule* module = Hardware::Module(&error);
+    static bool said = false;
+    if (!module && !said) {
+        said = true;
+        WriteLog(QStringLiteral("Mémorisation des identifiants indisponible : ") + error);
+    }
+    return module;
 }
-#endif
 
 } // namespace
 
 bool TKelmorSettings::rememberPassword(const QString& sLogin, const QString& sPassword)
 {
-#ifdef BREVION_HAVE_KEYCHAIN
-    QKeychain::WritePasswordJob job(kKeychainService);
-    job.setKey(sLogin);
-    job.setTextData(sPassword);
-    return runJob(job);
-#else
-    Q_UNUSED(sLogin);
-    Q_UNUSED(sPassword);
-    return false;
-#endif
+    Hardware::TModule* store = credentialStore();
+    return store && store->writeSecret(kKeychainService, sLogin, sPassword);
 }
 
 QString TKelmorSettings::rememberedPassword(const QString& sLogin)
 {
-#ifdef BREVION_HAVE_KEYCHAIN
-    QKeychain::ReadPasswordJob job(kKeychainService);
-    job.setKey(sLogin);
-    return runJob(job) ? job.textData() : QString();
-#else
-    Q_UNUSED(sLogin);
-    return QString();
-#endif
+    Hardware::TModule* store = credentialStore();
+    QString password;
+    return store && store->readSecret(kKeychainService, sLogin, password) ? password : QString();
 }
 
 bool TKelmorSettings::forgetRememberedPassword(const QString& sLogin)
 {
-#ifdef BREVION_HAVE_KEYCHAIN
-    QKeychain::DeletePasswordJob job(kKeychainService);
-    job.setKey(sLogin);
-    return runJob(job) || job.error() == QKeychain::EntryNotFound;
-#else
-    Q_UNUSED(sLogin);
-    return true;
-#endif
+    // Without the module nothing can have been remembered through it.
+    Hardware::TModule* store = credentialStore();
+    return !store || store->deleteSecret(kKeychainService, sLogin);
 }
 
 void TKelmorSettings::setTechnicianId(const QString& sLogin, int nId)

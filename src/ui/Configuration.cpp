@@ -15,7 +15,7 @@
 #include <QTimer>
 
 TfrmConfig::TfrmConfig(QWidget* parent, TBTPlatform& platform)
-    : TfBase(parent), FSelection(new TDeviceSelection(platform, this))
+    : TfBase(parent), FPlatform(platform), FSelection(new TDeviceSelection(platform, this))
 {
     setObjectName(QStringLiteral("frmConfig"));
     setWindowTitle(QStringLiteral("Configuration"));
@@ -125,7 +125,13 @@ void TfrmConfig::FormShow()
         return;
     }
     WriteLog(QStringLiteral("Pas de périphérique bluetooth"));
-    ShowMessage(TDeviceSelection::TMessageKind::Error, QStringLiteral("StrNoBT"));
+    if (const QString reason = FPlatform.UnavailableReason(); !reason.isEmpty())
+        // Not a missing adapter: the technician's support needs the cause as it stands.
+        QMessageBox::critical(this, windowTitle(),
+                              Translate(QStringLiteral("StrNoHardwareModule")) + QStringLiteral("\n\n") + reason,
+                              QMessageBox::Ok);
+    else
+        ShowMessage(TDeviceSelection::TMessageKind::Error, QStringLiteral("StrNoBT"));
     emit programEndRequested();
     if (OnProgramEnd)
         OnProgramEnd();

@@ -84,6 +84,7 @@ private:
     void ShowMessage(TDeviceSelection::TMessageKind kind, const QString& key);
     void SetBusy(bool busy);
 
+    TBTPlatform& FPlatform;
     TDeviceSelection* FSelection;
     std::optional<TBusyCursor> FBusy; // the wait cursor while the search works
     TDeviceSearchOutcome FOutcome = TDeviceSearchOutcome::Closed;

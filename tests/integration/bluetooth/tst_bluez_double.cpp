@@ -5,7 +5,6 @@
 #include "BTDevice.h"
 #include "BTPlatformQt.h"
 #include "BTRadio.h"
-#include "BlueZAgent.h"
 #include "BlueZDouble.h"
 #include "CliRunner.h"
 #include "Configuration.h"
@@ -273,7 +272,7 @@ void tst_BlueZDouble::pairingAnswersThePinOfThePumpOnly()
     const QString capability = registered.section(u' ', 2);
     QVERIFY2(capability == QLatin1String("KeyboardOnly") || capability == QLatin1String("KeyboardDisplay"),
              qPrintable(capability));
-    QCOMPARE(capability, BlueZ::AgentCapability());
+    QCOMPARE(capability, FPlatform->AgentCapability());
     QCOMPARE(agent.mid(1, 6), (QStringList{QStringLiteral("RequestPinCode ") + path(kHeadset) + " -> " + kRejected,
                                            QStringLiteral("RequestPasskey ") + path(kPump42) + " -> " + kRejected,
                                            QStringLiteral("RequestConfirmation ") + path(kPump42) + " -> " + kRejected,

@@ -57,6 +57,16 @@ for program in brevion-connect brevion-cli brevion-pump-sim; do
         file -L "$work/root/usr/lib/brevion-connect/$program" | grep -q ', stripped' || { echo "$program is not stripped"; fail=1; }
     fi
 done
+# The module the programs load on first use (Bluetooth, serial ports, the
+# credential store) sits beside them, stripped, and brings its libraries along.
+expect /usr/lib/brevion-connect/brevion-hardware.so
+if command -v file >/dev/null; then
+    file -L "$work/root/usr/lib/brevion-connect/brevion-hardware.so" | grep -q ', stripped' ||
+        { echo "brevion-hardware.so is not stripped"; fail=1; }
+fi
+for dependency in libqt6bluetooth6 libqt6serialport6; do
+    grep -Eq "^Depends:.*\b$dependency\b" "$work/control/control" || { echo "no dependency on $dependency"; fail=1; }
+done
 grep -q '^Keywords=' "$work/root/usr/share/applications/brevion-connect.desktop" || { echo "desktop entry without Keywords"; fail=1; }
 for lang in fr de es; do
     for key in Name GenericName Comment; do
@@ -107,6 +117,12 @@ for program in brevion-connect brevion-cli brevion-pump-sim; do
 done
 grep -q '^usage: brevion-connect' <<<"$(run_packaged brevion-connect --help)" ||
     { echo "packaged brevion-connect --help does not answer"; fail=1; }
+# The packaged command-line tool finds the module beside itself: a serial port
+# that does not exist is the only complaint.
+serial=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$work/root/usr/lib/brevion-connect/brevion-cli" \
+    --lang gb monitor --device serial:/nonexistent/brevion-tty 2>&1 || true)
+grep -q 'Serial port /nonexistent/brevion-tty: ' <<<"$serial" && ! grep -q 'hardware module' <<<"$serial" ||
+    { echo "packaged brevion-cli does not reach serial ports through its module: $serial"; fail=1; }
 
 # lintian on the file itself (CI installs it; elsewhere the check is skipped).
 if command -v lintian >/dev/null; then

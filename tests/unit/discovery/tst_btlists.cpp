@@ -2,7 +2,6 @@
 #include "BTPlatformQt.h"
 #include "BTRadio.h"
 #include "BTSimulated.h"
-#include "BlueZAgent.h"
 #include "FakeBTPlatform.h"
 #include "TestSupport.h"
 #include "VirtualPump.h"
@@ -368,9 +367,9 @@ void tst_BTLists::simulateOption()
 
 void tst_BTLists::qtBackendWithoutBluetooth()
 {
-    if (BlueZ::Available())
-        QSKIP("this machine has a Bluetooth stack");
     TQtBTPlatform platform;
+    if (platform.ServiceAnswers())
+        QSKIP("this machine has a Bluetooth stack");
     TBTRadioList radios(platform);
     QElapsedTimer timer;
     timer.start();

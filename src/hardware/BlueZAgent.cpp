@@ -1,7 +1,6 @@
 #include "BlueZAgent.h"
 
-#include "BTPlatform.h"
-#include "Clock.h"
+#include "Addresses.h"
 
 #if defined(Q_OS_LINUX) && defined(BREVION_HAVE_DBUS)
 
@@ -116,11 +115,8 @@ bool managedObjects(TManagedObjects& objects)
 
 QString canonical(const QString& address)
 {
-    quint64 value = 0;
-    if (!BTAddressValue(address, value))
-        return QString();
-    const QString text = BTAddressText(value);
-    return text.mid(1, text.size() - 2);
+    const QBluetoothAddress value = Addresses::Value(address);
+    return value.isNull() ? QString() : value.toString().toUpper();
 }
 
 // Paths of the adapter with address `radio` and of its device `address`.
@@ -154,10 +150,10 @@ bool findObjects(const QString& radio, const QString& address, QString& adapterP
     return false;
 }
 
-QDBusMessage callBlocking(const QDBusMessage& message, int64_t timeoutMs)
+QDBusMessage callBlocking(const QDBusMessage& message, int timeoutRealMs)
 {
     // BlockWithGui keeps the window alive and lets the agent answer BlueZ meanwhile.
-    return bus().call(message, QDBus::BlockWithGui, TClock::realInterval(timeoutMs));
+    return bus().call(message, QDBus::BlockWithGui, timeoutRealMs);
 }
 
 } // namespace
@@ -220,7 +216,7 @@ bool LowEnergyOnly(const QString& radio, const QString& address, bool& lowEnergy
     return true;
 }
 
-bool Pair(const QString& radio, const QString& address, const QString& pin, int64_t timeoutMs, QString& error)
+bool Pair(const QString& radio, const QString& address, const QString& pin, int timeoutRealMs, QString& error)
 {
     QString adapterPath;
     QString devicePath;
@@ -251,7 +247,7 @@ bool Pair(const QString& radio, const QString& address, const QString& pin, int6
     } else {
         const QDBusMessage pair = QDBusMessage::createMethodCall(
             kService, devicePath, QStringLiteral("org.bluez.Device1"), QStringLiteral("Pair"));
-        const QDBusMessage reply = callBlocking(pair, timeoutMs);
+        const QDBusMessage reply = callBlocking(pair, timeoutRealMs);
         ok = reply.type() == QDBusMessage::ReplyMessage ||
              reply.errorName() == QLatin1String("org.bluez.Error.AlreadyExists");
         if (!ok) {
@@ -319,7 +315,7 @@ QString AgentCapability()
 {
     return QString();
 }
-bool Pair(const QString&, const QString&, const QString&, int64_t, QString& error)
+bool Pair(const QString&, const QString&, const QString&, int, QString& error)
 {
     error = QStringLiteral("BlueZ indisponible");
     return false;

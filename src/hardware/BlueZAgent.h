@@ -4,8 +4,8 @@
 
 // Pairing and unpairing through BlueZ over the system D-Bus, with an agent of
 // our own that answers the device's PIN request with the given PIN. Linux only
-// (with QtDBus); elsewhere every call answers false. UI thread; each call waits
-// at most `timeoutMs` virtual ms, processing events.
+// (with QtDBus); elsewhere every call answers false. UI thread; a pairing waits
+// at most `timeoutRealMs` real ms, processing events, every other call 5 s.
 namespace BlueZ {
 
 // Whether BlueZ answers on the system bus (a Bluetooth transport exists).
@@ -26,7 +26,7 @@ QString AgentCapability();
 // Pairs the device, answering its PIN request with `pin`. Only a pump (a name
 // holding "KELMOR-") is paired this way; the agent refuses every other request. True on success (also
 // when it was already paired). `error` receives BlueZ's reason on failure.
-bool Pair(const QString& radio, const QString& address, const QString& pin, int64_t timeoutMs, QString& error);
+bool Pair(const QString& radio, const QString& address, const QString& pin, int timeoutRealMs, QString& error);
 // Removes the device's pairing (BlueZ forgets the device). True on success.
 bool Remove(const QString& radio, const QString& address, QString& error);
 

@@ -1,0 +1,108 @@
+// The windows a technician sees first start without the libraries that only a
+// pump search, a pump connection or the credential store need; the first such
+// need loads them.
+#include "BTPlatformQt.h"
+#include "BTRadio.h"
+#include "HardwareModule.h"
+#include "Log.h"
+#include "LoginWindow.h"
+#include "Main.h"
+#include "PumpLink.h"
+#include "Settings.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+// The file names of the shared objects mapped into this process.
+QStringList mappedLibraries()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return {};
+    QStringList names;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const qsizetype slash = line.lastIndexOf('/');
+        if (slash < 0 || !line.contains(".so"))
+            continue;
+        const QString name = QString::fromUtf8(line.mid(slash + 1));
+        if (!names.contains(name))
+            names << name;
+    }
+    return names;
+}
+
+// The mapped libraries whose names start with one of `prefixes`.
+QStringList mappedOf(const QStringList& prefixes)
+{
+    QStringList found;
+    for (const QString& name : mappedLibraries())
+        for (const QString& prefix : prefixes)
+            if (name.startsWith(prefix))
+                found << name;
+    return found;
+}
+
+const QStringList kLaterLibraries = {QStringLiteral("libQt6Bluetooth.so"), QStringLiteral("libQt6SerialPort.so"),
+                                     QStringLiteral("libqt6keychain.so"), QStringLiteral("brevion-hardware.so")};
+
+} // namespace
+
+class TestStartupLibraries : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        CreateLogs();
+        CreateKelmorSettings();
+        // The libraries of the windows themselves are mapped: the reading works.
+        QVERIFY2(!mappedOf({QStringLiteral("libQt6Widgets.so")}).isEmpty(), qPrintable(mappedLibraries().join(u' ')));
+    }
+
+    void windowsStartWithoutThem()
+    {
+        {
+            TFormLogin login(false);
+            login.FillFromSettings();
+            login.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&login));
+        }
+        TQtBTPlatform platform;
+        TMainWindow main(nullptr, &platform);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QCoreApplication::processEvents();
+        QCOMPARE(mappedOf(kLaterLibraries), QStringList());
+        QVERIFY(!Hardware::ModuleLoaded());
+    }
+
+    // The first pump search loads them (and they stay).
+    void pumpSearchLoadsThem()
+    {
+        TQtBTPlatform platform;
+        TBTRadioList radios(platform);
+        radios.GetRadioList(); // no radio on a test machine: the answer does not matter
+        QVERIFY(Hardware::ModuleLoaded());
+        const QStringList loaded = mappedOf(kLaterLibraries);
+        QVERIFY2(loaded.size() == kLaterLibraries.size(), qPrintable(loaded.join(u' ')));
+    }
+
+    // A serial connection goes through the same module, on the link's thread.
+    void serialConnectionUsesIt()
+    {
+        TPumpLink link;
+        QSignalSpy errors(&link, &TPumpLink::errorOccurred);
+        QVERIFY(link.connectTo(QStringLiteral("serial:/nonexistent/tty-brevion")));
+        QVERIFY(errors.wait(5000));
+        const QString message = errors.first().first().toString();
+        QVERIFY2(message.startsWith(QStringLiteral("Serial port /nonexistent/tty-brevion: ")), qPrintable(message));
+        QVERIFY2(!message.contains(QStringLiteral("hardware module")), qPrintable(message));
+    }
+};
+
+QTEST_MAIN(TestStartupLibraries)
+#include "tst_startup_libraries.moc"
