@@ -164,6 +164,16 @@ private:
         QMutexLocker locker(&linesLock);
         return lines.mid(qMax(0, int(lines.size()) - n)).join(u'\n').toUtf8();
     }
+    // Why a run did not complete: its outcome, then the last lines of both logs.
+    QByteArray notCompleted()
+    {
+        QMutexLocker locker(&linesLock);
+        return QStringLiteral("outcome %1\n%2\n--- frames\n%3")
+            .arg(int(view->outcome))
+            .arg(lines.mid(qMax(0, int(lines.size()) - 15)).join(u'\n'),
+                 frameLines.mid(qMax(0, int(frameLines.size()) - 25)).join(u'\n'))
+            .toUtf8();
+    }
     QStringList testFiles()
     {
         return QDir(GetDataAppDataDirectory()).entryList({QStringLiteral("Test-*.csv")}, QDir::Files);
@@ -352,7 +362,7 @@ private slots:
                 s.faults.slowMs = slowMs;
         });
         runToEnd(600000);
-        QVERIFY2(view->outcome == TTestOutcome::Completed, tail().constData());
+        QVERIFY2(view->outcome == TTestOutcome::Completed, notCompleted().constData());
         QCOMPARE(countStarting(QStringLiteral("TIME OUT")), 0);
         QVERIFY2(sequence->SupportConform(), tail().constData());
 
@@ -515,7 +525,7 @@ private slots:
         QFETCH(QString, line);
         start(setup);
         runToEnd();
-        QVERIFY2(view->outcome == TTestOutcome::Completed, tail().constData());
+        QVERIFY2(view->outcome == TTestOutcome::Completed, notCompleted().constData());
         TKelmorTestFileStructure r = sequence->Result();
         for (auto it = fields.begin(); it != fields.end(); ++it)
             QVERIFY2(*r.field(it.key()) == it.value(),
