@@ -168,10 +168,13 @@ private:
     QByteArray notCompleted()
     {
         QMutexLocker locker(&linesLock);
-        return QStringLiteral("outcome %1\n%2\n--- frames\n%3")
+        QStringList reads;
+        for (qsizetype i = 1; i < indexReadTimes.size(); ++i)
+            reads << QString::number(indexReadTimes[i] - indexReadTimes[i - 1]);
+        return QStringLiteral("outcome %1, index reads apart (ms): %4\n%2\n--- frames\n%3")
             .arg(int(view->outcome))
             .arg(lines.mid(qMax(0, int(lines.size()) - 15)).join(u'\n'),
-                 frameLines.mid(qMax(0, int(frameLines.size()) - 25)).join(u'\n'))
+                 frameLines.mid(qMax(0, int(frameLines.size()) - 25)).join(u'\n'), reads.join(u' '))
             .toUtf8();
     }
     QStringList testFiles()
@@ -364,7 +367,6 @@ private slots:
         runToEnd(600000);
         QVERIFY2(view->outcome == TTestOutcome::Completed, notCompleted().constData());
         QCOMPARE(countStarting(QStringLiteral("TIME OUT")), 0);
-        QVERIFY2(sequence->SupportConform(), tail().constData());
 
         int asked = 0;
         int64_t measured = -1;
@@ -397,7 +399,9 @@ private slots:
         const TKelmorTestFileStructure r = sequence->Result();
         const bool inside = measured > 33000 && measured < 35000;
         QCOMPARE(r.distributorTestConformity, inside ? QStringLiteral("1") : QStringLiteral("0"));
-        QCOMPARE(sequence->CompressorConform(), inside);
+        // A distributor out of its limits also fails the leak rows, the mattress's among them.
+        QVERIFY2(sequence->CompressorConform() == inside, notCompleted().constData());
+        QVERIFY2(sequence->SupportConform() == inside, notCompleted().constData());
         if (longestRead < 1000) {
             QVERIFY(inside);
             QVERIFY2(r.distributorTime == "33" || r.distributorTime == "34", qPrintable(r.distributorTime));
