@@ -144,7 +144,7 @@ private slots:
         const int still = int(TVirtualPump::StillReadingMs);
         QTest::newRow("still, in flight") << L{} << 400 << false << 100 << L{} << 20.0;
         QTest::newRow("still, re-sent after a time-out") << L{} << 0 << true << 1000 << L{} << 20.0;
-        QTest::newRow("still, re-sent late") << L{} << 0 << true << still / 2 << L{} << 20.0;
+        QTest::newRow("still, re-sent late") << L{} << 0 << true << 3000 << L{} << 20.0;
         QTest::newRow("still, a switch that changes nothing")
             << L{} << 0 << true << 0 << L{TOrder::PumpOff, TOrder::DistributorOff} << 20.0;
         QTest::newRow("still, past its hold") << L{} << 0 << true << still + 500 << L{} << 22.0;
