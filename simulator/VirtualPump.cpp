@@ -202,8 +202,8 @@ void TVirtualPump::enterTestMode()
 void TVirtualPump::reboot()
 {
     FTestMode = false;
-    FPhysics.setPump(false, now());
-    FPhysics.setDistributor(false, now());
+    switchPump(false, now());
+    switchDistributor(false, now());
     emit note(QStringLiteral("reboot"));
     QTimer::singleShot(TClock::realInterval(1000), this, [this] {
         if (hasClient() && !FTestMode)
@@ -292,9 +292,6 @@ void TVirtualPump::received(const QByteArray& data)
     if (FFreshClient && !answerNameRequest())
         return;
     processBuffer();
-    // The answers of this batch went out (unless delayed): a later query is a new one.
-    if (FDelayedWrites == 0)
-        FScriptedPressurePending = false;
 }
 
 bool TVirtualPump::answerNameRequest()
@@ -371,9 +368,9 @@ bool TVirtualPump::handleRequest(const QByteArray& frame)
         }
         case TPumpReply::Switch:
             if (arg(0) == 0x01)
-                FPhysics.setPump(arg(1) == 0x01, t);
+                switchPump(arg(1) == 0x01, t);
             else if (arg(0) == 0x02)
-                FPhysics.setDistributor(arg(1) == 0x01, t);
+                switchDistributor(arg(1) == 0x01, t);
             answer(order->answerHead[2], bytes({arg(0), arg(1)}));
             return true;
         case TPumpReply::Reading:
@@ -420,15 +417,7 @@ bool TVirtualPump::answerReading(uint8_t answerCommand, int valueId)
     int value = 0;
     switch (valueId) {
     case 0x03:
-        if (FScriptedPressurePending) {
-            value = static_cast<int>(std::lround(FScriptedPressure * 10.0));
-        } else if (!faults.pressureReads.isEmpty()) {
-            FScriptedPressure = FSettings.faults.pressureReads.takeFirst();
-            FScriptedPressurePending = true;
-            value = static_cast<int>(std::lround(FScriptedPressure * 10.0));
-        } else {
-            value = static_cast<int>(std::lround(FPhysics.pressure() * 10.0));
-        }
+        value = static_cast<int>(std::lround(pressureReading(now()) * 10.0));
         break;
     case 0x06:
         answer(answerCommand, bytes({0x06, 0, faults.comErrors}));
@@ -451,6 +440,36 @@ bool TVirtualPump::answerReading(uint8_t answerCommand, int valueId)
     }
     answer(answerCommand, bytes({valueId, value, value >> 8}));
     return true;
+}
+
+double TVirtualPump::pressureReading(int64_t t)
+{
+    // A reading belongs to a time, not to a query: the air moves only while the
+    // compressor runs or the distributor turns, and a switch ends the reading.
+    QList<double>& script = FSettings.faults.pressureReads;
+    const int64_t hold = FPhysics.pump() || FPhysics.distributor() ? MovingReadingMs : StillReadingMs;
+    if (FScriptedHeld && t - FScriptedSince < hold)
+        return FScriptedPressure;
+    FScriptedHeld = !script.isEmpty();
+    if (!FScriptedHeld)
+        return FPhysics.pressure();
+    FScriptedPressure = script.takeFirst();
+    FScriptedSince = t;
+    return FScriptedPressure;
+}
+
+void TVirtualPump::switchPump(bool on, int64_t t)
+{
+    if (on != FPhysics.pump())
+        FScriptedHeld = false;
+    FPhysics.setPump(on, t);
+}
+
+void TVirtualPump::switchDistributor(bool on, int64_t t)
+{
+    if (on != FPhysics.distributor())
+        FScriptedHeld = false;
+    FPhysics.setDistributor(on, t);
 }
 
 bool TVirtualPump::writeParameter(QMap<int, int>& table, int stuckAddress, int address, int value)
@@ -517,12 +536,7 @@ void TVirtualPump::sendRaw(const QByteArray& data, int64_t delayMs)
         write();
         return;
     }
-    ++FDelayedWrites;
-    QTimer::singleShot(TClock::realInterval(delayMs), this, [this, write] {
-        write();
-        if (--FDelayedWrites == 0)
-            FScriptedPressurePending = false;
-    });
+    QTimer::singleShot(TClock::realInterval(delayMs), this, write);
 }
 
 int TVirtualPump::softwareVersion() const

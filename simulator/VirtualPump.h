@@ -45,10 +45,13 @@ struct TPumpFaults
     bool leak = false;                // leaks 0.8 mbar/s
     bool noDeflate = false;           // the distributor lets out no air
     int slowIndexMs = 0;              // the distributor index answers come this late
-    // The pump's pressure at its next readings, one value each. A reading query
-    // the tool repeats before it could have the answer (the same query again
-    // while the answer is still on its way) is answered with the reading of that
-    // time, not with the next value.
+    // The readings the pump's pressure sensor gives, one after another. A reading
+    // holds while the air keeps still, until the compressor or the distributor is
+    // switched on or off or TVirtualPump::StillReadingMs pass; while the
+    // compressor runs or the distributor turns, for TVirtualPump::MovingReadingMs.
+    // A query asked again within that time (still on its way, or re-sent after a
+    // time-out) gets the same reading; the next query after it gets the next value.
+    // Once the list is spent, the physics answer.
     QList<double> pressureReads;
 };
 
@@ -119,6 +122,8 @@ public:
     int orderCount(uint8_t command) const { return FCommandCounts.value(command); }
     int frameCount(const QByteArray& frame) const { return FFrameCounts.value(frame); }
     int firmwareFrames() const { return FFirmwareFrames; }
+    // Answers made so far, the dropped one (fault knob dropFrame) included.
+    int answers() const { return FAnswers; }
     // Parameter writes received (compressor and mattress tables together).
     int parameterWrites() const { return FParameterWrites; }
     QByteArray firmwareImage() const { return FFirmware; }
@@ -135,6 +140,13 @@ public:
     // The number of events the upload sends by default (settings.historyEvents).
     static constexpr int HistoryEventCount = 40;
     int historyEvents() const { return FSettings.historyEvents; }
+
+    // How long a scripted pressure reading holds, in virtual ms. Still: longer
+    // than the tool waits before re-sending a query, shorter than the leak
+    // check's pause between its two reads. Moving: shorter than the tool's pause
+    // between two reads while the pump inflates.
+    static constexpr int64_t StillReadingMs = 15000;
+    static constexpr int64_t MovingReadingMs = 100;
 
 signals:
     void clientConnected();
@@ -156,6 +168,12 @@ private:
     bool handleRequest(const QByteArray& frame);
     // The answer to a reading request for the value `valueId` (pressure, index, versions, link errors).
     bool answerReading(uint8_t answerCommand, int valueId);
+    // The pressure a reading query gets now, in mbar: the scripted reading of this
+    // time, else the physics'.
+    double pressureReading(int64_t t);
+    // Switches the compressor or the distributor; a change ends the scripted reading.
+    void switchPump(bool on, int64_t t);
+    void switchDistributor(bool on, int64_t t);
     void handleFirmwareFrame(const QByteArray& frame);
     // Stores a written value unless the cell is faulty; false when the link was
     // dropped instead (no answer then).
@@ -177,11 +195,10 @@ private:
     QTimer* FMonitorTimer;
     QString FError;
     QByteArray FBuffer;
-    // The last scripted pressure reading and whether its answer is still on its
-    // way (received in the same batch, or delayed and not written yet).
+    // The scripted pressure reading that holds, and since when (virtual ms).
     double FScriptedPressure = 0.0;
-    bool FScriptedPressurePending = false;
-    int FDelayedWrites = 0;
+    int64_t FScriptedSince = 0;
+    bool FScriptedHeld = false;
     bool FFreshClient = false; // nothing received yet on this connection
     bool FTestMode = false;
     bool FFirstMonitor = true;

@@ -1,5 +1,6 @@
 #include "Clock.h"
 #include "EngineLog.h"
+#include "KelmorOrders.h"
 #include "KelmorTest.h"
 #include "Paths.h"
 #include "PumpLink.h"
@@ -488,8 +489,10 @@ private slots:
                                                        {"minDeltaPressure", "2"},
                                                        {"inflateTestConformity", "0"}}
                                              << false << false << "Pompe non conforme";
+        // One reading per step of the pump's state; the leak check's second read,
+        // 30 s after its first, is the pressure the deflate check starts from.
         // 70.0 keeps the pump running, 70.1 stops it; a rise of exactly 2 passes.
-        QTest::newRow("inflation stops at 70.1") << reads({20.0, 22.0, 30.0, 70.0, 70.1, 60.0, 59.0, 60.3, 55.3})
+        QTest::newRow("inflation stops at 70.1") << reads({20.0, 22.0, 30.0, 70.0, 70.1, 60.0, 59.0, 54.0})
                                                  << Fields{{"pressureBeforePump", text(20.0)},
                                                            {"pressureAfterPump", text(22.0)},
                                                            {"deltaPressure", "2"},
@@ -501,7 +504,7 @@ private slots:
                                                            {"pressureDeflate", "5"},
                                                            {"deflateTestConformity", "1"}}
                                                  << true << true << "Pression trop forte (>70) => arrêt de la pompe";
-        QTest::newRow("leak of exactly 15.0") << reads({20.0, 22.0, 30.0, 70.1, 40.2, 25.2, 60.3, 55.3})
+        QTest::newRow("leak of exactly 15.0") << reads({20.0, 22.0, 30.0, 70.1, 40.2, 25.2, 20.2})
                                               << Fields{{"leakPressure", "15"},
                                                         {"leakTestConformity", "1"},
                                                         {"pressureDeflate", "5"},
@@ -516,7 +519,7 @@ private slots:
                                          << true << false << "Test fuite non conforme 2";
         // The deflate outcome belongs to neither verdict.
         QTest::newRow("deflate drop below 5")
-            << reads({20.0, 22.0, 30.0, 70.1, 60.0, 59.0, 60.3, 55.4})
+            << reads({20.0, 22.0, 30.0, 70.1, 60.0, 59.0, 54.1})
             << Fields{{"pressureDeflate", text(4.9)}, {"deflateTestConformity", "0"}, {"leakTestConformity", "1"}}
             << true << true << "Test Deflate non conforme";
     }
@@ -549,11 +552,41 @@ private slots:
         QVERIFY(view->startEnabled);
     }
 
+    // The answer to the pump check's first read is lost: the tool asks again after
+    // its time-out and gets the same reading, so every check reads the pressure of
+    // its own step.
+    void lostPressureAnswerKeepsEveryRead()
+    {
+        start([](TVirtualPumpSettings& s, TVirtualPump*) {
+            s.faults.pressureReads = {20.0, 22.0, 30.0, 70.1, 60.0, 59.0, 54.0};
+        });
+        triggerLine = QStringLiteral("Démarrage du test pompe");
+        trigger = [](TVirtualPump& p) { p.faults().dropFrame = p.answers() + 1; };
+        runToEnd();
+        QVERIFY2(view->outcome == TTestOutcome::Completed, tail().constData());
+        TKelmorTestFileStructure r = sequence->Result();
+        const auto text = [](double v) { return TKelmorTestFileStructure::pressureText(v); };
+        const Fields fields{{"pressureBeforePump", text(20.0)},    {"pressureAfterPump", text(22.0)},
+                            {"pumpTestConformity", "1"},           {"initialLeakPressure", text(60.0)},
+                            {"finalLeakPressure", text(59.0)},     {"leakTestConformity", "1"},
+                            {"pressureBeforeDeflate", text(59.0)}, {"pressureAfterDeflate", text(54.0)},
+                            {"deflateTestConformity", "1"}};
+        for (auto it = fields.begin(); it != fields.end(); ++it)
+            QVERIFY2(*r.field(it.key()) == it.value(),
+                     qPrintable(QStringLiteral("%1 is %2, not %3").arg(it.key(), *r.field(it.key()), it.value())));
+        QVERIFY(sequence->CompressorConform() && sequence->SupportConform());
+        // Eight reads, and at least one of them sent twice.
+        const QByteArray query = KelmorOrders::withChecksum(KelmorOrders::orderFrame(TOrder::Pressure));
+        int sent = 0;
+        onPump([&](TVirtualPump& p) { sent = p.frameCount(query); });
+        QVERIFY2(sent > 8, qPrintable(QString::number(sent)));
+    }
+
     // The inflation goes on while the pressure is 70.0 and stops once above.
     void inflationStopsOnlyAbove70()
     {
         start([](TVirtualPumpSettings& s, TVirtualPump*) {
-            s.faults.pressureReads = {20.0, 22.0, 30.0, 70.0, 70.1, 60.0, 59.0, 60.3, 55.3};
+            s.faults.pressureReads = {20.0, 22.0, 30.0, 70.0, 70.1, 60.0, 59.0, 54.0};
         });
         runToEnd();
         QCOMPARE(count(QStringLiteral("Pression trop forte (>70) => arrêt de la pompe")), 1);

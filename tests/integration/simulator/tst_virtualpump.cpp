@@ -1,6 +1,7 @@
 #include "Clock.h"
 #include "Crc8.h"
 #include "KelmorClass.h"
+#include "OrderTable.h"
 #include "TestSupport.h"
 #include "VirtualPump.h"
 
@@ -8,6 +9,8 @@
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTest>
+
+#include <cmath>
 
 using TestSupport::fromHex;
 
@@ -125,14 +128,45 @@ private slots:
         QTRY_COMPARE(pump.orderCount(0x81), 1);
     }
 
-    // Scripted pressure readings are the pump's pressure at its readings: a query
-    // repeated while its answer is still on its way gets the same reading, and the
-    // next query after the answer went out gets the next one.
-    void repeatedQueryKeepsItsReading()
+    // A scripted reading is the pump's pressure of its time: a query repeated while
+    // the air keeps still (in flight, or re-sent after the tool's time-out) gets the
+    // same reading; a switch of the compressor or the distributor, a long wait, or
+    // the pause between reads while the air moves brings the next one.
+    void repeatedQueryGetsTheReadingOfItsTime_data()
     {
+        QTest::addColumn<QList<TOrder>>("before"); // answered before the first query
+        QTest::addColumn<int>("slowMs");
+        QTest::addColumn<bool>("answered");         // the first answer is in before the second query
+        QTest::addColumn<int>("pauseMs");           // virtual ms from then to the second query
+        QTest::addColumn<QList<TOrder>>("between"); // answered before the second query
+        QTest::addColumn<double>("second");
+        using L = QList<TOrder>;
+        const int still = int(TVirtualPump::StillReadingMs);
+        QTest::newRow("still, in flight") << L{} << 400 << false << 100 << L{} << 20.0;
+        QTest::newRow("still, re-sent after a time-out") << L{} << 0 << true << 1000 << L{} << 20.0;
+        QTest::newRow("still, re-sent late") << L{} << 0 << true << 3000 << L{} << 20.0;
+        QTest::newRow("still, a switch that changes nothing")
+            << L{} << 0 << true << 0 << L{TOrder::PumpOff, TOrder::DistributorOff} << 20.0;
+        QTest::newRow("still, past its hold") << L{} << 0 << true << still + 500 << L{} << 22.0;
+        QTest::newRow("compressor started") << L{} << 0 << true << 0 << L{TOrder::PumpOn} << 22.0;
+        QTest::newRow("compressor stopped") << L{TOrder::PumpOn} << 0 << true << 0 << L{TOrder::PumpOff} << 22.0;
+        QTest::newRow("distributor stopped")
+            << L{TOrder::DistributorOn} << 0 << true << 0 << L{TOrder::DistributorOff} << 22.0;
+        QTest::newRow("compressor running, after the tool's pause")
+            << L{TOrder::PumpOn} << 0 << true << 200 << L{} << 22.0;
+        QTest::newRow("distributor turning, after the tool's pause")
+            << L{TOrder::DistributorOn} << 0 << true << 200 << L{} << 22.0;
+    }
+    void repeatedQueryGetsTheReadingOfItsTime()
+    {
+        QFETCH(QList<TOrder>, before);
+        QFETCH(int, slowMs);
+        QFETCH(bool, answered);
+        QFETCH(int, pauseMs);
+        QFETCH(QList<TOrder>, between);
+        QFETCH(double, second);
         TVirtualPumpSettings settings;
         settings.faults.pressureReads = {20.0, 22.0, 30.0};
-        settings.faults.slowMs = 400;
         TVirtualPump pump(settings);
         QVERIFY(pump.listen());
         QTcpSocket socket;
@@ -142,25 +176,41 @@ private slots:
         connect(&socket, &QTcpSocket::readyRead, this, [&] { received += socket.readAll(); });
         pump.enterTestMode();
         QTest::qWait(TClock::realInterval(1500));
-        const QByteArray query = fromHex("1B 40 92 01 03 AD");
-        const auto answered = [&received](double value) {
-            const int tenths = int(value * 10);
+        const auto request = [](TOrder order) {
+            QByteArray frame = OrderTable::find(order)->frameBytes();
+            return frame + char(Crc8::maxim(reinterpret_cast<const uint8_t*>(frame.constData()), size_t(frame.size())));
+        };
+        // Each order is answered (7 bytes) before the next goes out, as the tool does.
+        const auto send = [&](const QList<TOrder>& orders) {
+            for (const TOrder order : orders) {
+                received.clear();
+                socket.write(request(order));
+                QTRY_COMPARE_WITH_TIMEOUT(received.size(), 7, 20000);
+            }
+        };
+        const auto answer = [](double value) {
+            const int tenths = int(std::lround(value * 10));
             QByteArray frame = fromHex("1B C0 12 03 03") + char(tenths & 0xFF) + char(tenths >> 8);
             frame += char(Crc8::maxim(reinterpret_cast<const uint8_t*>(frame.constData()), size_t(frame.size())));
             return frame;
         };
-        // Sent twice in a row, then again once both answers are in.
+        const QByteArray query = request(TOrder::Pressure);
+        send(before);
+        pump.faults().slowMs = slowMs;
         received.clear();
         socket.write(query);
         socket.flush();
-        QTest::qWait(TClock::realInterval(100));
+        if (answered) {
+            QTRY_COMPARE_WITH_TIMEOUT(received, answer(20.0), 20000);
+            send(between);
+            received.clear();
+        }
+        QTest::qWait(TClock::realInterval(pauseMs));
         socket.write(query);
-        QTRY_COMPARE_WITH_TIMEOUT(received.size(), 2 * answered(20.0).size(), 20000);
-        QCOMPARE(received, answered(20.0) + answered(20.0));
-        received.clear();
-        socket.write(query);
-        QTRY_COMPARE_WITH_TIMEOUT(received, answered(22.0), 20000);
-        QCOMPARE(pump.frameCount(query), 3);
+        const QByteArray expected = answered ? answer(second) : answer(20.0) + answer(second);
+        QTRY_COMPARE_WITH_TIMEOUT(received.size(), expected.size(), 20000);
+        QCOMPARE(received, expected);
+        QCOMPARE(pump.frameCount(query), 2);
     }
 
     // The tables live in memory: a read answers the last write, except at a faulty
