@@ -6,7 +6,9 @@
 // The tool and the pump run as the programs beside this one, at time scale 1.
 //
 //   bench_transfers [--slow MS] [--rounds N]
+#include "FileIo.h"
 #include "ParamFile.h"
+#include "Settings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -175,6 +177,18 @@ int main(int argc, char** argv)
     }
     QTemporaryDir folder;
     qputenv("BREVION_DATA_DIR", folder.path().toLocal8Bit());
+    // Writing to a pump needs a technician authorised for it (the virtual pump is 42),
+    // as an online login from this account would leave.
+    try {
+        CreateKelmorSettings();
+        KelmorSettings->storeOnlineLogin(QStringLiteral("bench"), QStringLiteral("bench-password"), 1,
+                                         {{QStringLiteral("bench"), QStringLiteral("42")}});
+        KelmorSettings->setLastTechnician(QStringLiteral("bench"));
+        KelmorSettings->setAccountLogin(QStringLiteral("bench"));
+    } catch (const TFileError& e) {
+        std::fprintf(stderr, "the technician's login cannot be stored: %s\n", qPrintable(e.message()));
+        return 1;
+    }
     const QString table = compressorFile(folder.path());
     const QString image = firmwareFile(folder.path());
     constexpr int exchanges = 207;
@@ -200,6 +214,11 @@ int main(int argc, char** argv)
             bare.push_back(bareFirmware(pump));
         }
     }
+    for (const auto* runs : {&slowWrite, &fastWrite, &tool, &bare})
+        if (std::find(runs->begin(), runs->end(), -1.0) != runs->end()) {
+            std::fprintf(stderr, "a run failed (above): no figures\n");
+            return 1;
+        }
     const double write = median(slowWrite);
     const double floor = exchanges * slow / 1000.0;
     const double limit = 1.1 * floor + 1.0;
