@@ -5,8 +5,6 @@
 #include "Installation.h"
 #include "Log.h"
 
-#include <QRegularExpression>
-
 QString BTStackName(TBTStack stack)
 {
     switch (stack) {
@@ -22,29 +20,6 @@ QString BTStackName(TBTStack stack)
         break;
     }
     return QStringLiteral("Inconnu");
-}
-
-QString BTAddressText(quint64 address)
-{
-    QString text = QStringLiteral("(");
-    for (int shift = 40; shift >= 0; shift -= 8) {
-        text += QStringLiteral("%1").arg((address >> shift) & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
-        if (shift > 0)
-            text += u':';
-    }
-    return text + u')';
-}
-
-bool BTAddressValue(const QString& text, quint64& address)
-{
-    static const QRegularExpression pattern(QStringLiteral("^\\(?([0-9A-Fa-f]{2}(?::[0-9A-Fa-f]{2}){5})\\)?$"));
-    const QString trimmed = text.trimmed();
-    const auto match = pattern.match(trimmed);
-    // Brackets come in pairs or not at all.
-    if (!match.hasMatch() || trimmed.startsWith(u'(') != trimmed.endsWith(u')'))
-        return false;
-    address = match.captured(1).remove(u':').toULongLong(nullptr, 16);
-    return true;
 }
 
 namespace {

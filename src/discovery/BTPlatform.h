@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BTAddress.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -19,13 +21,6 @@ enum class TBTStack
 
 // "BlueSoleil", "Microsoft", "Toshiba", "WidComm", or "Inconnu" for any other stack.
 QString BTStackName(TBTStack stack);
-
-// A Bluetooth address as the tool shows and stores it: "(" then six upper-case
-// hexadecimal byte pairs, most significant first, separated by ":", then ")".
-QString BTAddressText(quint64 address);
-// The 48-bit address of a text in that form, with or without the brackets;
-// false when the text is not an address.
-bool BTAddressValue(const QString& text, quint64& address);
 
 // A local radio as the platform describes it.
 struct TBTRadio
