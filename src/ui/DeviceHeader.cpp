@@ -5,7 +5,6 @@
 #include "RoundTimer.h"
 #include "Theme.h"
 
-#include <QGraphicsColorizeEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -184,14 +183,5 @@ TReportReferences TDeviceHeader::References() const
 void TDeviceHeader::setLive(bool live)
 {
     FLive = live;
-    if (live) {
-        setGraphicsEffect(nullptr);
-        return;
-    }
-    if (graphicsEffect())
-        return;
-    auto* grey = new QGraphicsColorizeEffect(this);
-    grey->setColor(QColor(0x9A, 0xA0, 0xA6));
-    grey->setStrength(1.0);
-    setGraphicsEffect(grey);
+    Theme::WashGrey(this, !live);
 }

@@ -12,7 +12,6 @@
 
 #include <QEvent>
 #include <QFrame>
-#include <QGraphicsColorizeEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -221,18 +220,9 @@ TMonitoringView TMonitoringPage::ShowFrame(const TMonitorTrame& frame)
 void TMonitoringPage::setLive(bool live)
 {
     setEnabled(live);
-    if (live) {
-        setGraphicsEffect(nullptr);
-        return;
-    }
-    if (graphicsEffect())
-        return;
     // The gauges and pictures paint their own colours and ignore the disabled
     // state: the whole page is washed grey, so old values never pass for live.
-    auto* grey = new QGraphicsColorizeEffect(this);
-    grey->setColor(QColor(0x9A, 0xA0, 0xA6));
-    grey->setStrength(1.0);
-    setGraphicsEffect(grey);
+    Theme::WashGrey(this, !live);
 }
 
 void TMonitoringPage::UpdateTrendLegend()

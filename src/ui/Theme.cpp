@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QFrame>
+#include <QGraphicsColorizeEffect>
 #include <QIcon>
 #include <QLabel>
 #include <QLocale>
@@ -139,6 +140,20 @@ QFrame* MakeCard(QWidget* parent, const QString& titleName, const QString& title
     body->setSpacing(6);
     body->addWidget(MakeLabel(card, titleName, title, 15, true, Blue));
     return card;
+}
+
+void WashGrey(QWidget* widget, bool grey)
+{
+    if (!grey) {
+        widget->setGraphicsEffect(nullptr);
+        return;
+    }
+    if (widget->graphicsEffect())
+        return;
+    auto* wash = new QGraphicsColorizeEffect(widget);
+    wash->setColor(QColor(0x9A, 0xA0, 0xA6));
+    wash->setStrength(1.0);
+    widget->setGraphicsEffect(wash);
 }
 
 } // namespace Theme

@@ -74,6 +74,10 @@ TImageButton* MakeImageButton(QWidget* parent, const QString& name);
 // card's layout, the title already in it.
 QFrame* MakeCard(QWidget* parent, const QString& titleName, const QString& title, QVBoxLayout*& body);
 
+// Washes `widget` grey while it shows values that are no longer live (its own
+// colours included), or takes the wash off.
+void WashGrey(QWidget* widget, bool grey);
+
 } // namespace Theme
 
 // The wait cursor for as long as the object lives: long work on the UI thread
