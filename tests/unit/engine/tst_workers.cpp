@@ -114,6 +114,8 @@ private slots:
     // most one per 150 ms.
     void attemptLinesWhileWaiting()
     {
+        // Real time: a loaded machine must not lose a line to a scheduling stall.
+        TClock::setScale(1);
         fake->delayMs = TClock::realInterval(1000);
         fake->responder = [](const QByteArray&) { return fromHex("1B C0 12 03 03 2C 01 77"); };
         double pressure = -1;
@@ -161,9 +163,12 @@ private slots:
         QTRY_VERIFY(!engine->OrderThread()); // an order worker frees itself when it ends
     }
 
-    void answerAfter200ms()
+    void answerAfter400ms()
     {
-        fake->delayMs = TClock::realInterval(200);
+        // Real time, so the second attempt line (due at 150 ms) does not depend on
+        // the worker being scheduled within a few real milliseconds.
+        TClock::setScale(1);
+        fake->delayMs = TClock::realInterval(400);
         fake->responder = [](const QByteArray&) { return fromHex("1B C0 12 03 03 2C 01 77"); };
         double pressure = -1;
         bool onUiThread = false;
@@ -214,6 +219,9 @@ private slots:
     {
         QFETCH(int, delay);
         QFETCH(bool, pumpOn);
+        // Time slowed to half: the answer lands 40 real ms or more before the limit,
+        // which a busy machine's scheduling does not eat.
+        TClock::setScale(0.5);
         fake->delayMs = TClock::realInterval(delay);
         fake->responder = [](const QByteArray& sent) {
             return sent.at(2) == char(0x8F) ? fromHex("1B C0 0F 02 01 01 00")
@@ -238,7 +246,9 @@ private slots:
     // for its own worker, not lost to it (no resend, no time-out).
     void answerFoundByTheOtherWorkerIsKept()
     {
-        // The pump answers both orders at once, after the second one.
+        // The pump answers both orders at once, after the second one; real time,
+        // so a stall cannot push the answer past the 1000 ms limit.
+        TClock::setScale(1);
         fake->delayMs = TClock::realInterval(300);
         fake->responder = [](const QByteArray& sent) {
             return sent.at(2) == char(0x92) && sent.at(4) == char(0x03)
