@@ -10,6 +10,24 @@ bool sameName(const QString& a, const QString& b)
 }
 } // namespace
 
+const TIniDocument::Entry* TIniDocument::Section::find(const QString& key) const
+{
+    const auto it = index.constFind(key.toCaseFolded());
+    return it == index.cend() ? nullptr : &entries.at(*it);
+}
+
+TIniDocument::Entry* TIniDocument::Section::find(const QString& key)
+{
+    const auto it = index.constFind(key.toCaseFolded());
+    return it == index.cend() ? nullptr : &entries[*it];
+}
+
+void TIniDocument::Section::append(const QString& key, const QString& value)
+{
+    index.insert(key.toCaseFolded(), entries.size());
+    entries.append({key, value});
+}
+
 QString TIniDocument::decode(const QByteArray& bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
@@ -44,16 +62,10 @@ void TIniDocument::parse(const QString& text)
         const QString value = eq < 0 ? QString() : line.mid(eq + 1).trimmed().toString();
         if (key.isEmpty())
             continue;
-        bool found = false;
-        for (Entry& entry : current->entries) {
-            if (sameName(entry.key, key)) {
-                entry.value = value;
-                found = true;
-                break;
-            }
-        }
-        if (!found)
-            current->entries.append({key, value});
+        if (Entry* entry = current->find(key))
+            entry->value = value;
+        else
+            current->append(key, value);
     }
 }
 
@@ -93,7 +105,7 @@ TIniDocument::Section& TIniDocument::sectionFor(const QString& section)
     for (Section& s : FSections)
         if (sameName(s.name, section))
             return s;
-    FSections.append({section, {}});
+    FSections.append({section, {}, {}});
     return FSections.last();
 }
 
@@ -104,32 +116,24 @@ bool TIniDocument::hasSection(const QString& section) const
 
 bool TIniDocument::hasKey(const QString& section, const QString& key) const
 {
-    if (const Section* s = findSection(section))
-        for (const Entry& entry : s->entries)
-            if (sameName(entry.key, key))
-                return true;
-    return false;
+    const Section* s = findSection(section);
+    return s && s->find(key);
 }
 
 QString TIniDocument::value(const QString& section, const QString& key, const QString& defaultValue) const
 {
-    if (const Section* s = findSection(section))
-        for (const Entry& entry : s->entries)
-            if (sameName(entry.key, key))
-                return entry.value;
-    return defaultValue;
+    const Section* s = findSection(section);
+    const Entry* entry = s ? s->find(key) : nullptr;
+    return entry ? entry->value : defaultValue;
 }
 
 void TIniDocument::setValue(const QString& section, const QString& key, const QString& value)
 {
     Section& s = sectionFor(section);
-    for (Entry& entry : s.entries) {
-        if (sameName(entry.key, key)) {
-            entry.value = value;
-            return;
-        }
-    }
-    s.entries.append({key, value});
+    if (Entry* entry = s.find(key))
+        entry->value = value;
+    else
+        s.append(key, value);
 }
 
 QStringList TIniDocument::sections() const
@@ -154,12 +158,15 @@ bool TIniDocument::removeKey(const QString& section, const QString& key)
     for (Section& s : FSections) {
         if (!sameName(s.name, section))
             continue;
-        for (qsizetype i = 0; i < s.entries.size(); ++i) {
-            if (sameName(s.entries[i].key, key)) {
-                s.entries.removeAt(i);
-                return true;
-            }
-        }
+        const auto it = s.index.constFind(key.toCaseFolded());
+        if (it == s.index.cend())
+            continue;
+        s.entries.removeAt(*it);
+        // The entries after it moved up by one.
+        s.index.clear();
+        for (qsizetype i = 0; i < s.entries.size(); ++i)
+            s.index.insert(s.entries.at(i).key.toCaseFolded(), i);
+        return true;
     }
     return false;
 }

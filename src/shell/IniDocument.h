@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -52,6 +53,13 @@ private:
     {
         QString name;
         QList<Entry> entries;
+        // Position of each entry by its case-folded key: the language files hold
+        // hundreds of keys, read while a window opens.
+        QHash<QString, qsizetype> index;
+
+        const Entry* find(const QString& key) const;
+        Entry* find(const QString& key);
+        void append(const QString& key, const QString& value);
     };
 
     const Section* findSection(const QString& section) const;

@@ -37,6 +37,29 @@ private slots:
         QCOMPARE(again.toText(), ini.toText());
     }
 
+    // A key given twice keeps its first spelling and place and its last value;
+    // after a removal, the keys behind it are still found in any letter case.
+    void repeatedAndRemovedKeys()
+    {
+        TIniDocument ini;
+        ini.parse(QStringLiteral("[s]\nOne=1\nTwo=2\n\u00c9t\u00e9=e\nthree=3\none=first again\nTWO=2b\n"));
+        QCOMPARE(ini.keys("s"), (QStringList{"One", "Two", QStringLiteral("\u00c9t\u00e9"), "three"}));
+        QCOMPARE(ini.value("S", "ONE"), QStringLiteral("first again"));
+        QCOMPARE(ini.value("s", QStringLiteral("\u00e9T\u00c9")), QStringLiteral("e"));
+        QVERIFY(ini.removeKey("S", "one"));
+        QVERIFY(!ini.removeKey("s", "one"));
+        QVERIFY(!ini.hasKey("s", "One"));
+        QCOMPARE(ini.value("s", "two"), QStringLiteral("2b"));
+        QCOMPARE(ini.value("s", "Three"), QStringLiteral("3"));
+        QCOMPARE(ini.value("s", QStringLiteral("\u00c9T\u00c9")), QStringLiteral("e"));
+        ini.setValue("s", "one", "back");
+        ini.setValue("s", "THREE", "3b");
+        QCOMPARE(ini.keys("s"), (QStringList{"Two", QStringLiteral("\u00c9t\u00e9"), "three", "one"}));
+        QCOMPARE(ini.value("s", "ONE"), QStringLiteral("back"));
+        QCOMPARE(ini.value("s", "three"), QStringLiteral("3b"));
+        QVERIFY(!ini.removeKey("missing", "two"));
+    }
+
     void decodesUtf8AndAnsi()
     {
         QCOMPARE(TIniDocument::decode("\xEF\xBB\xBFv=\xC3\xA9"), QStringLiteral("v=\u00e9"));
