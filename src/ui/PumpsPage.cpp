@@ -1,32 +1,25 @@
 #include "PumpsPage.h"
 
+#include "ChartsModule.h"
 #include "HistoryTimeline.h"
 #include "KelmorClass.h"
+#include "Log.h"
 #include "Theme.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
 #include <QComboBox>
-#include <QDateTimeAxis>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLineSeries>
 #include <QPushButton>
-#include <QScatterSeries>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
-#include <QStackedBarSeries>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QValueAxis>
 
 #include <algorithm>
 #include <climits>
@@ -61,35 +54,14 @@ QString DateText(const QDateTime& at)
     return at.isValid() ? at.toString(QStringLiteral("yyyy-MM-dd HH:mm")) : QString();
 }
 
-QChart* MakeChart()
+// The place of a chart view in the page, empty until the first pump shows.
+QWidget* MakeChartPlace(QWidget* parent)
 {
-    auto* chart = new QChart;
-    chart->setBackgroundRoundness(0);
-    chart->setMargins(QMargins(4, 4, 4, 4));
-    chart->legend()->setAlignment(Qt::AlignBottom);
-    chart->setAnimationOptions(QChart::NoAnimation);
-    return chart;
-}
-
-QChartView* MakeChartView(QWidget* parent, const QString& name)
-{
-    auto* view = new QChartView(MakeChart(), parent);
-    view->setObjectName(name);
-    view->setRenderHint(QPainter::Antialiasing);
-    view->setMinimumHeight(120);
-    return view;
-}
-
-// The chart of `view` emptied of its series and axes.
-QChart* ClearChart(QChartView* view)
-{
-    QChart* chart = view->chart();
-    chart->removeAllSeries();
-    for (QAbstractAxis* axis : chart->axes()) {
-        chart->removeAxis(axis);
-        delete axis;
-    }
-    return chart;
+    auto* place = new QWidget(parent);
+    auto* layout = new QVBoxLayout(place);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return place;
 }
 
 } // namespace
@@ -347,10 +319,9 @@ TPumpsPage::TPumpsPage(QWidget* parent) : QWidget(parent)
             emit visitSheetRequested(FVisitId, FSerial);
     });
 
-    FVisitsView = MakeChartView(FDetail, QStringLiteral("chtPumpVisits"));
-    FVisitsView->setFixedHeight(110);
-    FVisitsView->chart()->legend()->hide();
-    detail->addWidget(FVisitsView);
+    FVisitsPlace = MakeChartPlace(FDetail);
+    FVisitsPlace->setFixedHeight(110);
+    detail->addWidget(FVisitsPlace);
 
     FTabs = new QTabWidget(FDetail);
     FTabs->setObjectName(QStringLiteral("tabPump"));
@@ -366,15 +337,15 @@ TPumpsPage::TPumpsPage(QWidget* parent) : QWidget(parent)
     checkRow->addWidget(FCheckBox);
     checkRow->addStretch(1);
     trendLayout->addLayout(checkRow);
-    FTrendView = MakeChartView(trendTab, QStringLiteral("chtPumpTrend"));
-    trendLayout->addWidget(FTrendView, 1);
+    FTrendPlace = MakeChartPlace(trendTab);
+    trendLayout->addWidget(FTrendPlace, 1);
     connect(FCheckBox, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0)
             setCheck(FCheckBox->itemData(index).toString());
     });
     FTabs->addTab(trendTab, QString());
-    FAlarmsView = MakeChartView(nullptr, QStringLiteral("chtPumpAlarms"));
-    FTabs->addTab(FAlarmsView, QString());
+    FAlarmsPlace = MakeChartPlace(nullptr);
+    FTabs->addTab(FAlarmsPlace, QString());
     FVisitTable = new QTableWidget(0, 7);
     FVisitTable->setObjectName(QStringLiteral("twPumpVisits"));
     FVisitTable->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -551,149 +522,149 @@ void TPumpsPage::FillVisits()
 
     // The timeline: a dot per visit at its date, coloured by verdict; the
     // selected visit ringed. A click picks the nearest visit.
-    QChart* chart = ClearChart(FVisitsView);
-    QScatterSeries* byVerdict[3];
+    if (!EnsureCharts())
+        return;
+    Charts::TChart chart;
     for (int i = 0; i < 3; ++i) {
-        byVerdict[i] = new QScatterSeries;
-        byVerdict[i]->setMarkerSize(12);
-        byVerdict[i]->setColor(VerdictColour(TRecordVerdict(i)));
-        byVerdict[i]->setBorderColor(VerdictColour(TRecordVerdict(i)));
+        Charts::TSeries dots;
+        dots.kind = Charts::TSeries::TKind::Scatter;
+        dots.markerSize = 12;
+        dots.color = VerdictColour(TRecordVerdict(i));
+        dots.borderColor = VerdictColour(TRecordVerdict(i));
+        dots.reportsClicks = true;
+        chart.series.append(dots);
     }
-    auto* selected = new QScatterSeries;
-    selected->setMarkerSize(20);
-    selected->setColor(Qt::transparent);
-    selected->setBorderColor(QColor(0x20, 0x20, 0x20));
+    Charts::TSeries selected;
+    selected.kind = Charts::TSeries::TKind::Scatter;
+    selected.markerSize = 20;
+    selected.color = Qt::transparent;
+    selected.borderColor = QColor(0x20, 0x20, 0x20);
     qint64 lo = LLONG_MAX, hi = LLONG_MIN;
     for (const TRecordVisitSummary& v : FVisits) {
         const qint64 ms = v.start.toMSecsSinceEpoch();
         lo = std::min(lo, ms);
         hi = std::max(hi, ms);
-        byVerdict[std::clamp(int(v.verdict), 0, 2)]->append(double(ms), 0);
+        chart.series[std::clamp(int(v.verdict), 0, 2)].points.append(QPointF(double(ms), 0));
         if (v.id == FVisitId)
-            selected->append(double(ms), 0);
+            selected.points.append(QPointF(double(ms), 0));
     }
-    for (QScatterSeries* s : byVerdict) {
-        chart->addSeries(s);
-        connect(s, &QScatterSeries::clicked, this, [this](const QPointF& point) {
-            qint64 best = 0;
-            double distance = 0;
-            for (const TRecordVisitSummary& v : FVisits) {
-                const double d = std::abs(double(v.start.toMSecsSinceEpoch()) - point.x());
-                if (best == 0 || d < distance) {
-                    best = v.id;
-                    distance = d;
-                }
+    chart.series.append(selected);
+    if (!FVisits.isEmpty()) {
+        // A day either side, so a single visit or visits of one day still spread.
+        const qint64 pad = std::max<qint64>((hi - lo) / 20, 86400000);
+        chart.x.kind = Charts::TAxis::TKind::DateTime;
+        chart.x.format = QStringLiteral("dd/MM/yy");
+        chart.x.min = double(lo - pad);
+        chart.x.max = double(hi + pad);
+        chart.x.tickCount = 6;
+        chart.y.kind = Charts::TAxis::TKind::Value;
+        chart.y.min = -1;
+        chart.y.max = 1;
+        chart.y.visible = false;
+    }
+    Charts::Module()->show(FVisitsView, chart, [this](const QPointF& point) {
+        qint64 best = 0;
+        double distance = 0;
+        for (const TRecordVisitSummary& v : FVisits) {
+            const double d = std::abs(double(v.start.toMSecsSinceEpoch()) - point.x());
+            if (best == 0 || d < distance) {
+                best = v.id;
+                distance = d;
             }
-            if (best != 0)
-                SelectVisit(best);
-        });
-    }
-    chart->addSeries(selected);
-    if (FVisits.isEmpty())
-        return;
-    // A day either side, so a single visit or visits of one day still spread.
-    const qint64 pad = std::max<qint64>((hi - lo) / 20, 86400000);
-    auto* x = new QDateTimeAxis;
-    x->setFormat(QStringLiteral("dd/MM/yy"));
-    x->setRange(QDateTime::fromMSecsSinceEpoch(lo - pad), QDateTime::fromMSecsSinceEpoch(hi + pad));
-    x->setTickCount(6);
-    auto* y = new QValueAxis;
-    y->setRange(-1, 1);
-    y->setVisible(false);
-    chart->addAxis(x, Qt::AlignBottom);
-    chart->addAxis(y, Qt::AlignLeft);
-    for (QAbstractSeries* s : chart->series()) {
-        s->attachAxis(x);
-        s->attachAxis(y);
-    }
+        }
+        if (best != 0)
+            SelectVisit(best);
+    });
 }
 
 void TPumpsPage::FillTrend()
 {
-    QChart* chart = ClearChart(FTrendView);
+    if (!EnsureCharts())
+        return;
     const TCheckTrend curve = MakeCheckTrend(FTrend, FCheck);
-    chart->setTitle(
+    Charts::TChart chart;
+    chart.title =
         curve.points.isEmpty()
             ? Text(QStringLiteral("StrPumpsNoTrend"), QStringLiteral("Aucune mesure chiffrée pour ce compresseur"))
-            : CheckName(FCheck) + (curve.unit.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(curve.unit)));
-    if (curve.points.isEmpty())
+            : CheckName(FCheck) + (curve.unit.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(curve.unit));
+    if (curve.points.isEmpty()) {
+        Charts::Module()->show(FTrendView, chart, {});
         return;
-    auto* measured = new QLineSeries;
-    measured->setName(Text(QStringLiteral("StrPumpsMeasured"), QStringLiteral("Mesure")));
-    measured->setColor(Blue);
-    QPen pen = measured->pen();
-    pen.setWidth(2);
-    measured->setPen(pen);
-    auto* good = new QScatterSeries;
-    good->setName(Text(QStringLiteral("StrVerdictConform"), QStringLiteral("Conforme")));
-    good->setColor(kConform);
-    good->setMarkerSize(9);
-    auto* bad = new QScatterSeries;
-    bad->setName(Text(QStringLiteral("StrVerdictNotConform"), QStringLiteral("Non conforme")));
-    bad->setColor(kNotConform);
-    bad->setMarkerSize(11);
-    auto* upper = new QLineSeries;
-    upper->setName(Text(QStringLiteral("StrPumpsLimitMax"), QStringLiteral("Limite haute")));
-    auto* lower = new QLineSeries;
-    lower->setName(Text(QStringLiteral("StrPumpsLimitMin"), QStringLiteral("Limite basse")));
-    for (QLineSeries* limit : {upper, lower}) {
-        QPen dashed(limit == upper ? kNotConform : Orange);
+    }
+    Charts::TSeries measured;
+    measured.name = Text(QStringLiteral("StrPumpsMeasured"), QStringLiteral("Mesure"));
+    measured.color = Blue;
+    measured.widenPen = 2;
+    Charts::TSeries good;
+    good.kind = Charts::TSeries::TKind::Scatter;
+    good.name = Text(QStringLiteral("StrVerdictConform"), QStringLiteral("Conforme"));
+    good.color = kConform;
+    good.markerSize = 9;
+    Charts::TSeries bad;
+    bad.kind = Charts::TSeries::TKind::Scatter;
+    bad.name = Text(QStringLiteral("StrVerdictNotConform"), QStringLiteral("Non conforme"));
+    bad.color = kNotConform;
+    bad.markerSize = 11;
+    Charts::TSeries upper;
+    upper.name = Text(QStringLiteral("StrPumpsLimitMax"), QStringLiteral("Limite haute"));
+    Charts::TSeries lower;
+    lower.name = Text(QStringLiteral("StrPumpsLimitMin"), QStringLiteral("Limite basse"));
+    for (Charts::TSeries* limit : {&upper, &lower}) {
+        QPen dashed(limit == &upper ? kNotConform : Orange);
         dashed.setStyle(Qt::DashLine);
         dashed.setWidth(2);
-        limit->setPen(dashed);
+        limit->pen = dashed;
+        limit->setsPen = true;
     }
     double lo = std::numeric_limits<double>::max(), hi = std::numeric_limits<double>::lowest();
     qint64 first = curve.points.first().at.toMSecsSinceEpoch(), last = curve.points.last().at.toMSecsSinceEpoch();
     for (const TCheckTrend::TPoint& p : curve.points) {
         const double x = double(p.at.toMSecsSinceEpoch());
-        measured->append(x, p.value);
-        (p.conform ? good : bad)->append(x, p.value);
+        measured.points.append(QPointF(x, p.value));
+        (p.conform ? good : bad).points.append(QPointF(x, p.value));
         lo = std::min(lo, p.value);
         hi = std::max(hi, p.value);
         if (!std::isnan(p.limitMax)) {
-            upper->append(x, p.limitMax);
+            upper.points.append(QPointF(x, p.limitMax));
             lo = std::min(lo, p.limitMax);
             hi = std::max(hi, p.limitMax);
         }
         if (!std::isnan(p.limitMin)) {
-            lower->append(x, p.limitMin);
+            lower.points.append(QPointF(x, p.limitMin));
             lo = std::min(lo, p.limitMin);
             hi = std::max(hi, p.limitMin);
         }
     }
-    for (QXYSeries* s : std::initializer_list<QXYSeries*>{upper, lower, measured, good, bad})
-        if (s->count() > 0)
-            chart->addSeries(s);
-        else
-            delete s;
+    for (const Charts::TSeries& s : {upper, lower, measured, good, bad})
+        if (!s.points.isEmpty())
+            chart.series.append(s);
     const double margin = hi > lo ? (hi - lo) * 0.12 : std::max(1.0, std::abs(hi) * 0.1);
     const qint64 pad = std::max<qint64>((last - first) / 20, 86400000);
-    auto* x = new QDateTimeAxis;
-    x->setFormat(QStringLiteral("dd/MM/yy"));
-    x->setRange(QDateTime::fromMSecsSinceEpoch(first - pad), QDateTime::fromMSecsSinceEpoch(last + pad));
-    x->setTickCount(5);
-    auto* y = new QValueAxis;
-    y->setRange(lo - margin, hi + margin);
-    y->applyNiceNumbers();
-    if (!curve.unit.isEmpty())
-        y->setTitleText(curve.unit);
-    chart->addAxis(x, Qt::AlignBottom);
-    chart->addAxis(y, Qt::AlignLeft);
-    for (QAbstractSeries* s : chart->series()) {
-        s->attachAxis(x);
-        s->attachAxis(y);
-    }
+    chart.x.kind = Charts::TAxis::TKind::DateTime;
+    chart.x.format = QStringLiteral("dd/MM/yy");
+    chart.x.min = double(first - pad);
+    chart.x.max = double(last + pad);
+    chart.x.tickCount = 5;
+    chart.y.kind = Charts::TAxis::TKind::Value;
+    chart.y.min = lo - margin;
+    chart.y.max = hi + margin;
+    chart.y.niceNumbers = true;
+    chart.y.title = curve.unit;
+    Charts::Module()->show(FTrendView, chart, {});
 }
 
 void TPumpsPage::FillAlarms()
 {
-    QChart* chart = ClearChart(FAlarmsView);
-    chart->setTitle(FWeeks.weeks.isEmpty()
-                        ? Text(QStringLiteral("StrPumpsNoAlarm"), QStringLiteral("Aucune alarme dans ses historiques"))
-                        : Text(QStringLiteral("StrPumpsAlarmsTitle"), QStringLiteral("Alarmes par semaine")));
-    if (FWeeks.weeks.isEmpty())
+    if (!EnsureCharts())
         return;
-    auto* bars = new QStackedBarSeries;
+    Charts::TChart chart;
+    chart.title = FWeeks.weeks.isEmpty()
+                      ? Text(QStringLiteral("StrPumpsNoAlarm"), QStringLiteral("Aucune alarme dans ses historiques"))
+                      : Text(QStringLiteral("StrPumpsAlarmsTitle"), QStringLiteral("Alarmes par semaine"));
+    if (FWeeks.weeks.isEmpty()) {
+        Charts::Module()->show(FAlarmsView, chart, {});
+        return;
+    }
     int top = 0;
     QList<int> totals(FWeeks.weeks.size(), 0);
     for (int k = 0; k < FWeeks.kinds.size(); ++k) {
@@ -701,31 +672,65 @@ void TPumpsPage::FillAlarms()
         QString name = kind >= 1 && kind <= 13 ? AlarmStr(TAlarm(kind)) : QString::number(kind);
         if (name.isEmpty())
             name = QString::number(kind);
-        auto* set = new QBarSet(name);
-        set->setColor(TimelineAlarmColour(kind >= 1 && kind <= 13 ? kind : TTimelineData::OtherAlarm));
-        set->setBorderColor(set->color());
+        Charts::TBarSet set;
+        set.name = name;
+        set.color = TimelineAlarmColour(kind >= 1 && kind <= 13 ? kind : TTimelineData::OtherAlarm);
         for (int w = 0; w < FWeeks.weeks.size(); ++w) {
-            set->append(FWeeks.counts[k][w]);
+            set.values.append(FWeeks.counts[k][w]);
             totals[w] += FWeeks.counts[k][w];
         }
-        bars->append(set);
+        chart.stackedBars.append(set);
     }
     for (int t : totals)
         top = std::max(top, t);
-    chart->addSeries(bars);
-    auto* x = new QBarCategoryAxis;
-    QStringList labels;
+    chart.x.kind = Charts::TAxis::TKind::Category;
     for (const QDate& d : FWeeks.weeks)
-        labels << d.toString(QStringLiteral("dd/MM"));
-    x->append(labels);
-    auto* y = new QValueAxis;
-    y->setRange(0, std::max(1, top));
-    y->setLabelFormat(QStringLiteral("%d"));
-    y->setTickCount(std::min(top, 5) + 1);
-    chart->addAxis(x, Qt::AlignBottom);
-    chart->addAxis(y, Qt::AlignLeft);
-    bars->attachAxis(x);
-    bars->attachAxis(y);
+        chart.x.categories << d.toString(QStringLiteral("dd/MM"));
+    chart.y.kind = Charts::TAxis::TKind::Value;
+    chart.y.min = 0;
+    chart.y.max = std::max(1, top);
+    chart.y.format = QStringLiteral("%d");
+    chart.y.tickCount = std::min(top, 5) + 1;
+    Charts::Module()->show(FAlarmsView, chart, {});
+}
+
+bool TPumpsPage::EnsureCharts()
+{
+    if (FVisitsView)
+        return true;
+    if (!FChartsError.isEmpty())
+        return false;
+    QString error;
+    Charts::TModule* charts = Charts::Module(&error);
+    if (!charts) {
+        FChartsError = error.isEmpty() ? QStringLiteral("the charts module cannot be loaded") : error;
+        WriteLog(QStringLiteral("Graphiques des pompes indisponibles : ") + FChartsError);
+        for (QWidget* place : {FVisitsPlace, FTrendPlace, FAlarmsPlace}) {
+            QLabel* why = MakeLabel(place, QStringLiteral("lblPumpsNoCharts"), QString(), 12, false, Grey);
+            why->setWordWrap(true);
+            why->setAlignment(Qt::AlignCenter);
+            place->layout()->addWidget(why);
+            FChartsErrorLabels.append(why);
+        }
+        UpdateChartsErrorText();
+        return false;
+    }
+    FVisitsView = charts->createView(FVisitsPlace, QStringLiteral("chtPumpVisits"));
+    FVisitsView->setFixedHeight(110);
+    charts->setLegendVisible(FVisitsView, false);
+    FVisitsPlace->layout()->addWidget(FVisitsView);
+    FTrendView = charts->createView(FTrendPlace, QStringLiteral("chtPumpTrend"));
+    FTrendPlace->layout()->addWidget(FTrendView);
+    FAlarmsView = charts->createView(FAlarmsPlace, QStringLiteral("chtPumpAlarms"));
+    FAlarmsPlace->layout()->addWidget(FAlarmsView);
+    return true;
+}
+
+void TPumpsPage::UpdateChartsErrorText()
+{
+    for (QLabel* why : FChartsErrorLabels)
+        why->setText(Text(QStringLiteral("StrPumpsNoCharts"), QStringLiteral("Graphiques indisponibles : %1"))
+                         .arg(FChartsError));
 }
 
 QString TPumpsPage::CheckName(const QString& name) const
@@ -780,6 +785,7 @@ void TPumpsPage::Retranslate()
          Text(QStringLiteral("StrVisitsColMaintenance"), QStringLiteral("Maintenances")),
          Text(QStringLiteral("StrVisitsColReports"), QStringLiteral("Rapports"))});
     UpdateEmptyText();
+    UpdateChartsErrorText();
     if (!FShownSerial.isEmpty() && FRecord)
         ShowPump(FShownSerial);
 }

@@ -10,8 +10,6 @@
 
 #include <functional>
 
-class QChart;
-class QChartView;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -131,9 +129,13 @@ public:
     QString CurrentCheck() const { return FCheck; }
     void setCheck(const QString& name);
     const TWeekTable& AlarmWeeks() const { return FWeeks; }
-    QChartView* VisitsChart() const { return FVisitsView; }
-    QChartView* TrendChart() const { return FTrendView; }
-    QChartView* AlarmsChart() const { return FAlarmsView; }
+    // The chart views (Qt Charts' QChartView) once the first pump has shown;
+    // null before, and when the charts module cannot be loaded.
+    QWidget* VisitsChart() const { return FVisitsView; }
+    QWidget* TrendChart() const { return FTrendView; }
+    QWidget* AlarmsChart() const { return FAlarmsView; }
+    // Why the charts cannot be drawn; empty while they can.
+    QString ChartsUnavailable() const { return FChartsError; }
     QTabWidget* Tabs() const { return FTabs; }
     QPushButton* VisitSheetButton() const { return FSheetButton; }
 
@@ -154,6 +156,10 @@ private:
     void FillTrend();
     void FillAlarms();
     void UpdateEmptyText();
+    // Makes the chart views in their places the first time they are needed
+    // (loading the charts module); false when it cannot be loaded.
+    bool EnsureCharts();
+    void UpdateChartsErrorText();
 
     TServiceRecord* FRecord = nullptr;
     QString FReason;
@@ -175,11 +181,16 @@ private:
     QWidget* FDetail = nullptr;
     QLabel* FPumpTitle = nullptr;
     QPushButton* FSheetButton = nullptr;
-    QChartView* FVisitsView = nullptr;
+    QWidget* FVisitsPlace = nullptr;
+    QWidget* FVisitsView = nullptr;
     QTabWidget* FTabs = nullptr;
     QLabel* FCheckLabel = nullptr;
     QComboBox* FCheckBox = nullptr;
-    QChartView* FTrendView = nullptr;
-    QChartView* FAlarmsView = nullptr;
+    QWidget* FTrendPlace = nullptr;
+    QWidget* FTrendView = nullptr;
+    QWidget* FAlarmsPlace = nullptr;
+    QWidget* FAlarmsView = nullptr;
+    QString FChartsError;
+    QList<QLabel*> FChartsErrorLabels;
     QTableWidget* FVisitTable = nullptr;
 };

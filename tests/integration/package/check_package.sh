@@ -64,7 +64,13 @@ if command -v file >/dev/null; then
     file -L "$work/root/usr/lib/brevion-connect/brevion-hardware.so" | grep -q ', stripped' ||
         { echo "brevion-hardware.so is not stripped"; fail=1; }
 fi
-for dependency in libqt6bluetooth6 libqt6serialport6; do
+# The same for the charts of the pumps section.
+expect /usr/lib/brevion-connect/brevion-charts.so
+if command -v file >/dev/null; then
+    file -L "$work/root/usr/lib/brevion-connect/brevion-charts.so" | grep -q ', stripped' ||
+        { echo "brevion-charts.so is not stripped"; fail=1; }
+fi
+for dependency in libqt6bluetooth6 libqt6serialport6 libqt6charts6; do
     grep -Eq "^Depends:.*\b$dependency\b" "$work/control/control" || { echo "no dependency on $dependency"; fail=1; }
 done
 grep -q '^Keywords=' "$work/root/usr/share/applications/brevion-connect.desktop" || { echo "desktop entry without Keywords"; fail=1; }

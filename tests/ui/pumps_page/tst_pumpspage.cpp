@@ -70,8 +70,17 @@ QStringList shownSerials(const TPumpsPage& page)
     return serials;
 }
 
+// The chart a view of the page shows (the views come from the charts module).
+QChart* chartOf(QWidget* view)
+{
+    auto* chartView = qobject_cast<QChartView*>(view);
+    return chartView ? chartView->chart() : nullptr;
+}
+
 QLineSeries* lineNamed(QChart* chart, const QString& name)
 {
+    if (!chart)
+        return nullptr;
     for (QAbstractSeries* s : chart->series())
         if (s->name() == name)
             return qobject_cast<QLineSeries*>(s);
@@ -168,7 +177,8 @@ private slots:
         QCOMPARE(leak.unit, QStringLiteral("mbar"));
 
         // The chart draws what the curve holds.
-        QChart* chart = page.TrendChart()->chart();
+        QChart* chart = chartOf(page.TrendChart());
+        QVERIFY2(chart, qPrintable(page.ChartsUnavailable()));
         QLineSeries* measured = lineNamed(chart, QStringLiteral("Mesure"));
         QLineSeries* upper = lineNamed(chart, QStringLiteral("Limite haute"));
         QVERIFY(measured && upper);
@@ -181,8 +191,8 @@ private slots:
         QVERIFY(checks->findData(QStringLiteral("distributor")) >= 0);
         checks->setCurrentIndex(checks->findData(QStringLiteral("distributor")));
         QCOMPARE(page.CurrentCheck(), QStringLiteral("distributor"));
-        QVERIFY(lineNamed(page.TrendChart()->chart(), QStringLiteral("Limite basse")));
-        QCOMPARE(lineNamed(page.TrendChart()->chart(), QStringLiteral("Limite basse"))->at(0).y(), 33.0);
+        QVERIFY(lineNamed(chartOf(page.TrendChart()), QStringLiteral("Limite basse")));
+        QCOMPARE(lineNamed(chartOf(page.TrendChart()), QStringLiteral("Limite basse"))->at(0).y(), 33.0);
 
         // Alarms per week: four weeks in a row would be wrong, the nights of
         // one week and the last night fall in two weeks that follow each other.
@@ -190,7 +200,8 @@ private slots:
         QCOMPARE(weeks.kinds, (QList<int>{int(TAlarm::OverPressure)}));
         QCOMPARE(weeks.weeks, (QList<QDate>{QDate(2026, 11, 23), QDate(2026, 11, 30)}));
         QCOMPARE(weeks.counts.at(0), (QList<int>{3, 1}));
-        auto* bars = qobject_cast<QStackedBarSeries*>(page.AlarmsChart()->chart()->series().value(0));
+        QVERIFY(chartOf(page.AlarmsChart()));
+        auto* bars = qobject_cast<QStackedBarSeries*>(chartOf(page.AlarmsChart())->series().value(0));
         QVERIFY(bars);
         QCOMPARE(bars->barSets().size(), 1);
 

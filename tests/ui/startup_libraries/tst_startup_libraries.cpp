@@ -1,17 +1,21 @@
 // The windows a technician sees first start without the libraries that only a
-// pump search, a pump connection or the credential store need; the first such
-// need loads them.
+// pump search, a pump connection, the credential store or the charts of the
+// pumps section need; the first such need loads them.
 #include "BTPlatformQt.h"
 #include "BTRadio.h"
+#include "ChartsModule.h"
 #include "HardwareModule.h"
 #include "Log.h"
 #include "LoginWindow.h"
 #include "Main.h"
 #include "PumpLink.h"
+#include "PumpsPage.h"
+#include "ServiceRecord.h"
 #include "Settings.h"
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -47,6 +51,7 @@ QStringList mappedOf(const QStringList& prefixes)
 
 const QStringList kLaterLibraries = {QStringLiteral("libQt6Bluetooth.so"), QStringLiteral("libQt6SerialPort.so"),
                                      QStringLiteral("libqt6keychain.so"), QStringLiteral("brevion-hardware.so")};
+const QStringList kChartsLibraries = {QStringLiteral("libQt6Charts.so"), QStringLiteral("brevion-charts.so")};
 
 } // namespace
 
@@ -78,6 +83,31 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(mappedOf(kLaterLibraries), QStringList());
         QVERIFY(!Hardware::ModuleLoaded());
+        QCOMPARE(mappedOf(kChartsLibraries), QStringList());
+        QVERIFY(!Charts::ModuleLoaded());
+    }
+
+    // The pumps section without a pump to show draws no chart; the first pump
+    // shown loads the charts.
+    void firstPumpShownLoadsTheCharts()
+    {
+        QTemporaryDir folder;
+        TServiceRecord record(folder.filePath(QStringLiteral("record.sqlite")));
+        QVERIFY2(record.open(), qPrintable(record.errorString()));
+        TPumpsPage page;
+        page.setRecord(&record);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QCoreApplication::processEvents();
+        QCOMPARE(mappedOf(kChartsLibraries), QStringList());
+        QVERIFY(record.recordPump({QStringLiteral("12345"), QStringLiteral("VKLM6/POMPE/AUTO"), {}, {}},
+                                  QDateTime::currentDateTime()));
+        page.Reload();
+        QVERIFY(page.SelectPump(QStringLiteral("12345")));
+        QVERIFY(Charts::ModuleLoaded());
+        QVERIFY(page.TrendChart());
+        const QStringList loaded = mappedOf(kChartsLibraries);
+        QVERIFY2(loaded.size() == kChartsLibraries.size(), qPrintable(loaded.join(u' ')));
     }
 
     // The first pump search loads them (and they stay).
