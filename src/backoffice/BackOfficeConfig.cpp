@@ -2,9 +2,8 @@
 
 #include "Installation.h"
 #include "Log.h"
+#include "NetworkModule.h"
 #include "kelmorWS.h"
-
-#include <QNetworkInformation>
 
 namespace {
 std::optional<bool> gNetworkOverride;
@@ -56,11 +55,8 @@ bool isConnectToNetwork()
         return false;
     if (forced == "0")
         return true;
-    if (!QNetworkInformation::instance())
-        QNetworkInformation::loadDefaultBackend();
-    const QNetworkInformation* info = QNetworkInformation::instance();
-    if (!info || !info->supports(QNetworkInformation::Feature::Reachability))
-        return true;
-    const auto reachability = info->reachability();
-    return reachability != QNetworkInformation::Reachability::Disconnected;
+    // A system that cannot tell (or a program without its network module, whose
+    // transfers then say why) is taken as online.
+    Net::TModule* network = Net::Module();
+    return !network || network->online() != 0;
 }

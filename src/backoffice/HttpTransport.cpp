@@ -2,18 +2,11 @@
 
 #include "Clock.h"
 #include "FileIo.h"
+#include "NetworkModule.h"
 #include "SoapCodec.h"
 
-#include <QEventLoop>
-#include <QList>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QTimer>
-
-#include <memory>
-
 using Soap::TSoapError;
+using Net::THttpOutcome;
 
 namespace {
 
@@ -21,7 +14,6 @@ int64_t gDefaultTimeoutMs = THttpTransport::kDefaultTimeoutMs;
 // The technician gave up waiting: the running transfer ends and no new one starts.
 bool gCancelled = false;
 bool gUserInput = false;
-QList<QNetworkReply*> gRunning;
 
 const char* const kCancelledText = "Annulé par le technicien : %1";
 
@@ -39,114 +31,28 @@ void checkScheme(const QUrl& url)
         throw TSoapError(TSoapError::Transport, QStringLiteral("Adresse invalide : \"%1\"").arg(url.toDisplayString()));
 }
 
-// What one transfer ended with, read once the reply has finished.
-struct TOutcome
+// What one transfer ended with.
+struct TOutcome : THttpOutcome
 {
-    QNetworkReply::NetworkError error = QNetworkReply::NoError;
-    QString errorText;
-    int status = 0;
-    bool tooLarge = false;
-    bool deadline = false;
     bool cancelled = false;
 };
 
-// How much of a body the reply may hold before it stops reading from the
-// connection, and the size of each piece handed to the sink.
-constexpr qint64 kReadChunkBytes = 256 * 1024;
-
-// Runs `reply` to its end on a local event loop. The body is taken piece by
-// piece as it arrives and every piece goes to `sink`; the reply holds at most
-// kReadChunkBytes meanwhile, so a body beyond `maxBytes` (announced or not) is
-// ended at the cap without ever being held whole.
-TOutcome runReply(QNetworkReply* reply, qint64 maxBytes, int64_t deadlineMs,
-                  const std::function<void(const QByteArray&)>& sink, const THttpTransport::Progress& progress)
+// Runs one transfer through the network module; without the module it fails
+// as a transfer that could not start, with the reason.
+TOutcome run(Net::THttpRequest request, int64_t timeoutMs, int64_t deadlineMs)
 {
+    QString error;
+    Net::TModule* network = Net::Module(&error);
+    if (!network)
+        throw TSoapError(TSoapError::Transport, QStringLiteral("%1 : %2").arg(
+                                                    error, request.url.toDisplayString(QUrl::RemoveUserInfo)));
+    request.transferTimeoutMs = TClock::realInterval(timeoutMs);
+    request.deadlineMs = TClock::realInterval(deadlineMs);
+    request.userInput = gUserInput;
     TOutcome outcome;
-    // The connection is read only as fast as this loop takes the body. The limit
-    // reaches the network thread only if set once the request was handed to it,
-    // which is at once for a GET and at the next turns of the event loop for a
-    // request with a body or a followed redirect: it is set now and again right
-    // after those. Without it, a fast peer keeps that thread reading, and the
-    // body piles up before any of it gets here.
-    const auto limitReading = [reply] {
-        reply->setReadBufferSize(kReadChunkBytes);
-        QMetaObject::invokeMethod(
-            reply,
-            [reply] {
-                reply->setReadBufferSize(kReadChunkBytes);
-                QMetaObject::invokeMethod(
-                    reply, [reply] { reply->setReadBufferSize(kReadChunkBytes); }, Qt::QueuedConnection);
-            },
-            Qt::QueuedConnection);
-    };
-    limitReading();
-    QObject::connect(reply, &QNetworkReply::redirected, reply, limitReading);
-    // The transfer time-out only sees a lack of progress: a peer that trickles a
-    // byte now and then is ended by the total deadline.
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, reply, [&] {
-        outcome.deadline = true;
-        reply->abort();
-    });
-    deadline.start(TClock::realInterval(deadlineMs));
-    qint64 received = 0;
-    QEventLoop loop;
-    const auto tooLarge = [&] {
-        outcome.tooLarge = true;
-        reply->abort();
-    };
-    auto drain = [&] {
-        QByteArray chunk;
-        while (!outcome.tooLarge && reply->isOpen() && reply->bytesAvailable() > 0) {
-            chunk.resize(qMin(reply->bytesAvailable(), kReadChunkBytes));
-            const qint64 got = reply->read(chunk.data(), chunk.size());
-            if (got <= 0)
-                return;
-            chunk.truncate(got);
-            received += got;
-            if (received > maxBytes)
-                return tooLarge();
-            if (sink)
-                sink(chunk);
-        }
-    };
-    // An announced length beyond the cap ends the transfer before its body.
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
-        bool known = false;
-        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-        if (known && announced > maxBytes && !outcome.tooLarge)
-            tooLarge();
-    });
-    QObject::connect(reply, &QNetworkReply::readyRead, &loop, drain);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 got, qint64 total) {
-        if (total > maxBytes && !outcome.tooLarge)
-            return tooLarge();
-        if (progress && !outcome.tooLarge)
-            progress(got, total);
-    });
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    gRunning.append(reply);
-    if (!reply->isFinished())
-        loop.exec(gUserInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
-    gRunning.removeAll(reply);
+    static_cast<THttpOutcome&>(outcome) = network->http(request);
     outcome.cancelled = gCancelled;
-    drain();
-    outcome.error = reply->error();
-    outcome.errorText = reply->errorString();
-    outcome.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     return outcome;
-}
-
-QNetworkRequest makeRequest(const QUrl& url, int64_t timeoutMs, bool followRedirects)
-{
-    QNetworkRequest request(url);
-    request.setTransferTimeout(TClock::realInterval(timeoutMs));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, followRedirects
-                                                                       ? QNetworkRequest::SameOriginRedirectPolicy
-                                                                       : QNetworkRequest::ManualRedirectPolicy);
-    request.setMaximumRedirectsAllowed(5);
-    return request;
 }
 
 [[noreturn]] void raise(const TOutcome& o, const QUrl& url, qint64 maxBytes, int64_t deadlineMs)
@@ -162,7 +68,7 @@ QNetworkRequest makeRequest(const QUrl& url, int64_t timeoutMs, bool followRedir
         throw TSoapError(TSoapError::Timeout, QStringLiteral("Délai total dépassé (%1 s) : %2")
                                                   .arg(deadlineMs / 1000)
                                                   .arg(url.toDisplayString(QUrl::RemoveUserInfo)));
-    if (o.error == QNetworkReply::OperationCanceledError || o.error == QNetworkReply::TimeoutError)
+    if (o.error == THttpOutcome::TError::Canceled || o.error == THttpOutcome::TError::Timeout)
         throw TSoapError(TSoapError::Timeout,
                          QStringLiteral("Délai dépassé : %1").arg(url.toDisplayString(QUrl::RemoveUserInfo)));
     const QString where = url.toDisplayString(QUrl::RemoveUserInfo);
@@ -195,8 +101,9 @@ void THttpTransport::setCancelled(bool cancelled)
     gCancelled = cancelled;
     if (!cancelled)
         return;
-    for (QNetworkReply* reply : std::as_const(gRunning))
-        reply->abort();
+    // Only transfers of a loaded module can be running.
+    if (Net::ModuleLoaded())
+        Net::Module()->abortHttp();
 }
 
 bool THttpTransport::cancelled()
@@ -213,20 +120,22 @@ QByteArray THttpTransport::postSoap(const QUrl& url, const QString& soapAction, 
 {
     checkScheme(url);
     checkCancelled(url);
-    QNetworkAccessManager manager;
-    QNetworkRequest request = makeRequest(url, FTimeoutMs, false);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/xml; charset=utf-8"));
-    request.setRawHeader("SOAPAction", '"' + soapAction.toUtf8() + '"');
-    std::unique_ptr<QNetworkReply> reply(manager.post(request, envelope));
+    Net::THttpRequest request;
+    request.url = url;
+    request.post = true;
+    request.body = envelope;
+    request.headers = {{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("text/xml; charset=utf-8")},
+                       {QByteArrayLiteral("SOAPAction"), '"' + soapAction.toUtf8() + '"'}};
+    request.maxBytes = FMaxBytes;
     QByteArray body;
-    const TOutcome o = runReply(
-        reply.get(), FMaxBytes, totalDeadlineMs(), [&](const QByteArray& c) { body += c; }, Progress());
+    request.sink = [&](const QByteArray& c) { body += c; };
+    const TOutcome o = run(request, FTimeoutMs, totalDeadlineMs());
     if (o.tooLarge)
         raise(o, url, FMaxBytes, totalDeadlineMs());
     // A fault travels with status 500 and a body; the codec raises it.
-    if ((o.status >= 200 && o.status < 300 && o.error == QNetworkReply::NoError) ||
+    if ((o.status >= 200 && o.status < 300 && o.error == THttpOutcome::TError::None) ||
         (o.status == 500 && !body.isEmpty() && !o.deadline && !o.cancelled &&
-         o.error != QNetworkReply::OperationCanceledError))
+         o.error != THttpOutcome::TError::Canceled))
         return body;
     raise(o, url, FMaxBytes, totalDeadlineMs());
 }
@@ -235,12 +144,15 @@ QByteArray THttpTransport::get(const QUrl& url, const Progress& progress) const
 {
     checkScheme(url);
     checkCancelled(url);
-    QNetworkAccessManager manager;
-    std::unique_ptr<QNetworkReply> reply(manager.get(makeRequest(url, FTimeoutMs, true)));
+    Net::THttpRequest request;
+    request.url = url;
+    request.followRedirects = true;
+    request.maxBytes = FMaxBytes;
+    request.progress = progress;
     QByteArray body;
-    const TOutcome o = runReply(
-        reply.get(), FMaxBytes, totalDeadlineMs(), [&](const QByteArray& c) { body += c; }, progress);
-    if (!o.tooLarge && !o.cancelled && o.error == QNetworkReply::NoError && o.status >= 200 && o.status < 300)
+    request.sink = [&](const QByteArray& c) { body += c; };
+    const TOutcome o = run(request, FTimeoutMs, totalDeadlineMs());
+    if (!o.tooLarge && !o.cancelled && o.error == THttpOutcome::TError::None && o.status >= 200 && o.status < 300)
         return body;
     raise(o, url, FMaxBytes, totalDeadlineMs());
 }
@@ -255,17 +167,24 @@ void THttpTransport::download(const QUrl& url, const QString& destination, const
     if (!file.open())
         throw TSoapError(TSoapError::Transport,
                          QStringLiteral("Impossible d'écrire \"%1\" : %2").arg(destination, file.errorString()));
-    QNetworkAccessManager manager;
-    std::unique_ptr<QNetworkReply> reply(manager.get(makeRequest(url, FTimeoutMs, true)));
+    Net::THttpRequest request;
+    request.url = url;
+    request.followRedirects = true;
+    request.maxBytes = FMaxBytes;
+    request.progress = progress;
     bool writeFailed = false;
-    const TOutcome o = runReply(
-        reply.get(), FMaxBytes, totalDeadlineMs(),
-        [&](const QByteArray& c) {
-            if (!writeFailed && !file.write(c))
-                writeFailed = true;
-        },
-        progress);
-    if (o.tooLarge || o.cancelled || o.error != QNetworkReply::NoError || o.status < 200 || o.status >= 300) {
+    request.sink = [&](const QByteArray& c) {
+        if (!writeFailed && !file.write(c))
+            writeFailed = true;
+    };
+    TOutcome o;
+    try {
+        o = run(request, FTimeoutMs, totalDeadlineMs());
+    } catch (...) {
+        file.cancel();
+        throw;
+    }
+    if (o.tooLarge || o.cancelled || o.error != THttpOutcome::TError::None || o.status < 200 || o.status >= 300) {
         file.cancel();
         raise(o, url, FMaxBytes, totalDeadlineMs());
     }

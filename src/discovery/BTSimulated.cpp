@@ -2,10 +2,8 @@
 
 #include "Clock.h"
 #include "KelmorClass.h"
+#include "NetworkModule.h"
 
-#include <QHostAddress>
-#include <QPointer>
-#include <QTcpSocket>
 #include <QTimer>
 
 #include <memory>
@@ -20,6 +18,17 @@ QString frameName(const QByteArray& received)
 {
     const auto trame = TKelmor::FirstMonitorTrame(received);
     return trame ? QStringLiteral("KELMOR-") + QString::number(trame->nSN) : QString();
+}
+
+// Ends a probe's connection at once and destroys it at the next turn of the
+// event loop: the probe may settle inside one of the connection's own reports.
+void dispose(std::unique_ptr<Hardware::TStream>& stream)
+{
+    if (!stream)
+        return;
+    Hardware::TStream* ended = stream.release();
+    ended->close();
+    QTimer::singleShot(0, [ended] { delete ended; });
 }
 
 } // namespace
@@ -69,7 +78,7 @@ public:
 private:
     struct TProbe
     {
-        QPointer<QTcpSocket> socket;
+        std::unique_ptr<Hardware::TStream> stream;
         QByteArray received; // since the connection opened
         QTimer timer;
         bool connected = false;
@@ -80,7 +89,6 @@ private:
     {
         const auto& endpoint = FPlatform.FEndpoints.at(index);
         auto p = std::make_shared<TProbe>();
-        p->socket = new QTcpSocket(this);
         p->timer.setSingleShot(true);
         const QString address = FPlatform.DeviceAddress(index);
         ++FPending;
@@ -97,44 +105,49 @@ private:
                 FFound << address;
                 FPlatform.FNames.insert(address, name);
             }
-            if (probe->socket) {
-                probe->socket->disconnect(this);
-                probe->socket->abort();
-                probe->socket->deleteLater();
-            }
+            dispose(probe->stream);
             if (--FPending == 0)
                 QTimer::singleShot(0, this, [this] { finish(); });
         };
-        // The module's name request goes first, as a remote-name request would.
-        connect(p->socket, &QTcpSocket::connected, this, [weak] {
-            const auto probe = weak.lock();
-            if (!probe || !probe->socket)
-                return;
-            probe->connected = true;
-            probe->socket->write(TSimulatedBTPlatform::NameRequest);
-        });
-        // The name the pump gives itself settles the probe.
-        connect(p->socket, &QTcpSocket::readyRead, this, [weak, settle] {
-            const auto probe = weak.lock();
-            if (!probe || probe->done || !probe->socket)
-                return;
-            probe->received += probe->socket->readAll();
-            QString name;
-            if (TSimulatedBTPlatform::NameInAnswer(probe->received, name))
-                settle(true, name);
-            else if (probe->received.size() > kProbeBytesMax)
-                settle(true, frameName(probe->received));
-        });
         // A pump that never says its name is found under the serial of its first
         // monitoring frame, or without a name when it sent none.
         auto giveUp = [weak, settle] {
             const auto probe = weak.lock();
             settle(probe && probe->connected, probe ? frameName(probe->received) : QString());
         };
-        connect(p->socket, &QTcpSocket::errorOccurred, this, [giveUp](QAbstractSocket::SocketError) { giveUp(); });
+        Hardware::TStreamEvents events;
+        // The module's name request goes first, as a remote-name request would.
+        events.opened = [weak] {
+            const auto probe = weak.lock();
+            if (!probe || !probe->stream)
+                return;
+            probe->connected = true;
+            probe->stream->write(TSimulatedBTPlatform::NameRequest);
+        };
+        // The name the pump gives itself settles the probe.
+        events.received = [weak, settle](const QByteArray& bytes) {
+            const auto probe = weak.lock();
+            if (!probe || probe->done)
+                return;
+            probe->received += bytes;
+            QString name;
+            if (TSimulatedBTPlatform::NameInAnswer(probe->received, name))
+                settle(true, name);
+            else if (probe->received.size() > kProbeBytesMax)
+                settle(true, frameName(probe->received));
+        };
+        events.failed = [giveUp](const QString&) { giveUp(); };
+        events.closed = giveUp;
         connect(&p->timer, &QTimer::timeout, this, giveUp);
+        // Without the network module no pump answers.
+        Net::TModule* network = Net::Module();
+        if (!network) {
+            giveUp();
+            return;
+        }
+        p->stream = network->tcpStream(endpoint.host, endpoint.port, std::move(events));
         p->timer.start(TClock::realInterval(TSimulatedBTPlatform::FrameWaitMs));
-        p->socket->connectToHost(endpoint.host, endpoint.port);
+        p->stream->open();
     }
 
     void finish()
@@ -156,10 +169,7 @@ private:
         for (const auto& p : FProbes) {
             p->done = true;
             p->timer.stop();
-            if (p->socket) {
-                p->socket->disconnect(this);
-                p->socket->abort();
-            }
+            dispose(p->stream);
         }
         FProbes.clear();
     }
@@ -224,9 +234,9 @@ TBTRadio TSimulatedBTPlatform::Radio()
 QString TSimulatedBTPlatform::DeviceAddress(int index) const
 {
     const TEndpoint& e = FEndpoints.at(index);
-    bool ok = false;
-    const quint32 ipv4 = QHostAddress(e.host).toIPv4Address(&ok);
-    if (ok)
+    quint32 ipv4 = 0;
+    Net::TModule* network = Net::Module();
+    if (network && network->ipv4Address(e.host, ipv4))
         return BTAddressText((quint64(ipv4) << 16) | e.port);
     return BTAddressText(0x020000000000ULL | quint64(0x1000 + index));
 }

@@ -2,9 +2,9 @@
 
 #include "BoundedInput.h"
 #include "Clock.h"
+#include "NetworkModule.h"
 
 #include <QFile>
-#include <QTcpSocket>
 
 #include <utility>
 
@@ -125,55 +125,56 @@ bool TSerialLink::writeBytes(const QByteArray& bytes)
 // ---------------------------------------------------------------- TCP
 
 TTcpLink::TTcpLink(const QString& host, quint16 port, int64_t connectTimeoutMs, QObject* parent)
-    : TLinkTransport(parent), FHost(host), FPort(port), FTimeoutMs(connectTimeoutMs), FSocket(new QTcpSocket(this))
+    : TLinkTransport(parent), FHost(host), FPort(port), FTimeoutMs(connectTimeoutMs)
 {
     FTimer.setSingleShot(true);
     connect(&FTimer, &QTimer::timeout, this, [this] {
-        FSocket->abort();
+        FStream.reset();
         emit failed(tr("Connection to %1:%2 timed out").arg(FHost).arg(FPort));
-    });
-    connect(FSocket, &QTcpSocket::connected, this, [this] {
-        FTimer.stop();
-        FSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        FOpen = true;
-        emit opened();
-    });
-    connect(FSocket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
-        if (FOpen)
-            return;
-        FTimer.stop();
-        emit failed(tr("TCP %1:%2: %3").arg(FHost).arg(FPort).arg(FSocket->errorString()));
-    });
-    connect(FSocket, &QTcpSocket::disconnected, this, [this] {
-        if (FOpen) {
-            FOpen = false;
-            emit closed();
-        }
-    });
-    connect(FSocket, &QTcpSocket::readyRead, this, [this] {
-        const QByteArray bytes = FSocket->readAll();
-        if (!bytes.isEmpty())
-            emit dataReceived(bytes);
     });
 }
 
+TTcpLink::~TTcpLink() = default;
+
 void TTcpLink::open()
 {
+    QString error;
+    Net::TModule* network = Net::Module(&error);
+    if (!network) {
+        emit failed(tr("TCP %1:%2: %3").arg(FHost).arg(FPort).arg(error));
+        return;
+    }
+    FOpen = false;
+    Hardware::TStreamEvents events;
+    events.opened = [this] {
+        FTimer.stop();
+        FOpen = true;
+        emit opened();
+    };
+    events.failed = [this](const QString& reason) {
+        FTimer.stop();
+        emit failed(tr("TCP %1:%2: %3").arg(FHost).arg(FPort).arg(reason));
+    };
+    events.received = [this](const QByteArray& bytes) { emit dataReceived(bytes); };
+    events.closed = [this] {
+        FOpen = false;
+        emit closed();
+    };
+    FStream = network->tcpStream(FHost, FPort, std::move(events));
     FTimer.start(TClock::realInterval(FTimeoutMs));
-    FSocket->connectToHost(FHost, FPort);
+    FStream->open();
 }
 
 void TTcpLink::close()
 {
     FTimer.stop();
-    FSocket->disconnectFromHost();
-    if (FSocket->state() != QAbstractSocket::UnconnectedState)
-        FSocket->abort();
+    if (FStream)
+        FStream->close();
 }
 
 bool TTcpLink::writeBytes(const QByteArray& bytes)
 {
-    return FOpen && FSocket->write(bytes) == bytes.size();
+    return FStream && FOpen && FStream->write(bytes);
 }
 
 // ---------------------------------------------------------------- replay

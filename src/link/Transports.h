@@ -10,8 +10,6 @@
 
 #include <memory>
 
-class QTcpSocket;
-
 // Bluetooth RFCOMM client on channel 1, through the hardware module (loaded by
 // the first open()). Without a Bluetooth stack the socket reports its error at
 // once and open() ends in failed(); nothing hangs. A module that cannot be
@@ -55,12 +53,15 @@ private:
     std::unique_ptr<Hardware::TStream> FStream;
 };
 
-// TCP client, for the virtual pump.
+// TCP client, for the virtual pump, through the network module (loaded by the
+// first open()); a module that cannot be loaded ends open() in failed() with
+// the reason.
 class TTcpLink : public TLinkTransport
 {
     Q_OBJECT
 public:
     TTcpLink(const QString& host, quint16 port, int64_t connectTimeoutMs, QObject* parent = nullptr);
+    ~TTcpLink() override;
     void open() override;
     void close() override;
     bool writeBytes(const QByteArray& bytes) override;
@@ -69,9 +70,10 @@ private:
     QString FHost;
     quint16 FPort;
     int64_t FTimeoutMs;
-    QTcpSocket* FSocket;
     QTimer FTimer;
     bool FOpen = false;
+    // Last: destroyed first, so no event of it reaches a half-destroyed link.
+    std::unique_ptr<Hardware::TStream> FStream;
 };
 
 // Plays a capture file as if the pump sent it; writes are accepted and
