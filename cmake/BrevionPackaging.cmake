@@ -28,6 +28,10 @@ function(brevion_install_packaging)
     if(TARGET brevion_hardware)
         install(TARGETS brevion_hardware LIBRARY DESTINATION ${BREVION_INSTALL_BINDIR})
     endif()
+    # The one that speaks over the network (the back office, the virtual pumps).
+    if(TARGET brevion_network)
+        install(TARGETS brevion_network LIBRARY DESTINATION ${BREVION_INSTALL_BINDIR})
+    endif()
     # The one the window loads when the pumps section first shows a pump (its charts).
     if(TARGET brevion_charts)
         install(TARGETS brevion_charts LIBRARY DESTINATION ${BREVION_INSTALL_BINDIR})

@@ -5,8 +5,8 @@
 #include "NetworkModule.h"
 #include "SoapCodec.h"
 
-using Soap::TSoapError;
 using Net::THttpOutcome;
+using Soap::TSoapError;
 
 namespace {
 
@@ -44,8 +44,8 @@ TOutcome run(Net::THttpRequest request, int64_t timeoutMs, int64_t deadlineMs)
     QString error;
     Net::TModule* network = Net::Module(&error);
     if (!network)
-        throw TSoapError(TSoapError::Transport, QStringLiteral("%1 : %2").arg(
-                                                    error, request.url.toDisplayString(QUrl::RemoveUserInfo)));
+        throw TSoapError(TSoapError::Transport,
+                         QStringLiteral("%1 : %2").arg(error, request.url.toDisplayString(QUrl::RemoveUserInfo)));
     request.transferTimeoutMs = TClock::realInterval(timeoutMs);
     request.deadlineMs = TClock::realInterval(deadlineMs);
     request.userInput = gUserInput;

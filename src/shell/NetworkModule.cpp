@@ -33,10 +33,11 @@ TModule* Module(QString* error)
     const std::lock_guard lock(s.mutex);
     if (!s.tried) {
         // "brevion-network" with the platform's suffix, beside the program.
-        const QString file = !s.fileName.isEmpty()           ? s.fileName
-                             : QCoreApplication::instance() ? QDir(QCoreApplication::applicationDirPath())
-                                                                  .filePath(QStringLiteral("brevion-network"))
-                                                            : QString();
+        const QString file =
+            !s.fileName.isEmpty() ? s.fileName
+            : QCoreApplication::instance()
+                ? QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("brevion-network"))
+                : QString();
         if (file.isEmpty()) {
             s.error = QStringLiteral("the network module cannot be found before the program has started");
         } else {

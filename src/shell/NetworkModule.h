@@ -44,7 +44,13 @@ struct THttpRequest
 
 struct THttpOutcome
 {
-    enum class TError { None, Canceled, Timeout, Other };
+    enum class TError
+    {
+        None,
+        Canceled,
+        Timeout,
+        Other
+    };
     TError error = TError::None; // Canceled: aborted (a deadline, a cap, abortAll); Timeout: no progress
     QString errorText;
     int status = 0; // the HTTP status; 0 when none came

@@ -64,13 +64,16 @@ if command -v file >/dev/null; then
     file -L "$work/root/usr/lib/brevion-connect/brevion-hardware.so" | grep -q ', stripped' ||
         { echo "brevion-hardware.so is not stripped"; fail=1; }
 fi
-# The same for the charts of the pumps section.
-expect /usr/lib/brevion-connect/brevion-charts.so
-if command -v file >/dev/null; then
-    file -L "$work/root/usr/lib/brevion-connect/brevion-charts.so" | grep -q ', stripped' ||
-        { echo "brevion-charts.so is not stripped"; fail=1; }
-fi
-for dependency in libqt6bluetooth6 libqt6serialport6 libqt6charts6; do
+# The same for the network (back office, virtual pumps) and the charts of the
+# pumps section.
+for module in brevion-network brevion-charts; do
+    expect "/usr/lib/brevion-connect/$module.so"
+    if command -v file >/dev/null; then
+        file -L "$work/root/usr/lib/brevion-connect/$module.so" | grep -q ', stripped' ||
+            { echo "$module.so is not stripped"; fail=1; }
+    fi
+done
+for dependency in libqt6bluetooth6 libqt6serialport6 libqt6network6 libqt6charts6; do
     grep -Eq "^Depends:.*\b$dependency\b" "$work/control/control" || { echo "no dependency on $dependency"; fail=1; }
 done
 grep -q '^Keywords=' "$work/root/usr/share/applications/brevion-connect.desktop" || { echo "desktop entry without Keywords"; fail=1; }

@@ -5,13 +5,16 @@
 #include "BTRadio.h"
 #include "ChartsModule.h"
 #include "HardwareModule.h"
+#include "HttpTransport.h"
 #include "Log.h"
 #include "LoginWindow.h"
 #include "Main.h"
+#include "NetworkModule.h"
 #include "PumpLink.h"
 #include "PumpsPage.h"
 #include "ServiceRecord.h"
 #include "Settings.h"
+#include "SoapCodec.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -52,6 +55,8 @@ QStringList mappedOf(const QStringList& prefixes)
 const QStringList kLaterLibraries = {QStringLiteral("libQt6Bluetooth.so"), QStringLiteral("libQt6SerialPort.so"),
                                      QStringLiteral("libqt6keychain.so"), QStringLiteral("brevion-hardware.so")};
 const QStringList kChartsLibraries = {QStringLiteral("libQt6Charts.so"), QStringLiteral("brevion-charts.so")};
+const QStringList kNetworkLibraries = {QStringLiteral("libQt6Network.so"), QStringLiteral("libgssapi_krb5.so"),
+                                       QStringLiteral("brevion-network.so")};
 
 } // namespace
 
@@ -85,6 +90,20 @@ private slots:
         QVERIFY(!Hardware::ModuleLoaded());
         QCOMPARE(mappedOf(kChartsLibraries), QStringList());
         QVERIFY(!Charts::ModuleLoaded());
+        QCOMPARE(mappedOf(kNetworkLibraries), QStringList());
+        QVERIFY(!Net::ModuleLoaded());
+    }
+
+    // The first call to the back office loads the network (here to a closed
+    // port of this machine: the answer does not matter).
+    void firstTransferLoadsTheNetwork()
+    {
+        THttpTransport http;
+        http.setTimeoutMs(5000);
+        QVERIFY_THROWS_EXCEPTION(Soap::TSoapError, http.get(QUrl(QStringLiteral("http://127.0.0.1:1/"))));
+        QVERIFY(Net::ModuleLoaded());
+        const QStringList loaded = mappedOf(kNetworkLibraries);
+        QVERIFY2(loaded.size() == kNetworkLibraries.size(), qPrintable(loaded.join(u' ')));
     }
 
     // The pumps section without a pump to show draws no chart; the first pump
