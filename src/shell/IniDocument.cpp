@@ -8,23 +8,39 @@ bool sameName(const QString& a, const QString& b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
+
+// The key under which a name is indexed: its case folding. Keys are nearly
+// always plain ASCII, whose folding is its lower case, done here without
+// Unicode tables.
+QString foldedName(const QString& name)
+{
+    QString folded = name;
+    for (QChar& c : folded) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80)
+            return name.toCaseFolded();
+        if (u >= u'A' && u <= u'Z')
+            c = QChar(char16_t(u + (u'a' - u'A')));
+    }
+    return folded;
+}
 } // namespace
 
 const TIniDocument::Entry* TIniDocument::Section::find(const QString& key) const
 {
-    const auto it = index.constFind(key.toCaseFolded());
+    const auto it = index.constFind(foldedName(key));
     return it == index.cend() ? nullptr : &entries.at(*it);
 }
 
 TIniDocument::Entry* TIniDocument::Section::find(const QString& key)
 {
-    const auto it = index.constFind(key.toCaseFolded());
+    const auto it = index.constFind(foldedName(key));
     return it == index.cend() ? nullptr : &entries[*it];
 }
 
 void TIniDocument::Section::append(const QString& key, const QString& value)
 {
-    index.insert(key.toCaseFolded(), entries.size());
+    index.insert(foldedName(key), entries.size());
     entries.append({key, value});
 }
 
@@ -158,14 +174,14 @@ bool TIniDocument::removeKey(const QString& section, const QString& key)
     for (Section& s : FSections) {
         if (!sameName(s.name, section))
             continue;
-        const auto it = s.index.constFind(key.toCaseFolded());
+        const auto it = s.index.constFind(foldedName(key));
         if (it == s.index.cend())
             continue;
         s.entries.removeAt(*it);
         // The entries after it moved up by one.
         s.index.clear();
         for (qsizetype i = 0; i < s.entries.size(); ++i)
-            s.index.insert(s.entries.at(i).key.toCaseFolded(), i);
+            s.index.insert(foldedName(s.entries.at(i).key), i);
         return true;
     }
     return false;
