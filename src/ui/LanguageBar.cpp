@@ -28,6 +28,20 @@ const FlagInfo kFlags[4] = {
     {"es", "Español"},
 };
 
+// The flag of `code` at `ratio`: up to twice its size, as the build drew it from
+// its SVG; larger, drawn now.
+QPixmap FlagPicture(QLatin1String code, qreal ratio)
+{
+    if (ratio <= 2.0) {
+        QImage drawn(QStringLiteral(":/flags/%1@2x.png").arg(code));
+        if (!drawn.isNull()) {
+            drawn.setDevicePixelRatio(2.0);
+            return QPixmap::fromImage(std::move(drawn));
+        }
+    }
+    return Picture::load(QStringLiteral(":/flags/%1.svg").arg(code), ratio);
+}
+
 } // namespace
 
 TLanguageBar::TLanguageBar(QWidget* parent) : TPanel(parent)
@@ -48,8 +62,7 @@ TLanguageBar::TLanguageBar(QWidget* parent) : TPanel(parent)
         flag->setAccessibleName(QString::fromUtf8(kFlags[i].name));
         flag->setFocusPolicy(Qt::StrongFocus);
         flag->installEventFilter(this);
-        flag->setPicture(Picture::load(QStringLiteral(":/flags/%1.svg").arg(QLatin1String(kFlags[i].code)),
-                                       qMax<qreal>(2.0, devicePixelRatioF())));
+        flag->setPicture(FlagPicture(QLatin1String(kFlags[i].code), qMax<qreal>(2.0, devicePixelRatioF())));
         connect(flag, &TImage::clicked, this, [this, flag] { emit languageClicked(flag->Tag()); });
         FFlags[std::size_t(i)] = flag;
     }

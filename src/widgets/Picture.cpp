@@ -18,25 +18,8 @@ QPixmap load(const QString& fileName, qreal devicePixelRatio)
         return {};
 
     if (info.suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0) {
-        QSvgRenderer renderer(fileName);
-        if (!renderer.isValid())
-            return {};
-        QSize logical = renderer.defaultSize();
-        if (logical.isEmpty())
-            logical = renderer.viewBox().size();
-        if (logical.isEmpty())
-            return {};
-        const QSize physical(int(std::ceil(logical.width() * devicePixelRatio)),
-                             int(std::ceil(logical.height() * devicePixelRatio)));
-        QImage image(physical, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(physical)));
-        painter.end();
-        image.setDevicePixelRatio(devicePixelRatio);
-        return QPixmap::fromImage(std::move(image));
+        QImage image = renderSvg(fileName, devicePixelRatio);
+        return image.isNull() ? QPixmap() : QPixmap::fromImage(std::move(image));
     }
 
     if (devicePixelRatio > 1.0) {
@@ -56,6 +39,31 @@ QPixmap load(const QString& fileName, qreal devicePixelRatio)
     if (image.isNull())
         return {};
     return QPixmap::fromImage(image);
+}
+
+QImage renderSvg(const QString& fileName, qreal devicePixelRatio)
+{
+    if (devicePixelRatio <= 0)
+        devicePixelRatio = 1.0;
+    QSvgRenderer renderer(fileName);
+    if (!renderer.isValid())
+        return {};
+    QSize logical = renderer.defaultSize();
+    if (logical.isEmpty())
+        logical = renderer.viewBox().size();
+    if (logical.isEmpty())
+        return {};
+    const QSize physical(int(std::ceil(logical.width() * devicePixelRatio)),
+                         int(std::ceil(logical.height() * devicePixelRatio)));
+    QImage image(physical, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(physical)));
+    painter.end();
+    image.setDevicePixelRatio(devicePixelRatio);
+    return image;
 }
 
 } // namespace Picture

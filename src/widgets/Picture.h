@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QPixmap>
 #include <QString>
 
@@ -13,5 +14,9 @@ namespace Picture {
 // "@2x" sibling preferred when the ratio is above 1. Answers a null pixmap when
 // the file is missing or cannot be decoded. UI thread.
 QPixmap load(const QString& fileName, qreal devicePixelRatio = 1.0);
+
+// An SVG file rendered as load() renders it, as an image (null when it cannot
+// be read): the build draws with it the pictures it compiles in ready-made.
+QImage renderSvg(const QString& fileName, qreal devicePixelRatio);
 
 } // namespace Picture

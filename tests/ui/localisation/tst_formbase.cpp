@@ -5,6 +5,7 @@
 #include "Log.h"
 #include "MiscCatalog.h"
 #include "Panel.h"
+#include "Picture.h"
 #include "Settings.h"
 #include "TestSupport.h"
 
@@ -421,6 +422,24 @@ private slots:
         QTest::keyClick(bar->Flag(3), Qt::Key_Return);
         QCOMPARE(window.Language(), 3);
         setStoredLanguage(0);
+    }
+
+    // The flags the bar shows at a screen scale up to 2 (drawn by the build)
+    // are, pixel for pixel, their SVGs drawn at twice their size as the program
+    // draws them.
+    void languageFlagsAsTheirPictures()
+    {
+        const char* const codes[4] = {"fr", "gb", "de", "es"};
+        TLanguageBar bar;
+        for (int i = 0; i < 4; ++i) {
+            const QString svg = QStringLiteral(":/flags/%1.svg").arg(QLatin1String(codes[i]));
+            const QImage drawn = Picture::renderSvg(svg, 2.0);
+            QVERIFY(!drawn.isNull());
+            const QImage shown = bar.Flag(i)->Picture().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            QCOMPARE(shown.size(), QSize(64, 52));
+            QCOMPARE(shown.devicePixelRatio(), 2.0);
+            QVERIFY2(shown == drawn, codes[i]);
+        }
     }
 
     void languageBarClickStoresAndRetranslates()
