@@ -33,11 +33,9 @@ const FlagInfo kFlags[4] = {
 QPixmap FlagPicture(QLatin1String code, qreal ratio)
 {
     if (ratio <= 2.0) {
-        QImage drawn(QStringLiteral(":/flags/%1@2x.png").arg(code));
-        if (!drawn.isNull()) {
-            drawn.setDevicePixelRatio(2.0);
+        QImage drawn = Picture::loadDrawn(QStringLiteral(":/flags/%1@2x.pixels").arg(code), 2.0);
+        if (!drawn.isNull())
             return QPixmap::fromImage(std::move(drawn));
-        }
     }
     return Picture::load(QStringLiteral(":/flags/%1.svg").arg(code), ratio);
 }

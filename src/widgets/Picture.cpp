@@ -1,11 +1,13 @@
 #include "Picture.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 #include <QSvgRenderer>
 
 #include <cmath>
+#include <cstring>
 
 namespace Picture {
 
@@ -62,6 +64,45 @@ QImage renderSvg(const QString& fileName, qreal devicePixelRatio)
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(physical)));
     painter.end();
+    image.setDevicePixelRatio(devicePixelRatio);
+    return image;
+}
+
+bool saveDrawn(const QImage& image, const QString& fileName)
+{
+    const QImage pixels = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QFile file(fileName);
+    if (pixels.isNull() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const quint32 dims[2] = {quint32(pixels.width()), quint32(pixels.height())};
+    if (file.write(reinterpret_cast<const char*>(dims), sizeof dims) != qint64(sizeof dims))
+        return false;
+    for (int y = 0; y < pixels.height(); ++y)
+        if (file.write(reinterpret_cast<const char*>(pixels.constScanLine(y)), qint64(pixels.width()) * 4) !=
+            qint64(pixels.width()) * 4)
+            return false;
+    return file.flush();
+}
+
+QImage loadDrawn(const QString& fileName, qreal devicePixelRatio)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    quint32 dims[2] = {0, 0};
+    if (bytes.size() < qsizetype(sizeof dims))
+        return {};
+    std::memcpy(dims, bytes.constData(), sizeof dims);
+    const qint64 row = qint64(dims[0]) * 4;
+    if (dims[0] == 0 || dims[1] == 0 || dims[0] > 4096 || dims[1] > 4096 ||
+        bytes.size() != qsizetype(sizeof dims) + row * dims[1])
+        return {};
+    const int width = int(dims[0]);
+    const int height = int(dims[1]);
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(image.scanLine(y), bytes.constData() + sizeof dims + row * y, size_t(row));
     image.setDevicePixelRatio(devicePixelRatio);
     return image;
 }

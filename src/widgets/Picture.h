@@ -19,4 +19,12 @@ QPixmap load(const QString& fileName, qreal devicePixelRatio = 1.0);
 // be read): the build draws with it the pictures it compiles in ready-made.
 QImage renderSvg(const QString& fileName, qreal devicePixelRatio);
 
+// A drawn picture kept as its pixels: width and height, then the premultiplied
+// ARGB pixels as this machine stores them. Read back without any image codec
+// (nor the image-format plugins a codec looks for), for the pictures the build
+// draws for the program it builds. A null image when the file is missing or
+// not of this form.
+bool saveDrawn(const QImage& image, const QString& fileName);
+QImage loadDrawn(const QString& fileName, qreal devicePixelRatio);
+
 } // namespace Picture

@@ -1,6 +1,6 @@
-// brevion-picture-raster SVG PNG RATIO: draws an SVG picture at a pixel ratio
-// exactly as the program would (Picture::renderSvg) and saves it as PNG, for
-// the pictures the build compiles in ready-made.
+// brevion-picture-raster SVG OUT RATIO: draws an SVG picture at a pixel ratio
+// exactly as the program would (Picture::renderSvg) and keeps its pixels
+// (Picture::saveDrawn), for the pictures the build compiles in ready-made.
 #include "Picture.h"
 
 #include <QGuiApplication>
@@ -16,11 +16,11 @@ int main(int argc, char** argv)
     bool ok = false;
     const double ratio = args.size() == 4 ? args.at(3).toDouble(&ok) : 0;
     if (!ok || ratio <= 0) {
-        std::fputs("usage: brevion-picture-raster SVG PNG RATIO\n", stderr);
+        std::fputs("usage: brevion-picture-raster SVG OUT RATIO\n", stderr);
         return 2;
     }
     const QImage image = Picture::renderSvg(args.at(1), ratio);
-    if (image.isNull() || !image.save(args.at(2), "PNG")) {
+    if (image.isNull() || !Picture::saveDrawn(image, args.at(2))) {
         std::fprintf(stderr, "brevion-picture-raster: cannot draw %s into %s\n", qPrintable(args.at(1)),
                      qPrintable(args.at(2)));
         return 1;
