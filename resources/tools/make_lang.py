@@ -269,6 +269,11 @@ CONFIG_MESSAGES = [
         "The Bluetooth search failed. Check that Bluetooth is switched on, then try again.",
         "Die Bluetooth-Suche ist fehlgeschlagen. Prüfen Sie, ob Bluetooth eingeschaltet ist, und versuchen Sie es erneut.",
         "La búsqueda Bluetooth ha fallado. Compruebe que el Bluetooth está encendido y vuelva a intentarlo.")),
+    ("StrNoHardwareModule", t(
+        "Le module matériel de Brevion Connect (Bluetooth, ports série) ne peut pas être chargé : réinstallez le programme. Le programme va s'arrêter.",
+        "The hardware module of Brevion Connect (Bluetooth, serial ports) cannot be loaded: reinstall the program. The program will now close.",
+        "Das Hardware-Modul von Brevion Connect (Bluetooth, serielle Schnittstellen) kann nicht geladen werden: Installieren Sie das Programm neu. Das Programm wird beendet.",
+        "No se puede cargar el módulo de hardware de Brevion Connect (Bluetooth, puertos serie): vuelva a instalar el programa. El programa se cerrará.")),
 ]
 
 LOGIN_MESSAGES = [
@@ -2343,6 +2348,17 @@ CLI_RECORD = [
 ]
 
 CLI_CORE = [
+    # modules
+    ("the hardware module (Bluetooth, serial ports, credential store) cannot be loaded from %1: %2", t(
+        "le module matériel (Bluetooth, ports série, coffre des identifiants) ne peut pas être chargé depuis %1 : %2",
+        "the hardware module (Bluetooth, serial ports, credential store) cannot be loaded from %1: %2",
+        "das Hardware-Modul (Bluetooth, serielle Schnittstellen, Anmeldedatenspeicher) kann nicht aus %1 geladen werden: %2",
+        "no se puede cargar el módulo de hardware (Bluetooth, puertos serie, almacén de credenciales) desde %1: %2")),
+    ("the network module (back office, virtual pumps) cannot be loaded from %1: %2", t(
+        "le module réseau (serveur, compresseurs virtuels) ne peut pas être chargé depuis %1 : %2",
+        "the network module (back office, virtual pumps) cannot be loaded from %1: %2",
+        "das Netzwerk-Modul (Server, virtuelle Pumpen) kann nicht aus %1 geladen werden: %2",
+        "no se puede cargar el módulo de red (servidor, bombas virtuales) desde %1: %2")),
     # files
     ("Impossible d'écrire le fichier %1 : %2", t(
         "Impossible d'écrire le fichier %1 : %2", "Cannot write the file %1: %2",
@@ -2691,6 +2707,8 @@ RECORD_UI_MESSAGES = [
     ("StrPumpsLimitMin", t("Limite basse", "Lower limit", "Untergrenze", "Límite inferior")),
     ("StrPumpsNoAlarm", t("Aucune alarme dans ses historiques", "No alarm in its histories",
                           "Kein Alarm in ihren Verläufen", "Ninguna alarma en sus historiales")),
+    ("StrPumpsNoCharts", t("Graphiques indisponibles : %1", "Charts unavailable: %1", "Diagramme nicht verfügbar: %1",
+                           "Gráficos no disponibles: %1")),
     ("StrPumpsAlarmsTitle", t("Alarmes par semaine", "Alarms per week", "Alarme pro Woche", "Alarmas por semana")),
     ("StrVisitsColDate", t("Date", "Date", "Datum", "Fecha")),
     ("StrVisitsColHistories", t("Historiques", "Histories", "Verläufe", "Historiales")),
