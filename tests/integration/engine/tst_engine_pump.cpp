@@ -25,6 +25,8 @@ private:
     std::unique_ptr<TKelmorTest> engine;
     QStringList lines;
     QMutex linesLock;
+    // The suite's speed-up, put back after a case that runs slower.
+    double suiteScale = 1;
 
     void start(const TPumpFaults& faults = TPumpFaults(), bool testMode = true)
     {
@@ -73,6 +75,7 @@ private:
     }
 
 private slots:
+    void initTestCase() { suiteScale = TClock::scale(); }
     void init()
     {
         lines.clear();
@@ -87,6 +90,7 @@ private slots:
         link.reset();
         pump.reset();
         EngineLog::setTap({});
+        TClock::setScale(suiteScale);
     }
 
     void everyOrderAnswered()
@@ -157,6 +161,10 @@ private slots:
     void pumpPhysics()
     {
         QFETCH(bool, weak);
+        // Twice real speed: the 800 ms of pumping last 400 real ms, so a stall in
+        // sending the order or the read (up to some 190 real ms) still leaves the
+        // 0.41 s a conform pump needs, and a weak one cannot pump for 2.2 s.
+        TClock::setScale(2);
         TPumpFaults faults;
         faults.weakPump = weak;
         start(faults);
@@ -343,6 +351,9 @@ private slots:
         QFETCH(int, dropFrame);
         QFETCH(int, slowMs);
         QFETCH(int, sends);
+        // The resend's answer must beat the next 1000 ms limit: at 5 times real
+        // speed it has 200 real ms, which a busy machine does not eat.
+        TClock::setScale(5);
         TPumpFaults faults;
         faults.dropFrame = dropFrame;
         faults.slowMs = slowMs;
@@ -370,6 +381,10 @@ private slots:
     void answersJustInsideTheLimit()
     {
         QFETCH(int, slowMs);
+        // Time slowed so that each answer lands 40 real ms before its limit, which
+        // a busy machine's scheduling does not eat (at the suite's speed it would
+        // be 1 to 5 real ms, and a stall would turn the case into a resend).
+        TClock::setScale((1000 - slowMs) / 40.0);
         TPumpFaults faults;
         faults.slowMs = slowMs;
         start(faults);
@@ -390,11 +405,17 @@ private slots:
         engine->WaitOrderThread();
         QCOMPARE(timeOuts, 0);
         QVERIFY(!snapshot().join(u'\n').contains(QStringLiteral("TIME OUT")));
+        // Each answer was taken in its own attempt: nothing was sent again.
+        QCOMPARE(pump->orderCount(0x80), 1);
+        QCOMPARE(pump->orderCount(0x8F), 2);
         QVERIFY(!pump->physics().pump());
     }
 
     void answerOnRetryOnly()
     {
+        // The retry's answer must beat the next 1000 ms limit: 200 real ms at 5
+        // times real speed.
+        TClock::setScale(5);
         TPumpFaults faults;
         faults.answerOnRetry = true;
         start(faults);

@@ -105,6 +105,12 @@ private slots:
         QCOMPARE(tests.size(), 1);
 
         QTRY_VERIFY_WITH_TIMEOUT(!FPump->hasClient(), 20000);
+        // The test's last order reboots the pump, which starts monitoring afresh one
+        // second later. A command that connects within that second (100 real ms
+        // here, which a busy machine can leave) sees the stream start again behind
+        // its read's answer, and the read takes only an answer alone in the buffer.
+        // The counter goes to the pump once it has restarted, as on a visit.
+        QTest::qWait(TClock::realInterval(3000));
         const Run c = cli({"counter", "--device", device(), "USER_2", "300"});
         QVERIFY2(c.exitCode == 0, qPrintable(c.out + c.err));
 

@@ -14,6 +14,24 @@
 
 using TestSupport::fromHex;
 
+namespace {
+
+// Waits until the monitoring stream has stopped: 1.5 virtual seconds without a
+// byte. A frame already on its way when the pump entered test mode may come
+// late on a busy machine; a fixed wait would let it land in what follows.
+bool streamStopped(QByteArray& received)
+{
+    for (int i = 0; i < 20; ++i) {
+        received.clear();
+        QTest::qWait(TClock::realInterval(1500));
+        if (received.isEmpty())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 // The virtual pump spoken to with raw bytes, and decoded with the tool's own
 // frame decoder. Runs at BREVION_TIME_SCALE 20.
 class TstVirtualPump : public QObject
@@ -115,8 +133,7 @@ private slots:
         connect(&socket, &QTcpSocket::readyRead, this, [&] { received += socket.readAll(); });
         QTRY_VERIFY(!received.isEmpty()); // the monitoring stream
         pump.enterTestMode();
-        QTest::qWait(TClock::realInterval(1500));
-        received.clear();
+        QVERIFY(streamStopped(received));
         const QByteArray query = fromHex("1B 40 80 00 B2");
         socket.write(query);
         QTRY_COMPARE(pump.orderCount(0x80), 1);
@@ -175,7 +192,7 @@ private slots:
         QByteArray received;
         connect(&socket, &QTcpSocket::readyRead, this, [&] { received += socket.readAll(); });
         pump.enterTestMode();
-        QTest::qWait(TClock::realInterval(1500));
+        QVERIFY(streamStopped(received));
         const auto request = [](TOrder order) {
             QByteArray frame = OrderTable::find(order)->frameBytes();
             return frame + char(Crc8::maxim(reinterpret_cast<const uint8_t*>(frame.constData()), size_t(frame.size())));

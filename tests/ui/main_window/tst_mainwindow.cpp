@@ -290,10 +290,22 @@ private slots:
         QVERIFY(w.CountdownTimer()->isActive());
         QVERIFY(w.ReconnectButton()->isHidden());
 
+        // When the status line stopped reading "connected": taken on the session's
+        // signals the window answers, not when a poll of the test sees it, so the
+        // bound below does not lose 50 real ms to polling.
+        int64_t notShownAt = -1;
+        const auto noteNotShown = [&] {
+            if (notShownAt < 0 && !connectedShown())
+                notShownAt = TClock::now();
+        };
+        connect(w.Connection(), &TPumpSession::liveChanged, this, noteNotShown);
+        connect(w.Connection(), &TPumpSession::lost, this, noteNotShown);
         flowing = false; // as kill -STOP: the socket stays open
         const int64_t frozen = TClock::now();
         QTRY_VERIFY_WITH_TIMEOUT(!connectedShown(), 20000);
-        QVERIFY(TClock::now() - frozen <= TPumpSession::SilenceLimitMs + 1500);
+        QVERIFY(notShownAt >= 0);
+        QVERIFY2(notShownAt - frozen <= TPumpSession::SilenceLimitMs + 1500,
+                 qPrintable(QString::number(notShownAt - frozen)));
         QVERIFY(!w.Header()->Live());
         QVERIFY(!w.MonitoringPage()->Live());
         QVERIFY(!w.CountdownTimer()->isActive());

@@ -188,6 +188,9 @@ private slots:
     void pumpOnRetrySchedule()
     {
         // Answers only the fourth send: the worker resends on each 1000 ms time-out.
+        // At 5 times real speed the answer has 200 real ms to beat the fourth
+        // attempt's limit, which a busy machine does not eat (at the suite's speed, 50).
+        TClock::setScale(5);
         int sends = 0;
         fake->responder = [&](const QByteArray&) {
             return ++sends == 4 ? fromHex("1B C0 0F 02 01 01 00") : QByteArray();

@@ -330,9 +330,16 @@ void tst_PumpSession::frozenPumpIsNotLive()
     int losses = 0;
     int connections = 0;
     QList<bool> live;
+    // When the session stopped reading live: taken as it happens, not when a poll
+    // of the test sees it, so the bound below does not lose 50 real ms to polling.
+    int64_t notLiveAt = -1;
     connect(&session, &TPumpSession::lost, this, [&] { ++losses; });
     connect(&session, &TPumpSession::connected, this, [&] { ++connections; });
-    connect(&session, &TPumpSession::liveChanged, this, [&](bool value) { live << value; });
+    connect(&session, &TPumpSession::liveChanged, this, [&](bool value) {
+        live << value;
+        if (!value && notLiveAt < 0)
+            notLiveAt = TClock::now();
+    });
     QVERIFY(session.ConnectToLink(pump.linkAddress()));
     QTRY_VERIFY_WITH_TIMEOUT(session.Live(), 20000);
     QCOMPARE(live, QList<bool>{true});
@@ -342,8 +349,9 @@ void tst_PumpSession::frozenPumpIsNotLive()
     const int64_t frozen = TClock::now();
     QTRY_VERIFY_WITH_TIMEOUT(!session.Live(), 20000);
     // Within the silence limit and one frame period (the last frame may have just gone).
-    QVERIFY2(TClock::now() - frozen <= TPumpSession::SilenceLimitMs + 1500,
-             qPrintable(QString::number(TClock::now() - frozen)));
+    QVERIFY(notLiveAt >= 0);
+    QVERIFY2(notLiveAt - frozen <= TPumpSession::SilenceLimitMs + 1500,
+             qPrintable(QString::number(notLiveAt - frozen)));
     QTRY_COMPARE_WITH_TIMEOUT(losses, 1, 20000);
     // The system accepts the link again; the pump says nothing.
     QTRY_COMPARE_WITH_TIMEOUT(connections, 2, 20000);
