@@ -552,18 +552,29 @@ void TMainWindow::LayOutSectionButtons()
         shown.remove(QRegularExpression(QStringLiteral("&(?!&)"))); // a mnemonic's mark is not drawn
         return QFontMetrics(button->font()).horizontalAdvance(shown) + icon + 24;
     };
-    // Each section gets the same room; the bar is never narrower than the widest
-    // section needs times their number, so the layouts above it scroll instead.
+    // Each section gets the same room when the bar has it; on a narrower bar each
+    // gets what its text needs and an equal part of what is left, so the window's
+    // usual width holds the five sections without scrolling. The bar is never
+    // narrower than the sections need together: the layouts above it scroll then.
+    QList<int> needs;
     int widest = 0;
-    for (QPushButton* button : std::as_const(FSectionButtons))
-        widest = std::max(widest, needed(button));
+    int total = 0;
+    for (QPushButton* button : std::as_const(FSectionButtons)) {
+        needs.append(needed(button));
+        widest = std::max(widest, needs.last());
+        total += needs.last();
+    }
     QWidget* bar = FSectionButtons.first()->parentWidget();
     const int count = int(FSectionButtons.size());
-    bar->setMinimumWidth(widest * count);
+    bar->setMinimumWidth(total);
     const int width = bar->width();
+    const bool equal = width >= widest * count;
+    const int spare = std::max(0, width - total);
     int x = 0;
+    int given = 0;
     for (int i = 0; i < count; ++i) {
-        const int right = width * (i + 1) / count;
+        given += needs.at(i);
+        const int right = equal ? width * (i + 1) / count : given + spare * (i + 1) / count;
         FSectionButtons.at(i)->setGeometry(x, 0, right - x, bar->height());
         x = right;
     }

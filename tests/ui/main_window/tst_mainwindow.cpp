@@ -1168,19 +1168,31 @@ private slots:
             w.resize(760, 580);
             w.show();
             QVERIFY(QTest::qWaitForWindowExposed(&w));
-            // Each section has the same room, from left to right, each with its picture.
+            // The sections from left to right, each with its picture and the room
+            // its text needs; the same room for each once the bar has it.
             const char* const order[] = {"btnMonitoring", "btnHistoric", "btnPumps", "btnMaintenance", "btnReport"};
             QWidget* bar = child<QWidget>(w, "pnlSections");
             QVERIFY(bar->width() > w.width() / 2);
-            int x = 0;
-            for (const char* name : order) {
-                auto* button = child<QPushButton>(w, name);
-                QVERIFY2(std::abs(button->width() - bar->width() / 5) <= 1, name);
-                QCOMPARE(button->x(), x);
-                QVERIFY2(!button->icon().isNull(), name);
-                x += button->width();
-            }
-            QCOMPARE(x, bar->width());
+            const auto layOut = [&](bool equal) {
+                int x = 0;
+                for (const char* name : order) {
+                    auto* button = child<QPushButton>(w, name);
+                    QString shown = button->text();
+                    shown.remove(u'&');
+                    const int text = button->fontMetrics().horizontalAdvance(shown) + button->iconSize().width();
+                    QVERIFY2(button->width() > text, name);
+                    if (equal)
+                        QVERIFY2(std::abs(button->width() - bar->width() / 5) <= 1, name);
+                    QCOMPARE(button->x(), x);
+                    QVERIFY2(!button->icon().isNull(), name);
+                    x += button->width();
+                }
+                QCOMPARE(x, bar->width());
+            };
+            layOut(false);
+            bar->resize(2000, bar->height());
+            w.LayOutSectionButtons();
+            layOut(true);
             w.LayOutSectionButtons();
             w.close();
         }

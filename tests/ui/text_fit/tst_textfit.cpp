@@ -25,6 +25,8 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QStackedWidget>
 #include <QStyle>
@@ -446,6 +448,15 @@ private slots:
                  qPrintable(QStringLiteral("minimum %1x%2").arg(w->minimumWidth()).arg(w->minimumHeight())));
         if (qFuzzyCompare(w->devicePixelRatioF(), 1.0))
             QVERIFY(w->minimumWidth() <= 1024 && w->minimumHeight() <= 600);
+        // At its usual width (the screen holds it) every page fits across: the
+        // section bar and the pages never make the technician scroll sideways.
+        if (auto* scroll = w->findChild<QScrollArea*>(QStringLiteral("scrAreas")); scroll && w->width() >= 898) {
+            QCoreApplication::processEvents();
+            QVERIFY2(scroll->horizontalScrollBar()->maximum() == 0,
+                     qPrintable(QStringLiteral("%1 wide, the pages need %2")
+                                    .arg(w->width())
+                                    .arg(scroll->widget()->minimumSizeHint().width())));
+        }
         // Its smallest size lays out with nothing cut or laid over another control.
         w->resize(w->minimumSize());
         QCoreApplication::processEvents();
