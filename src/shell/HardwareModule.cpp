@@ -1,34 +1,14 @@
 #include "HardwareModule.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QPluginLoader>
-
-#include <mutex>
+#include "ModuleLoader.h"
 
 namespace {
 
-struct TLoaderState
+TModuleLoader& loader()
 {
-    std::mutex mutex;
-    bool tried = false;
-    Hardware::TModule* module = nullptr;
-    QString error;
-    QString fileName;
-};
-
-TLoaderState& state()
-{
-    static TLoaderState s;
-    return s;
-}
-
-// "brevion-hardware" with the platform's suffix, beside the program.
-QString defaultFile()
-{
-    if (!QCoreApplication::instance())
-        return QString();
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("brevion-hardware"));
+    static TModuleLoader instance(QStringLiteral("brevion-hardware"), QStringLiteral("hardware module"),
+                                  QStringLiteral("Bluetooth, serial ports, credential store"));
+    return instance;
 }
 
 } // namespace
@@ -37,46 +17,17 @@ namespace Hardware {
 
 TModule* Module(QString* error)
 {
-    TLoaderState& s = state();
-    const std::lock_guard lock(s.mutex);
-    if (!s.tried) {
-        const QString file = s.fileName.isEmpty() ? defaultFile() : s.fileName;
-        if (file.isEmpty()) {
-            s.error = QStringLiteral("the hardware module cannot be found before the program has started");
-        } else {
-            // Never unloaded: objects of the module may live until the process ends.
-            QPluginLoader loader(file);
-            QObject* instance = loader.instance();
-            s.module = qobject_cast<TModule*>(instance);
-            if (!instance)
-                s.error = QStringLiteral("the hardware module (Bluetooth, serial ports, credential store) "
-                                         "cannot be loaded from %1: %2")
-                              .arg(QDir::toNativeSeparators(file), loader.errorString());
-            else if (!s.module)
-                s.error = QStringLiteral("%1 is not this program's hardware module")
-                              .arg(QDir::toNativeSeparators(loader.fileName()));
-            // Only marked tried with a QCoreApplication: before one, the folder is unknown.
-        }
-        s.tried = !file.isEmpty();
-    }
-    if (!s.module && error)
-        *error = s.error;
-    return s.module;
+    return loader().module<TModule>(error);
 }
 
 bool ModuleLoaded()
 {
-    TLoaderState& s = state();
-    const std::lock_guard lock(s.mutex);
-    return s.module != nullptr;
+    return loader().loaded();
 }
 
 void SetModuleFile(const QString& fileName)
 {
-    TLoaderState& s = state();
-    const std::lock_guard lock(s.mutex);
-    if (!s.tried)
-        s.fileName = fileName;
+    loader().setFile(fileName);
 }
 
 } // namespace Hardware
