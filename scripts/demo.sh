@@ -216,6 +216,17 @@ main_window() { # the main window: the product's window that is not the login wi
     done
     return 1
 }
+section() { # opens the section whose button is $1 in main.ini: Alt and its mnemonic
+    local text letter
+    text=$(grep -m1 "^$1=" "$root/lang/$demo_lang/main.ini" | cut -d= -f2-)
+    letter=${text#*&}
+    letter=${letter:0:1}
+    letter=${letter,,}
+    [ "$letter" = "ü" ] && letter=udiaeresis
+    xdotool windowfocus --sync "$main" 2>/dev/null || true
+    xdotool key "alt+$letter"
+    sleep 0.5
+}
 click() { # clicks at $1,$2 in the main window
     xdotool mousemove --window "$main" "$1" "$2" click 1
 }
@@ -293,19 +304,19 @@ start_pump
 await_log "Compresseur retrouvé" 60 || true
 shot 03b-monitoring-back 2
 
-# The history section (the section bar gives its four sections a quarter
-# each), then an upload started on the pump.
-click 336 188
+# The history section (Alt and the section's letter, as a technician on the
+# keyboard goes), then an upload started on the pump.
+section btnHistoric
 shot 04-history-instructions 1
 pump upload-history
 await_log "Historique enregistré" 60 || true
 shot 05-history-result 1
-click 220 188
+section btnMonitoring
 shot 06-monitoring-wait 1
 
 # The report section; its test button leads to the test page. The pump is put in
 # test mode (the technician's manipulation on the pump), then the test started.
-click 823 188
+section btnReport
 sleep 1
 click 846 317
 shot 07-test-instructions 1
@@ -354,7 +365,7 @@ for name in KELMOR6_V41387.2.enc VKLM6_POMPE_AUTO_V168.10.csv VKLM6_MA_MAX_V226.
     echo x >"$update/$name"
 done
 log_mark
-click 560 188
+section btnMaintenance
 sleep 1
 click 80 265
 sleep 1
@@ -387,8 +398,7 @@ for days, leak in [(270, 3), (180, 6), (120, 9), (60, 12)]:
     os.utime(path, (when.timestamp(), when.timestamp()))
 PY
 "$bin/brevion-cli" record import >"$demo/record-import.log" 2>&1 || true
-xdotool windowfocus --sync "$main" 2>/dev/null || true
-xdotool key alt+p
+section btnPumps
 shot 12-pumps 2
 
 kill "$app_pid" 2>/dev/null || true
