@@ -59,6 +59,13 @@ free_port() {
 stub_url=$(BREVION_STUB_STATE="$demo/stub" BREVION_STUB_SEED="$root/backoffice-stub/demo-seed.json" \
     backoffice-stub/run.sh start)
 stub_port=${stub_url##*:}
+# What the back office offers for download (a newer firmware and compressor
+# file): the login fetches them into the data folder's Update folder, where the
+# maintenance page finds the newest of each.
+mkdir -p "$demo/stub/update"
+for name in KELMOR6_V41387.2.enc VKLM6_POMPE_AUTO_V168.10.csv VKLM6_MA_MAX_V226.csv; do
+    echo x >"$demo/stub/update/$name"
+done
 
 # With a display the technician drives the demo; without one it walks itself
 # through, ten times faster than life (see below).
@@ -356,14 +363,8 @@ click 274 611
 await_log "Rapport produit" 60 || true
 shot 09-report 1
 
-# The maintenance section: the update folder holds what a login downloads (a
-# newer firmware and compressor file here); the versions are read once the pump
-# is in test mode, each beside the folder's newest file.
-update="$demo/data/Kelmor/Update"
-mkdir -p "$update"
-for name in KELMOR6_V41387.2.enc VKLM6_POMPE_AUTO_V168.10.csv VKLM6_MA_MAX_V226.csv; do
-    echo x >"$update/$name"
-done
+# The maintenance section: the versions are read once the pump is in test mode,
+# each beside the newest file the login downloaded.
 log_mark
 section btnMaintenance
 sleep 1
