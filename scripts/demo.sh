@@ -310,6 +310,11 @@ shot 03a-monitoring-lost 2
 start_pump
 await_log "Compresseur retrouvé" 60 || true
 shot 03b-monitoring-back 2
+# Tab from the monitoring section's button reaches the next section's, which
+# shows its dashed focus frame while the live page stays.
+section btnMonitoring
+xdotool key Tab
+shot 12-section-bar-focus 1
 
 # The history section (Alt and the section's letter, as a technician on the
 # keyboard goes), then an upload started on the pump.
