@@ -64,6 +64,20 @@ QWidget* MakeChartPlace(QWidget* parent)
     return place;
 }
 
+// A date axis from `first` to `last` (ms since the epoch) with a day either
+// side at least, so a single visit or visits of one day still spread.
+Charts::TAxis dateAxis(qint64 first, qint64 last, int ticks)
+{
+    const qint64 pad = std::max<qint64>((last - first) / 20, 86400000);
+    Charts::TAxis axis;
+    axis.kind = Charts::TAxis::TKind::DateTime;
+    axis.format = QStringLiteral("dd/MM/yy");
+    axis.min = double(first - pad);
+    axis.max = double(last + pad);
+    axis.tickCount = ticks;
+    return axis;
+}
+
 } // namespace
 
 // ------------------------------------------------------------------ list model
@@ -550,13 +564,7 @@ void TPumpsPage::FillVisits()
     }
     chart.series.append(selected);
     if (!FVisits.isEmpty()) {
-        // A day either side, so a single visit or visits of one day still spread.
-        const qint64 pad = std::max<qint64>((hi - lo) / 20, 86400000);
-        chart.x.kind = Charts::TAxis::TKind::DateTime;
-        chart.x.format = QStringLiteral("dd/MM/yy");
-        chart.x.min = double(lo - pad);
-        chart.x.max = double(hi + pad);
-        chart.x.tickCount = 6;
+        chart.x = dateAxis(lo, hi, 6);
         chart.y.kind = Charts::TAxis::TKind::Value;
         chart.y.min = -1;
         chart.y.max = 1;
@@ -639,12 +647,7 @@ void TPumpsPage::FillTrend()
         if (!s.points.isEmpty())
             chart.series.append(s);
     const double margin = hi > lo ? (hi - lo) * 0.12 : std::max(1.0, std::abs(hi) * 0.1);
-    const qint64 pad = std::max<qint64>((last - first) / 20, 86400000);
-    chart.x.kind = Charts::TAxis::TKind::DateTime;
-    chart.x.format = QStringLiteral("dd/MM/yy");
-    chart.x.min = double(first - pad);
-    chart.x.max = double(last + pad);
-    chart.x.tickCount = 5;
+    chart.x = dateAxis(first, last, 5);
     chart.y.kind = Charts::TAxis::TKind::Value;
     chart.y.min = lo - margin;
     chart.y.max = hi + margin;
