@@ -61,7 +61,9 @@ stub_url=$(BREVION_STUB_STATE="$demo/stub" BREVION_STUB_SEED="$root/backoffice-s
 stub_port=${stub_url##*:}
 # What the back office offers for download (a newer firmware and compressor
 # file): the login fetches them into the data folder's Update folder, where the
-# maintenance page finds the newest of each.
+# maintenance page finds the newest of each. The demo shows versions only, which
+# the page reads from the names: the contents are stand-ins, and sending one to
+# the pump is refused with the line at fault, as any damaged file is.
 mkdir -p "$demo/stub/update"
 for name in KELMOR6_V41387.2.enc VKLM6_POMPE_AUTO_V168.10.csv VKLM6_MA_MAX_V226.csv; do
     echo x >"$demo/stub/update/$name"
