@@ -23,19 +23,12 @@ function(brevion_install_packaging)
             endif()
         endif()
     endforeach()
-    # The module the programs load on first use (Bluetooth, serial ports, the
-    # credential store), beside them where they look for it.
-    if(TARGET brevion_hardware)
-        install(TARGETS brevion_hardware LIBRARY DESTINATION ${BREVION_INSTALL_BINDIR})
-    endif()
-    # The one that speaks over the network (the back office, the virtual pumps).
-    if(TARGET brevion_network)
-        install(TARGETS brevion_network LIBRARY DESTINATION ${BREVION_INSTALL_BINDIR})
-    endif()
-    # The one the window loads when the pumps section first shows a pump (its charts).
-    if(TARGET brevion_charts)
-        install(TARGETS brevion_charts LIBRARY DESTINATION ${BREVION_INSTALL_BINDIR})
-    endif()
+    # The modules the programs load on first use (brevion_add_module: hardware,
+    # network, charts), beside them where they look for them.
+    get_property(modules GLOBAL PROPERTY BREVION_MODULES)
+    foreach(module IN LISTS modules)
+        install(TARGETS ${module} LIBRARY DESTINATION ${BREVION_INSTALL_BINDIR})
+    endforeach()
 
     if(WIN32)
         install(DIRECTORY "${PROJECT_SOURCE_DIR}/lang/" DESTINATION "${BREVION_INSTALL_BINDIR}/lang"
