@@ -303,7 +303,11 @@ private slots:
         QVERIFY(after - before >= 2.0);
         QCOMPARE(r.deltaPressure, TKelmorTestFileStructure::pressureText(
                                       TestLimits::pressureDifference(r.pressureAfterPump, r.pressureBeforePump)));
-        QVERIFY(TestLimits::readPressure(r.initialLeakPressure) > 70.0);
+        // The leak check starts from the inflated mattress: inflation stops on the
+        // first reading above 70 mbar, and the mattress leaks 0.1 mbar/s until the
+        // leak check's first reading, a second or so later on a busy machine.
+        QVERIFY2(TestLimits::readPressure(r.initialLeakPressure) > TestLimits::inflateStopPressure - 1.0,
+                 qPrintable(r.initialLeakPressure));
         QVERIFY(r.inflateTime.toInt() >= 5 && r.inflateTime.toInt() <= 300);
         QVERIFY(TestLimits::readPressure(r.pressureDeflate) >= 5.0);
 
