@@ -1,9 +1,10 @@
 // The start of the program against a bare Qt dialog, twice:
-// - whole processes, from exec to the first window on the screen (offscreen):
-//   bench_startup_login (the program's start up to its login window, linked as
-//   brevion-connect is) against bench_startup_bare (one dialog with one label,
-//   Qt Widgets only). This is what a technician waits for, shared libraries
-//   loaded and all; the ratio of the two medians is printed after the runs.
+// - whole processes (offscreen): bench_startup_login (the program's start up to
+//   its login window, linked as brevion-connect is) against bench_startup_bare
+//   (one dialog with one label, Qt Widgets only), timed from exec to the window
+//   on the screen — what a technician waits for, shared libraries loaded and
+//   all — and from exec to the process's end; the ratios of the medians are
+//   printed after the runs.
 // - in this process, the login window built, translated and shown against the
 //   bare dialog shown the same way.
 #include "Log.h"
@@ -19,6 +20,7 @@
 #include <QWindow>
 
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -57,36 +59,64 @@ void BM_LoginWindowShown(benchmark::State& state)
 }
 
 // Runs the start-up program `name` (beside this one) to its end, once per
-// iteration; the time is the wall time from its start to its exit.
-void RunProgram(benchmark::State& state, const char* name)
+// iteration. The time is the wall time from its start to the moment its window
+// was on the screen (it prints that moment), or to its exit.
+enum class TUntil
+{
+    WindowShown,
+    Exit
+};
+
+void RunProgram(benchmark::State& state, const char* name, TUntil until)
 {
     const QString program = QCoreApplication::applicationDirPath() + u'/' + QLatin1String(name);
     for (auto _ : state) {
         QProcess process;
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // steady_clock is CLOCK_MONOTONIC here, the clock the program prints.
+        const auto started = std::chrono::steady_clock::now();
         process.start(program, {});
-        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
-            process.exitCode() != 0) {
+        bool ok = process.waitForFinished(60000);
+        const auto ended = std::chrono::steady_clock::now();
+        bool shownOk = false;
+        const qint64 shownNs = process.readAllStandardOutput().trimmed().toLongLong(&shownOk);
+        ok = ok && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 && shownOk;
+        if (!ok) {
             state.SkipWithError((std::string(name) + " did not start and end cleanly").c_str());
             break;
         }
+        const auto shown = std::chrono::steady_clock::time_point(std::chrono::nanoseconds(shownNs));
+        state.SetIterationTime(
+            std::chrono::duration<double>((until == TUntil::Exit ? ended : shown) - started).count());
     }
+}
+
+void BM_BareDialogProcessShown(benchmark::State& state)
+{
+    RunProgram(state, "bench_startup_bare", TUntil::WindowShown);
+}
+
+void BM_LoginWindowProcessShown(benchmark::State& state)
+{
+    RunProgram(state, "bench_startup_login", TUntil::WindowShown);
 }
 
 void BM_BareDialogProcess(benchmark::State& state)
 {
-    RunProgram(state, "bench_startup_bare");
+    RunProgram(state, "bench_startup_bare", TUntil::Exit);
 }
 
 void BM_LoginWindowProcess(benchmark::State& state)
 {
-    RunProgram(state, "bench_startup_login");
+    RunProgram(state, "bench_startup_login", TUntil::Exit);
 }
 
 BENCHMARK(BM_BareDialogShown)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoginWindowShown)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareDialogProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
-BENCHMARK(BM_LoginWindowProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_BareDialogProcessShown)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+BENCHMARK(BM_LoginWindowProcessShown)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+BENCHMARK(BM_BareDialogProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+BENCHMARK(BM_LoginWindowProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
 // Keeps the real time per iteration of every run (the median of repetitions
 // when there are any), for the ratio printed after the table.
@@ -134,8 +164,9 @@ int main(int argc, char** argv)
     return BenchSupport::RunWindowBenchmarks(argc, argv, [] {
         TStartupReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
-        PrintRatio(reporter, "Start-up (process, exec to window shown)", "BM_LoginWindowProcess",
-                   "BM_BareDialogProcess");
+        PrintRatio(reporter, "Start-up (process, exec to window shown)", "BM_LoginWindowProcessShown",
+                   "BM_BareDialogProcessShown");
+        PrintRatio(reporter, "Whole process (exec to exit)", "BM_LoginWindowProcess", "BM_BareDialogProcess");
         PrintRatio(reporter, "Login window built and shown (in process)", "BM_LoginWindowShown", "BM_BareDialogShown");
     });
 }
