@@ -1,6 +1,7 @@
 #include "LoginWindow.h"
 
 #include "BackOfficeConfig.h"
+#include "BrandMark.h"
 #include "Clock.h"
 #include "HttpTransport.h"
 #include "LanguageBar.h"
@@ -43,11 +44,9 @@ TFormLogin::TFormLogin(bool localServer, QWidget* parent)
     root->setSpacing(6);
 
     auto* top = new QHBoxLayout;
-    auto* band = new QLabel(this);
-    band->setObjectName(QStringLiteral("lblBrand"));
-    band->setText(QStringLiteral("<span style='color:#18A8C8;font-weight:bold;font-size:17px'>Brevion</span>"
-                                 "<span style='color:#626262;font-size:17px'>® Connect</span>"));
-    top->addWidget(band);
+    auto* brand = new TBrandMark(this);
+    brand->setObjectName(QStringLiteral("lblBrand"));
+    top->addWidget(brand);
     top->addStretch(1);
     if (LanguageBar())
         top->addWidget(LanguageBar());
