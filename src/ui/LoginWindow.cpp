@@ -3,6 +3,7 @@
 #include "BackOfficeConfig.h"
 #include "BrandMark.h"
 #include "Clock.h"
+#include "FlatButton.h"
 #include "HttpTransport.h"
 #include "LanguageBar.h"
 #include "Log.h"
@@ -79,40 +80,35 @@ TFormLogin::TFormLogin(bool localServer, QWidget* parent)
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    cxButtonCancel = new QPushButton(QStringLiteral("Quitter"), this);
+    cxButtonCancel = new TFlatButton(QStringLiteral("Quitter"),
+                                     {Theme::Light, QColor(0xD0, 0xD0, 0xD0), Theme::Light, Theme::Grey}, this);
     cxButtonCancel->setObjectName(QStringLiteral("cxButtonCancel"));
     cxButtonCancel->setAutoDefault(false);
-    cxButtonAvailable = new QPushButton(QStringLiteral("Se connecter"), this);
+    cxButtonAvailable =
+        new TFlatButton(QStringLiteral("Se connecter"),
+                        {Theme::Blue, QColor(0x1F, 0xB6, 0xD6), QColor(0xA9, 0xD9, 0xE6), Qt::white}, this);
     cxButtonAvailable->setObjectName(QStringLiteral("cxButtonAvailable"));
     cxButtonAvailable->setDefault(true);
-    cxButtonAvailable->setStyleSheet(
-        QStringLiteral("QPushButton { background: #18A8C8; color: white; font-weight: bold; border: none; "
-                       "border-radius: 4px; padding: 6px 18px; }"
-                       "QPushButton:disabled { background: #A9D9E6; }"
-                       "QPushButton:hover { background: #1FB6D6; }"));
-    cxButtonCancel->setStyleSheet(
-        QStringLiteral("QPushButton { background: #DEDEDE; color: #626262; border: none; border-radius: 4px; "
-                       "padding: 6px 18px; } QPushButton:hover { background: #D0D0D0; }"));
     buttons->addWidget(cxButtonCancel);
     buttons->addWidget(cxButtonAvailable);
     root->addLayout(buttons);
 
     cxLabelUpdate = new QLabel(QStringLiteral("."), this);
     cxLabelUpdate->setObjectName(QStringLiteral("cxLabelUpdate"));
-    cxLabelUpdate->setStyleSheet(QStringLiteral("color: #626262;"));
+    QPalette grey = cxLabelUpdate->palette();
+    grey.setColor(QPalette::WindowText, Theme::Grey);
+    cxLabelUpdate->setPalette(grey);
     cxLabelUpdate->hide();
     root->addWidget(cxLabelUpdate);
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setTextVisible(false);
     ProgressBar1->setFixedHeight(10);
-    ProgressBar1->setStyleSheet(QStringLiteral("QProgressBar { border: 1px solid #DEDEDE; border-radius: 3px; }"
-                                               "QProgressBar::chunk { background: #18A8C8; }"));
     ProgressBar1->hide();
     root->addWidget(ProgressBar1);
     cxLabelWait = new QLabel(this);
     cxLabelWait->setObjectName(QStringLiteral("cxLabelWait"));
-    cxLabelWait->setStyleSheet(QStringLiteral("color: #626262;"));
+    cxLabelWait->setPalette(grey);
     cxLabelWait->hide();
     root->addWidget(cxLabelWait);
     root->addStretch(1);
@@ -153,14 +149,14 @@ TFormLogin::TFormLogin(bool localServer, QWidget* parent)
     FService->OnUpdateCheck = [this](bool run) { UpdateCheck(run); };
     FService->OnUpdateFilesProgress = [this](bool visible) {
         ProgressBar1->setRange(0, 0);
-        ProgressBar1->setVisible(visible);
+        SetProgressVisible(visible);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
 
     FWebUpdate->OnUpdateAvailable = [this](const QString& current, const QString& next, bool& mayUpdate) {
         setViewLanguageBar(false);
         ProgressBar1->setRange(0, 3);
-        ProgressBar1->show();
+        SetProgressVisible(true);
         cxButtonAvailable->setEnabled(false);
         if (OnOfferUpdate && !OnOfferUpdate(current, next)) {
             mayUpdate = false;
@@ -202,6 +198,15 @@ void TFormLogin::FormCreate(bool localServer)
     setViewLanguageBar(true);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+}
+
+void TFormLogin::SetProgressVisible(bool visible)
+{
+    // Styled when first shown: a style sheet costs the window's opening time.
+    if (visible && ProgressBar1->styleSheet().isEmpty())
+        ProgressBar1->setStyleSheet(QStringLiteral("QProgressBar { border: 1px solid #DEDEDE; border-radius: 3px; }"
+                                                   "QProgressBar::chunk { background: #18A8C8; }"));
+    ProgressBar1->setVisible(visible);
 }
 
 void TFormLogin::ApplyTexts()

@@ -70,6 +70,7 @@ private:
     void FormCreate(bool localServer);
     void UpdateCheck(bool run);
     void ApplyTexts();
+    void SetProgressVisible(bool visible);
     QString Message(const QString& key, const QString& french);
 
     std::unique_ptr<TLoginService> FService;
