@@ -8,6 +8,7 @@
 #ifndef Q_OS_WIN
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -306,16 +307,24 @@ void TAtomicFile::cancel()
 void RemoveStaleTemporaries(const QString& fileName)
 {
     const QFileInfo info(fileName);
-    const QDir folder(info.absolutePath());
-    const QString prefix = info.fileName() + u'.';
-    for (const QString& name :
-         folder.entryList({prefix + QStringLiteral("??????")}, QDir::Files | QDir::Hidden | QDir::System)) {
-        const QByteArray path = QFile::encodeName(folder.filePath(name));
+    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    // "NAME." and the six characters mkostemp adds; compared by hand, as the
+    // program's start does this before its window.
+    const QByteArray prefix = QFile::encodeName(info.fileName()) + '.';
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name.size() != prefix.size() + 6 || !name.startsWith(prefix))
+            continue;
+        const QByteArray path = folder + '/' + name;
         struct stat st = {};
         // Only the temporaries this account left: another's cannot be removed here.
         if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
             ::unlink(path.constData());
     }
+    ::closedir(dir);
 }
 
 #endif

@@ -7,8 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
-#include <QRegularExpression>
 
+#include <algorithm>
 #include <memory>
 
 #ifndef Q_OS_WIN
@@ -17,6 +17,12 @@
 #endif
 
 namespace {
+
+// Whether `text` is exactly `length` characters, each accepted by `accept`.
+template <typename Accept> bool AllOf(const QString& text, qsizetype length, Accept accept)
+{
+    return text.size() == length && std::all_of(text.begin(), text.end(), accept);
+}
 
 #ifndef Q_OS_WIN
 // Root, or the owner of the program's folder (who can replace the program itself
@@ -73,7 +79,7 @@ TInstallation::TInstallation(const QString& fileName) : FFileName(fileName)
         FUpdateHost = FProductionHost;
 
     const QString pin = ini.value(QStringLiteral("Bluetooth"), QStringLiteral("PairingPin"));
-    if (QRegularExpression(QStringLiteral("^[0-9]{4}$")).match(pin).hasMatch())
+    if (AllOf(pin, 4, [](QChar c) { return c >= u'0' && c <= u'9'; }))
         FPairingPin = pin;
     else if (!pin.isEmpty())
         FProblems << QStringLiteral("PairingPin ignoré : quatre chiffres attendus");
@@ -87,7 +93,7 @@ TInstallation::TInstallation(const QString& fileName) : FFileName(fileName)
     // written with another key names it here.
     FScrambleKey = QString::fromLatin1(kBuiltInScrambleKey);
     const QString key = ini.value(QStringLiteral("Security"), QStringLiteral("ScrambleKey"));
-    if (QRegularExpression(QStringLiteral("^[A-Z]{6}$")).match(key).hasMatch())
+    if (AllOf(key, 6, [](QChar c) { return c >= u'A' && c <= u'Z'; }))
         FScrambleKey = key;
     else if (!key.isEmpty())
         FProblems << QStringLiteral(
