@@ -456,6 +456,36 @@ private slots:
         useInstallation(QStringLiteral("[Security]\r\nScrambleKey=%1\r\n").arg(kKey));
     }
 
+    // The installation file's PIN is four digits and its key six capital
+    // letters, no more, no less; anything else is ignored with a problem noted.
+    void installationPinAndKey_data()
+    {
+        QTest::addColumn<QString>("pin");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("pinTaken");
+        QTest::addColumn<bool>("keyTaken");
+        QTest::newRow("both right") << QStringLiteral("0042") << QStringLiteral("QWERTY") << true << true;
+        QTest::newRow("one too few") << QStringLiteral("123") << QStringLiteral("QWERT") << false << false;
+        QTest::newRow("one too many") << QStringLiteral("12345") << QStringLiteral("QWERTYU") << false << false;
+        QTest::newRow("a letter, a small one") << QStringLiteral("12a4") << QStringLiteral("QWeRTY") << false << false;
+        QTest::newRow("other scripts' digits and letters")
+            << QString::fromUtf8("١٢٣٤") << QString::fromUtf8("QWÉRTY") << false << false;
+    }
+
+    void installationPinAndKey()
+    {
+        QFETCH(QString, pin);
+        QFETCH(QString, key);
+        QFETCH(bool, pinTaken);
+        QFETCH(bool, keyTaken);
+        useInstallation(
+            QStringLiteral("[Bluetooth]\r\nPairingPin=%1\r\n[Security]\r\nScrambleKey=%2\r\n").arg(pin, key));
+        QCOMPARE(Installation().pairingPin(), pinTaken ? pin : QString());
+        QCOMPARE(Installation().scrambleKey() == key, keyTaken);
+        QCOMPARE(Installation().problems().size(), int(!pinTaken) + int(!keyTaken));
+        useInstallation(QStringLiteral("[Security]\r\nScrambleKey=%1\r\n").arg(kKey));
+    }
+
     // The installation file as shipped names no scramble key: the stored
     // technician fields must still read back (they came back empty before).
     void builtInScrambleKey()
