@@ -2,6 +2,7 @@
 // a known user, an unknown user and a wrong password, and the keep-login flag
 // stored for the previous technician.
 #include "BackOfficeConfig.h"
+#include "Brand.h"
 #include "HttpTransport.h"
 #include "Installation.h"
 #include "Log.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -93,6 +95,37 @@ private slots:
         QCOMPARE(w->cbRetainLogin->text(), QStringLiteral("Mémoriser les identifiants"));
         w->cxButtonCancel->click();
         QCOMPARE(w->result(), int(QDialog::Rejected));
+    }
+
+    // The product's name is the drawing the build made, the same as the program
+    // draws it now; the buttons show where the keyboard is.
+    void nameAndButtonsAsDrawn()
+    {
+        auto w = makeWindow();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        auto* name = w->findChild<QWidget*>(QStringLiteral("lblBrand"));
+        QVERIFY(name);
+        QCOMPARE(name->accessibleName(), QStringLiteral("Brevion® Connect"));
+        const QImage drawn = Brand::draw(name->devicePixelRatioF());
+        QImage expected(name->size() * name->devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
+        expected.setDevicePixelRatio(name->devicePixelRatioF());
+        expected.fill(Qt::white);
+        {
+            QPainter painter(&expected);
+            painter.drawImage(QPointF(0, (name->height() - drawn.height() / drawn.devicePixelRatio()) / 2), drawn);
+        }
+        QCOMPARE(name->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), expected);
+
+        for (QPushButton* button : {w->cxButtonAvailable, w->cxButtonCancel}) {
+            w->cxTextEditLogin->setFocus();
+            QTRY_VERIFY(!button->hasFocus());
+            const QImage away = button->grab().toImage();
+            button->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(button->hasFocus());
+            QVERIFY2(button->grab().toImage() != away, qPrintable(button->objectName()));
+        }
+        w->close();
     }
 
     void online()
