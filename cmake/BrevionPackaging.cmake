@@ -96,9 +96,10 @@ function(brevion_install_packaging)
     set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
     # Plugins and files the libraries use at run time, which shlibdeps cannot see:
-    # the SQLite driver of the service record, and Qt's own translations so its
-    # dialogs (Yes/No, file dialogs) speak the window's language.
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, qt6-translations-l10n")
+    # the SQLite driver of the service record, Qt's SVG image plugin that draws
+    # the pictures, and Qt's own translations so its dialogs (Yes/No, file
+    # dialogs) speak the window's language. libsodium is linked in statically.
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6svg6, qt6-translations-l10n")
     set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "bluez")
     # Stripped programs: the debug information stays in the build tree.
     set(CPACK_STRIP_FILES ON)

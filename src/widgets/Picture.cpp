@@ -3,8 +3,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QPainter>
-#include <QSvgRenderer>
 
 #include <cmath>
 #include <cstring>
@@ -47,23 +45,22 @@ QImage renderSvg(const QString& fileName, qreal devicePixelRatio)
 {
     if (devicePixelRatio <= 0)
         devicePixelRatio = 1.0;
-    QSvgRenderer renderer(fileName);
-    if (!renderer.isValid())
-        return {};
-    QSize logical = renderer.defaultSize();
-    if (logical.isEmpty())
-        logical = renderer.viewBox().size();
+    // Drawn by Qt's SVG image plugin, loaded on the first SVG rather than with
+    // the program: nothing drawn before the login window needs it. The plugin
+    // antialiases and smooths pictures as a QPainter set for it would.
+    QImageReader reader(fileName, QByteArrayLiteral("svg"));
+    const QSize logical = reader.size();
     if (logical.isEmpty())
         return {};
     const QSize physical(int(std::ceil(logical.width() * devicePixelRatio)),
                          int(std::ceil(logical.height() * devicePixelRatio)));
-    QImage image(physical, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(physical)));
-    painter.end();
+    reader.setScaledSize(physical);
+    reader.setBackgroundColor(Qt::transparent);
+    QImage image = reader.read();
+    if (image.isNull() || image.size() != physical)
+        return {};
+    if (image.format() != QImage::Format_ARGB32_Premultiplied)
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(devicePixelRatio);
     return image;
 }

@@ -73,8 +73,15 @@ for module in brevion-network brevion-charts; do
             { echo "$module.so is not stripped"; fail=1; }
     fi
 done
-for dependency in libqt6bluetooth6 libqt6serialport6 libqt6network6 libqt6charts6; do
+# libqt6svg6: the SVG image plugin that draws the pictures, which the programs
+# do not link.
+for dependency in libqt6bluetooth6 libqt6serialport6 libqt6network6 libqt6charts6 libqt6svg6; do
     grep -Eq "^Depends:.*\b$dependency\b" "$work/control/control" || { echo "no dependency on $dependency"; fail=1; }
+done
+# libsodium is linked into the programs: no shared library to load.
+for program in brevion-connect brevion-cli brevion-pump-sim; do
+    dynamic=$(LC_ALL=C readelf -d "$work/root/usr/lib/brevion-connect/$program")
+    ! grep -q 'NEEDED.*libsodium' <<<"$dynamic" || { echo "$program needs the shared libsodium"; fail=1; }
 done
 grep -q '^Keywords=' "$work/root/usr/share/applications/brevion-connect.desktop" || { echo "desktop entry without Keywords"; fail=1; }
 for lang in fr de es; do

@@ -10,6 +10,8 @@
 #include "LoginWindow.h"
 #include "Main.h"
 #include "NetworkModule.h"
+#include "PasswordHash.h"
+#include "Picture.h"
 #include "PumpLink.h"
 #include "PumpsPage.h"
 #include "ServiceRecord.h"
@@ -57,6 +59,9 @@ const QStringList kLaterLibraries = {QStringLiteral("libQt6Bluetooth.so"), QStri
 const QStringList kChartsLibraries = {QStringLiteral("libQt6Charts.so"), QStringLiteral("brevion-charts.so")};
 const QStringList kNetworkLibraries = {QStringLiteral("libQt6Network.so"), QStringLiteral("libgssapi_krb5.so"),
                                        QStringLiteral("brevion-network.so")};
+// SVG pictures are drawn by Qt's SVG image plugin, which brings Qt Svg: the
+// login window shows its flags ready-drawn, without either.
+const QStringList kSvgLibraries = {QStringLiteral("libqsvg.so"), QStringLiteral("libQt6Svg.so")};
 
 } // namespace
 
@@ -71,6 +76,33 @@ private slots:
         CreateKelmorSettings();
         // The libraries of the windows themselves are mapped: the reading works.
         QVERIFY2(!mappedOf({QStringLiteral("libQt6Widgets.so")}).isEmpty(), qPrintable(mappedLibraries().join(u' ')));
+    }
+
+    // The login window needs neither SVG drawing nor a shared libsodium (whose
+    // code is in the program itself).
+    void loginWindowStartsWithoutSvgNorSodium()
+    {
+        TFormLogin login(false);
+        login.FillFromSettings();
+        login.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&login));
+        QCoreApplication::processEvents();
+        QCOMPARE(mappedOf(kSvgLibraries), QStringList());
+        QCOMPARE(mappedOf({QStringLiteral("libsodium.so")}), QStringList());
+    }
+
+    // The first SVG drawn loads the plugin, and password hashes work without a
+    // shared libsodium.
+    void firstSvgLoadsThePlugin()
+    {
+        const QPixmap flag = Picture::load(QStringLiteral(":/flags/fr.svg"), 1.0);
+        QVERIFY(!flag.isNull());
+        QVERIFY2(!mappedOf({QStringLiteral("libqsvg.so")}).isEmpty(), qPrintable(mappedLibraries().join(u' ')));
+        const QString hash = HashPassword(QStringLiteral("s3cret"));
+        QVERIFY(IsPasswordHash(hash));
+        QVERIFY(VerifyPassword(hash, QStringLiteral("s3cret")));
+        QVERIFY(!VerifyPassword(hash, QStringLiteral("other")));
+        QCOMPARE(mappedOf({QStringLiteral("libsodium.so")}), QStringList());
     }
 
     void windowsStartWithoutThem()
