@@ -64,16 +64,17 @@ if command -v file >/dev/null; then
     file -L "$work/root/usr/lib/brevion-connect/brevion-hardware.so" | grep -q ', stripped' ||
         { echo "brevion-hardware.so is not stripped"; fail=1; }
 fi
-# The same for the network (back office, virtual pumps) and the charts of the
-# pumps section.
-for module in brevion-network brevion-charts; do
+# The same for the network (back office, virtual pumps), the charts of the
+# pumps section and the service record's database.
+for module in brevion-network brevion-charts brevion-database; do
     expect "/usr/lib/brevion-connect/$module.so"
     if command -v file >/dev/null; then
         file -L "$work/root/usr/lib/brevion-connect/$module.so" | grep -q ', stripped' ||
             { echo "$module.so is not stripped"; fail=1; }
     fi
 done
-for dependency in libqt6bluetooth6 libqt6serialport6 libqt6network6 libqt6charts6; do
+# (The SQLite driver is a plugin Qt Sql loads by name: named by hand.)
+for dependency in libqt6bluetooth6 libqt6serialport6 libqt6network6 libqt6charts6 libqt6sql6 libqt6sql6-sqlite; do
     grep -Eq "^Depends:.*\b$dependency\b" "$work/control/control" || { echo "no dependency on $dependency"; fail=1; }
 done
 grep -q '^Keywords=' "$work/root/usr/share/applications/brevion-connect.desktop" || { echo "desktop entry without Keywords"; fail=1; }
