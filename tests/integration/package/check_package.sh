@@ -133,6 +133,11 @@ serial=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$work/root/usr/lib/
     --lang gb monitor --device serial:/nonexistent/brevion-tty 2>&1 || true)
 grep -q 'Serial port /nonexistent/brevion-tty: ' <<<"$serial" && ! grep -q 'hardware module' <<<"$serial" ||
     { echo "packaged brevion-cli does not reach serial ports through its module: $serial"; fail=1; }
+# And it keeps the service record through the database module beside it.
+records=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= BREVION_DATA_DIR="$work/data" \
+    "$work/root/usr/lib/brevion-connect/brevion-cli" --lang gb record list 2>&1 || true)
+[ -s "$work/data/Kelmor/records.sqlite" ] && ! grep -q 'database module' <<<"$records" ||
+    { echo "packaged brevion-cli does not keep the service record through its module: $records"; fail=1; }
 
 # lintian on the file itself (CI installs it; elsewhere the check is skipped).
 if command -v lintian >/dev/null; then
