@@ -24,7 +24,7 @@ function(brevion_install_packaging)
         endif()
     endforeach()
     # The modules the programs load on first use (brevion_add_module: hardware,
-    # network, charts), beside them where they look for them.
+    # network, charts, database), beside them where they look for them.
     get_property(modules GLOBAL PROPERTY BREVION_MODULES)
     foreach(module IN LISTS modules)
         install(TARGETS ${module} LIBRARY DESTINATION ${BREVION_INSTALL_BINDIR})
@@ -96,9 +96,10 @@ function(brevion_install_packaging)
     set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
     # Plugins and files the libraries use at run time, which shlibdeps cannot see:
-    # the SQLite driver of the service record, Qt's SVG image plugin that draws
-    # the pictures, and Qt's own translations so its dialogs (Yes/No, file
-    # dialogs) speak the window's language. libsodium is linked in statically.
+    # the SQLite driver of the service record (Qt Sql, which the database module
+    # links, loads it by name), Qt's SVG image plugin that draws the pictures, and
+    # Qt's own translations so its dialogs (Yes/No, file dialogs) speak the
+    # window's language. libsodium is linked in statically.
     set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6svg6, qt6-translations-l10n")
     set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "bluez")
     # Stripped programs: the debug information stays in the build tree.

@@ -2359,6 +2359,11 @@ CLI_CORE = [
         "the network module (back office, virtual pumps) cannot be loaded from %1: %2",
         "das Netzwerk-Modul (Server, virtuelle Pumpen) kann nicht aus %1 geladen werden: %2",
         "no se puede cargar el módulo de red (servidor, bombas virtuales) desde %1: %2")),
+    ("the database module (service record) cannot be loaded from %1: %2", t(
+        "le module de base de données (registre des interventions) ne peut pas être chargé depuis %1 : %2",
+        "the database module (service record) cannot be loaded from %1: %2",
+        "das Datenbank-Modul (Einsatzregister) kann nicht aus %1 geladen werden: %2",
+        "no se puede cargar el módulo de base de datos (registro de intervenciones) desde %1: %2")),
     # files
     ("Impossible d'écrire le fichier %1 : %2", t(
         "Impossible d'écrire le fichier %1 : %2", "Cannot write the file %1: %2",

@@ -78,7 +78,7 @@ TServiceRecord* openForWork(const QString& command)
         CliCommand::err(T("Prefix", command, CliText::core(record->errorString())));
     record->setTechnician(lastTechnician());
     gRecord = std::move(record);
-    // Closed with the application, while Qt Sql still stands.
+    // Closed with the application, while the database module's Qt Sql still stands.
     qAddPostRoutine([] { gRecord.reset(); });
     return gRecord.get();
 }

@@ -116,7 +116,7 @@ TRecordImportResult TServiceRecord::importDataFolder(const QString& folder)
             continue;
         }
         bool skipped = false;
-        const qint64 visit = d->write([&](QSqlQuery& q) -> qint64 {
+        const qint64 visit = d->write([&](Db::TQuery& q) -> qint64 {
             if (d->knownSource(q, file.fileName(), true)) {
                 skipped = true;
                 return -1;

@@ -1,6 +1,5 @@
 #include "RecordSchema.h"
 
-#include <QSqlQuery>
 #include <QStringList>
 
 namespace RecordSchema {
@@ -97,33 +96,34 @@ const char* const kVersion1[] = {
     "CREATE TABLE source_file (name TEXT PRIMARY KEY)",
 };
 
-bool run(QSqlQuery& q, const QString& sql, QString& error)
+bool run(Db::TQuery& q, const QString& sql, QString& error)
 {
     if (q.exec(sql))
         return true;
-    error = q.lastError().text();
+    error = q.lastError().text;
     return false;
 }
 
 } // namespace
 
-bool isDamage(const QSqlError& error)
+bool isDamage(const Db::TError& error)
 {
     // SQLITE_CORRUPT (11) and SQLITE_NOTADB (26), with their extended codes.
-    const int code = error.nativeErrorCode().toInt();
+    const int code = error.code;
     return (code & 0xff) == 11 || (code & 0xff) == 26;
 }
 
-bool migrate(QSqlDatabase& db, QString& error)
+bool migrate(Db::TConnection& db, QString& error)
 {
-    QSqlQuery q(db);
+    const std::unique_ptr<Db::TQuery> statement = db.query();
+    Db::TQuery& q = *statement;
     if (!run(q, QStringLiteral("BEGIN IMMEDIATE"), error))
         return false;
     int version = -1;
     if (q.exec(QStringLiteral("PRAGMA user_version")) && q.next())
         version = q.value(0).toInt();
     else
-        error = q.lastError().text();
+        error = q.lastError().text;
     bool ok = version >= 0;
     if (ok && version > Version) {
         error = QStringLiteral("newer:%1").arg(version);

@@ -7,13 +7,10 @@
 #include "ServiceRecordPrivate.h"
 #include "TestLimits.h"
 
-#include <QAtomicInteger>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QThread>
 
 #include <cmath>
@@ -27,8 +24,6 @@ namespace {
 // How long a write waits for another process's transaction before it fails.
 constexpr int kBusyTimeoutMs = 30000;
 constexpr int kWriteAttempts = 4;
-
-QAtomicInteger<quint64> gConnections;
 
 qint64 msOf(const QDateTime& when)
 {
@@ -66,10 +61,10 @@ double fromNullable(const QVariant& value)
     return value.isNull() ? std::numeric_limits<double>::quiet_NaN() : value.toDouble();
 }
 
-bool isBusy(const QSqlError& error)
+bool isBusy(const Db::TError& error)
 {
     // SQLITE_BUSY (5) and SQLITE_LOCKED (6), with their extended codes.
-    const int code = error.nativeErrorCode().toInt() & 0xff;
+    const int code = error.code & 0xff;
     return code == 5 || code == 6;
 }
 
@@ -109,19 +104,9 @@ int TServiceRecord::schemaVersion()
 TServiceRecord::TServiceRecord(const QString& fileName) : d(std::make_unique<TPrivate>())
 {
     d->fileName = fileName;
-    d->connection = QStringLiteral("brevion-record-%1").arg(++gConnections);
 }
 
-TServiceRecord::~TServiceRecord()
-{
-    if (QSqlDatabase::contains(d->connection)) {
-        {
-            QSqlDatabase db = d->db();
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(d->connection);
-    }
-}
+TServiceRecord::~TServiceRecord() = default;
 
 bool TServiceRecord::isOpen() const
 {
@@ -154,6 +139,15 @@ bool TServiceRecord::open()
         return true;
     d->error.clear();
     d->setAside.clear();
+    // Without its database module the record cannot be kept: said before the
+    // file or its folder is touched.
+    QString why;
+    Db::TModule* module = Db::Module(&why);
+    if (!module) {
+        d->error = QStringLiteral("Le registre des interventions %1 ne peut être ouvert : %2").arg(d->fileName, why);
+        WriteLog(d->error);
+        return false;
+    }
     QDir().mkpath(QFileInfo(d->fileName).absolutePath());
     for (int attempt = 0; attempt < 2; ++attempt) {
         const QFileInfo info(d->fileName);
@@ -162,7 +156,6 @@ bool TServiceRecord::open()
         // folder, and with the group's mode from the start (its journal files take it too).
 #ifndef Q_OS_WIN
         if (!info.exists()) {
-            QString why;
             const int fd = OpenFileNoFollow(d->fileName, O_RDWR, SharedFileMode(), &why);
             if (fd < 0) {
                 d->error =
@@ -177,23 +170,22 @@ bool TServiceRecord::open()
             return false;
         }
 #endif
-        if (QSqlDatabase::contains(d->connection))
-            QSqlDatabase::removeDatabase(d->connection);
+        d->connection.reset();
+        d->connection = module->sqlite(d->fileName, QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
         QString reason;
         bool damaged = false;
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), d->connection);
-            db.setDatabaseName(d->fileName);
-            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+            Db::TConnection& db = *d->connection;
             if (!db.open()) {
-                reason = db.lastError().text();
+                reason = db.lastError().text;
                 damaged = RecordSchema::isDamage(db.lastError());
             } else {
-                QSqlQuery q(db);
+                const std::unique_ptr<Db::TQuery> statement = db.query();
+                Db::TQuery& q = *statement;
                 int version = 0;
                 // The version is read before anything is set: a newer file is never altered.
                 if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next()) {
-                    reason = q.lastError().text();
+                    reason = q.lastError().text;
                     damaged = RecordSchema::isDamage(q.lastError());
                 } else if ((version = q.value(0).toInt()) > RecordSchema::Version) {
                     d->error = QStringLiteral("Le registre des interventions %1 est d'une version plus récente (%2) "
@@ -213,14 +205,14 @@ bool TServiceRecord::open()
                                             QStringLiteral("PRAGMA foreign_keys = ON")};
                     for (const QString& sql : setup) {
                         if (!q.exec(sql)) {
-                            reason = q.lastError().text();
+                            reason = q.lastError().text;
                             damaged = RecordSchema::isDamage(q.lastError());
                             break;
                         }
                     }
                     if (reason.isEmpty() && existed) {
                         if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next()) {
-                            reason = q.lastError().text();
+                            reason = q.lastError().text;
                             damaged = RecordSchema::isDamage(q.lastError());
                         } else if (q.value(0).toString() != QLatin1String("ok")) {
                             reason = q.value(0).toString();
@@ -250,7 +242,7 @@ bool TServiceRecord::open()
         }
         // A damaged file is kept aside for whoever wants to look into it; the
         // files of the data folder rebuild the record.
-        QSqlDatabase::removeDatabase(d->connection);
+        d->connection.reset();
         const QString stem = d->fileName + QStringLiteral(".damaged-") +
                              QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
         QString aside = stem;
@@ -290,10 +282,10 @@ TRecordTechnician TServiceRecord::technician() const
 
 // ---------------------------------------------------------------- writing
 
-bool TServiceRecord::TPrivate::exec(QSqlQuery& q, const QString& sql, const QVariantList& values)
+bool TServiceRecord::TPrivate::exec(Db::TQuery& q, const QString& sql, const QVariantList& values)
 {
     if (!q.prepare(sql)) {
-        error = q.lastError().text();
+        error = q.lastError().text;
         return false;
     }
     // A null text is an empty one: the columns hold no NULL text.
@@ -301,30 +293,30 @@ bool TServiceRecord::TPrivate::exec(QSqlQuery& q, const QString& sql, const QVar
         q.addBindValue(value.typeId() == QMetaType::QString && value.toString().isNull() ? QVariant(QLatin1String(""))
                                                                                          : value);
     if (!q.exec()) {
-        error = q.lastError().text();
+        error = q.lastError().text;
         return false;
     }
     return true;
 }
 
-qint64 TServiceRecord::TPrivate::write(const std::function<qint64(QSqlQuery& q)>& body)
+qint64 TServiceRecord::TPrivate::write(const std::function<qint64(Db::TQuery& q)>& body)
 {
     if (!open) {
         error = QStringLiteral("Le registre des interventions n'est pas ouvert.");
         return 0;
     }
-    QSqlDatabase database = db();
     for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
-        QSqlQuery q(database);
+        const std::unique_ptr<Db::TQuery> statement = query();
+        Db::TQuery& q = *statement;
         // Immediate: the write lock is taken (or waited for) at the start, so a
         // transaction never fails half-way when another process writes.
         if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
-            error = q.lastError().text();
+            error = q.lastError().text;
             if (isBusy(q.lastError()))
                 continue;
             return 0;
         }
-        QSqlError failure;
+        Db::TError failure;
         qint64 result = body(q);
         if (result == 0)
             failure = q.lastError();
@@ -333,9 +325,9 @@ qint64 TServiceRecord::TPrivate::write(const std::function<qint64(QSqlQuery& q)>
             return result < 0 ? 0 : result;
         if (result != 0) {
             failure = q.lastError();
-            error = failure.text();
+            error = failure.text;
         }
-        QSqlQuery(database).exec(QStringLiteral("ROLLBACK"));
+        query()->exec(QStringLiteral("ROLLBACK"));
         if (result < 0)
             return 0;
         if (!isBusy(failure))
@@ -344,7 +336,7 @@ qint64 TServiceRecord::TPrivate::write(const std::function<qint64(QSqlQuery& q)>
     return 0;
 }
 
-qint64 TServiceRecord::TPrivate::visitFor(QSqlQuery& q, const TRecordPump& pump, const TRecordTechnician& tech,
+qint64 TServiceRecord::TPrivate::visitFor(Db::TQuery& q, const TRecordPump& pump, const TRecordTechnician& tech,
                                           const QDateTime& when)
 {
     const QString serial = pump.serial.trimmed();
@@ -393,7 +385,7 @@ qint64 TServiceRecord::TPrivate::visitFor(QSqlQuery& q, const TRecordPump& pump,
     return visit;
 }
 
-bool TServiceRecord::TPrivate::knownSource(QSqlQuery& q, const QString& name, bool note)
+bool TServiceRecord::TPrivate::knownSource(Db::TQuery& q, const QString& name, bool note)
 {
     if (exec(q, QStringLiteral("SELECT 1 FROM source_file WHERE name = ?"), {name}) && q.next())
         return true;
@@ -402,7 +394,7 @@ bool TServiceRecord::TPrivate::knownSource(QSqlQuery& q, const QString& name, bo
     return false;
 }
 
-bool TServiceRecord::TPrivate::updateVerdict(QSqlQuery& q, qint64 visit)
+bool TServiceRecord::TPrivate::updateVerdict(Db::TQuery& q, qint64 visit)
 {
     // The last test judges the visit; a failed maintenance operation spoils it.
     const QString v = QString::number(visit);
@@ -417,12 +409,12 @@ bool TServiceRecord::TPrivate::updateVerdict(QSqlQuery& q, qint64 visit)
 
 qint64 TServiceRecord::recordPump(const TRecordPump& pump, const QDateTime& when)
 {
-    return d->write([&](QSqlQuery& q) { return d->visitFor(q, pump, d->technician, when); });
+    return d->write([&](Db::TQuery& q) { return d->visitFor(q, pump, d->technician, when); });
 }
 
 qint64 TServiceRecord::recordVersions(const TRecordPump& pump, const TRecordVersions& versions, const QDateTime& when)
 {
-    return d->write([&](QSqlQuery& q) -> qint64 {
+    return d->write([&](Db::TQuery& q) -> qint64 {
         const qint64 visit = d->visitFor(q, pump, d->technician, when);
         if (visit == 0 || !d->exec(q,
                                    QStringLiteral("INSERT INTO versions (visit_id, at_ms, software, compressor_params, "
@@ -434,7 +426,7 @@ qint64 TServiceRecord::recordVersions(const TRecordPump& pump, const TRecordVers
     });
 }
 
-qint64 TServiceRecord::TPrivate::addHistory(QSqlQuery& q, qint64 visit, const QString& fileName,
+qint64 TServiceRecord::TPrivate::addHistory(Db::TQuery& q, qint64 visit, const QString& fileName,
                                             const THistoryList& events, const THistoryHeader& header,
                                             const QDateTime& when)
 {
@@ -445,7 +437,7 @@ qint64 TServiceRecord::TPrivate::addHistory(QSqlQuery& q, qint64 visit, const QS
     const qint64 upload = q.lastInsertId().toLongLong();
     if (!q.prepare(QStringLiteral("INSERT INTO history_alarm (upload_id, kind, event_hours, event_id, estimated_ms) "
                                   "VALUES (?, ?, ?, ?, ?)"))) {
-        error = q.lastError().text();
+        error = q.lastError().text;
         return 0;
     }
     // The pump counts operating hours, not dates: an event is dated back from
@@ -464,7 +456,7 @@ qint64 TServiceRecord::TPrivate::addHistory(QSqlQuery& q, qint64 visit, const QS
         q.addBindValue(event.eventIdText());
         q.addBindValue(estimated);
         if (!q.exec()) {
-            error = q.lastError().text();
+            error = q.lastError().text;
             return 0;
         }
     }
@@ -476,7 +468,7 @@ qint64 TServiceRecord::TPrivate::addHistory(QSqlQuery& q, qint64 visit, const QS
 qint64 TServiceRecord::recordHistoryUpload(const TRecordPump& pump, const QString& fileName, const THistoryList& events,
                                            const THistoryHeader& header, const QDateTime& when)
 {
-    return d->write([&](QSqlQuery& q) -> qint64 {
+    return d->write([&](Db::TQuery& q) -> qint64 {
         const qint64 visit = d->visitFor(q, pump, d->technician, when);
         if (visit == 0)
             return 0;
@@ -486,7 +478,7 @@ qint64 TServiceRecord::recordHistoryUpload(const TRecordPump& pump, const QStrin
     });
 }
 
-qint64 TServiceRecord::TPrivate::addTest(QSqlQuery& q, qint64 visit, const TKelmorTestFileStructure& result,
+qint64 TServiceRecord::TPrivate::addTest(Db::TQuery& q, qint64 visit, const TKelmorTestFileStructure& result,
                                          const QString& fileName, const QDateTime& when)
 {
     const QList<TRecordCheck> checks = TServiceRecord::testChecks(result);
@@ -516,7 +508,7 @@ qint64 TServiceRecord::TPrivate::addTest(QSqlQuery& q, qint64 visit, const TKelm
 qint64 TServiceRecord::recordTestResult(const TRecordPump& pump, const TKelmorTestFileStructure& result,
                                         const QString& fileName, const QDateTime& when)
 {
-    return d->write([&](QSqlQuery& q) -> qint64 {
+    return d->write([&](Db::TQuery& q) -> qint64 {
         const qint64 visit = d->visitFor(q, pump, d->technician, when);
         if (visit == 0)
             return 0;
@@ -529,7 +521,7 @@ qint64 TServiceRecord::recordTestResult(const TRecordPump& pump, const TKelmorTe
 qint64 TServiceRecord::recordMaintenance(const TRecordPump& pump, const TRecordMaintenance& operation,
                                          const QDateTime& when)
 {
-    return d->write([&](QSqlQuery& q) -> qint64 {
+    return d->write([&](Db::TQuery& q) -> qint64 {
         const qint64 visit = d->visitFor(q, pump, d->technician, when);
         if (visit == 0 ||
             !d->exec(q,
@@ -550,7 +542,7 @@ qint64 TServiceRecord::recordReportRequest(const TRecordPump& pump, const TRecor
         d->error = QStringLiteral("Demande de rapport sans clé : rien n'est enregistré.");
         return 0;
     }
-    return d->write([&](QSqlQuery& q) -> qint64 {
+    return d->write([&](Db::TQuery& q) -> qint64 {
         // A request already recorded stays in the visit that made it.
         if (d->exec(q, QStringLiteral("SELECT visit_id FROM report WHERE key = ?"), {report.key}) && q.next()) {
             const qint64 visit = q.value(0).toLongLong();
@@ -579,7 +571,7 @@ qint64 TServiceRecord::recordReportRequest(const TRecordPump& pump, const TRecor
 bool TServiceRecord::updateReportState(const QString& key, TReportState state, qint32 historyId, qint32 testId,
                                        const QString& reportUrl)
 {
-    return d->write([&](QSqlQuery& q) -> qint64 {
+    return d->write([&](Db::TQuery& q) -> qint64 {
         if (!d->exec(q, QStringLiteral("SELECT id FROM report WHERE key = ?"), {key}))
             return 0;
         if (!q.next())
@@ -605,7 +597,7 @@ const QString kVisitColumns =
     QStringLiteral("v.id, v.technician_id, v.technician_name, v.start_ms, v.end_ms, v.verdict, v.n_tests, "
                    "v.n_histories, v.n_maintenances, v.n_reports");
 
-TRecordVisitSummary visitSummary(const QSqlQuery& q, int first, const QString& serial)
+TRecordVisitSummary visitSummary(const Db::TQuery& q, int first, const QString& serial)
 {
     TRecordVisitSummary s;
     if (q.value(first).isNull())
@@ -623,7 +615,7 @@ TRecordVisitSummary visitSummary(const QSqlQuery& q, int first, const QString& s
     return s;
 }
 
-TRecordCheck checkOf(const QSqlQuery& q, int first)
+TRecordCheck checkOf(const Db::TQuery& q, int first)
 {
     TRecordCheck c;
     c.name = q.value(first).toString();
@@ -647,7 +639,8 @@ QList<TRecordPumpSummary> TServiceRecord::pumps(const QString& filter) const
     QList<TRecordPumpSummary> list;
     if (!d->open)
         return list;
-    QSqlQuery q(d->db());
+    const std::unique_ptr<Db::TQuery> statement = d->query();
+    Db::TQuery& q = *statement;
     q.setForwardOnly(true);
     QString pattern = filter.trimmed();
     pattern.replace(u'\\', QLatin1String("\\\\"))
@@ -678,7 +671,8 @@ std::optional<TRecordPump> TServiceRecord::pump(const QString& serial) const
 {
     if (!d->open)
         return std::nullopt;
-    QSqlQuery q(d->db());
+    const std::unique_ptr<Db::TQuery> statement = d->query();
+    Db::TQuery& q = *statement;
     if (!d->exec(
             q,
             QStringLiteral("SELECT serial, compressor_ref, mattress_serial, mattress_type FROM pump WHERE serial = ?"),
@@ -693,7 +687,8 @@ QList<TRecordVisitSummary> TServiceRecord::visits(const QString& serial) const
     QList<TRecordVisitSummary> list;
     if (!d->open)
         return list;
-    QSqlQuery q(d->db());
+    const std::unique_ptr<Db::TQuery> statement = d->query();
+    Db::TQuery& q = *statement;
     q.setForwardOnly(true);
     if (!d->exec(q,
                  QStringLiteral("SELECT p.serial, ") + kVisitColumns +
@@ -710,7 +705,8 @@ std::optional<TRecordVisit> TServiceRecord::visit(qint64 id) const
 {
     if (!d->open)
         return std::nullopt;
-    QSqlQuery q(d->db());
+    const std::unique_ptr<Db::TQuery> statement = d->query();
+    Db::TQuery& q = *statement;
     q.setForwardOnly(true);
     if (!d->exec(q,
                  QStringLiteral("SELECT p.serial, p.compressor_ref, p.mattress_serial, p.mattress_type, ") +
@@ -796,7 +792,8 @@ QList<TRecordTrendPoint> TServiceRecord::testTrend(const QString& serial) const
     QList<TRecordTrendPoint> list;
     if (!d->open)
         return list;
-    QSqlQuery q(d->db());
+    const std::unique_ptr<Db::TQuery> statement = d->query();
+    Db::TQuery& q = *statement;
     q.setForwardOnly(true);
     if (!d->exec(
             q,
@@ -815,7 +812,8 @@ QList<TRecordWeekCount> TServiceRecord::alarmsPerWeek(const QString& serial) con
     QList<TRecordWeekCount> list;
     if (!d->open)
         return list;
-    QSqlQuery q(d->db());
+    const std::unique_ptr<Db::TQuery> statement = d->query();
+    Db::TQuery& q = *statement;
     q.setForwardOnly(true);
     // The same event in several uploads is one alarm: its kind, hour and id name it.
     if (!d->exec(q,

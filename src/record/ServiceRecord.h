@@ -23,12 +23,10 @@
 // operation of a technician on a pump on a day opens it, every later one that
 // day joins it, and its end moves to the last operation's time.
 //
-// Threads: an object belongs to the thread that created it (one Qt Sql
-// connection each). Several objects, threads and processes may write the same
-// file at once: every write is one transaction, waited for (busy time-out)
-// rather than lost.
-// Errors: a write that fails returns 0 / false and leaves errorString(); a query
-// that fails returns an empty result. Nothing throws.
+// Threads: an object belongs to the thread that created it (one database
+// connection each, through the database module of DatabaseModule.h). Several objects, threads and processes may write
+// the same file at once: every write is one transaction, waited for (busy time-out) rather than lost. Errors: a write
+// that fails returns 0 / false and leaves errorString(); a query that fails returns an empty result. Nothing throws.
 
 // What identifies a pump. `serial` is the key; the other fields are kept when a
 // later operation gives them empty.

@@ -166,7 +166,9 @@ void TMainWindow::FormCreate()
     RestoreGeometryFromSettings();
     connect(qApp, &QGuiApplication::primaryScreenChanged, this, [this]() { FitToScreen(false); });
     SetStatusLink(Message(QStringLiteral("StrStatusDisconnected"), QStringLiteral("Compresseur non connecté")), false);
-    SetStatusActivity(QString());
+    // The activity is left as opening the record set it (unavailable, rebuilt,
+    // created from the data folder's files); otherwise it is empty.
+    RetranslateStatus();
 }
 
 void TMainWindow::BuildWindow()

@@ -64,18 +64,19 @@ if command -v file >/dev/null; then
     file -L "$work/root/usr/lib/brevion-connect/brevion-hardware.so" | grep -q ', stripped' ||
         { echo "brevion-hardware.so is not stripped"; fail=1; }
 fi
-# The same for the network (back office, virtual pumps) and the charts of the
-# pumps section.
-for module in brevion-network brevion-charts; do
+# The same for the network (back office, virtual pumps), the charts of the
+# pumps section and the service record's database.
+for module in brevion-network brevion-charts brevion-database; do
     expect "/usr/lib/brevion-connect/$module.so"
     if command -v file >/dev/null; then
         file -L "$work/root/usr/lib/brevion-connect/$module.so" | grep -q ', stripped' ||
             { echo "$module.so is not stripped"; fail=1; }
     fi
 done
-# libqt6svg6: the SVG image plugin that draws the pictures, which the programs
-# do not link.
-for dependency in libqt6bluetooth6 libqt6serialport6 libqt6network6 libqt6charts6 libqt6svg6; do
+# (The SQLite driver is a plugin Qt Sql loads by name: named by hand; so is
+# libqt6svg6, the SVG image plugin that draws the pictures, which the programs
+# do not link.)
+for dependency in libqt6bluetooth6 libqt6serialport6 libqt6network6 libqt6charts6 libqt6sql6 libqt6sql6-sqlite libqt6svg6; do
     grep -Eq "^Depends:.*\b$dependency\b" "$work/control/control" || { echo "no dependency on $dependency"; fail=1; }
 done
 # libsodium is linked into the programs: no shared library to load.
@@ -139,6 +140,11 @@ serial=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$work/root/usr/lib/
     --lang gb monitor --device serial:/nonexistent/brevion-tty 2>&1 || true)
 grep -q 'Serial port /nonexistent/brevion-tty: ' <<<"$serial" && ! grep -q 'hardware module' <<<"$serial" ||
     { echo "packaged brevion-cli does not reach serial ports through its module: $serial"; fail=1; }
+# And it keeps the service record through the database module beside it.
+records=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= BREVION_DATA_DIR="$work/data" \
+    "$work/root/usr/lib/brevion-connect/brevion-cli" --lang gb record list 2>&1 || true)
+[ -s "$work/data/Kelmor/records.sqlite" ] && ! grep -q 'database module' <<<"$records" ||
+    { echo "packaged brevion-cli does not keep the service record through its module: $records"; fail=1; }
 
 # lintian on the file itself (CI installs it; elsewhere the check is skipped).
 if command -v lintian >/dev/null; then

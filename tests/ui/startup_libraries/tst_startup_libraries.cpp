@@ -1,9 +1,11 @@
 // The windows a technician sees first start without the libraries that only a
 // pump search, a pump connection, the credential store or the charts of the
-// pumps section need; the first such need loads them.
+// pumps section need, and the login window without those of the service
+// record; the first such need loads them.
 #include "BTPlatformQt.h"
 #include "BTRadio.h"
 #include "ChartsModule.h"
+#include "DatabaseModule.h"
 #include "HardwareModule.h"
 #include "HttpTransport.h"
 #include "Log.h"
@@ -57,6 +59,8 @@ QStringList mappedOf(const QStringList& prefixes)
 const QStringList kLaterLibraries = {QStringLiteral("libQt6Bluetooth.so"), QStringLiteral("libQt6SerialPort.so"),
                                      QStringLiteral("libqt6keychain.so"), QStringLiteral("brevion-hardware.so")};
 const QStringList kChartsLibraries = {QStringLiteral("libQt6Charts.so"), QStringLiteral("brevion-charts.so")};
+const QStringList kDatabaseLibraries = {QStringLiteral("libQt6Sql.so"), QStringLiteral("libqsqlite.so"),
+                                        QStringLiteral("brevion-database.so")};
 const QStringList kNetworkLibraries = {QStringLiteral("libQt6Network.so"), QStringLiteral("libgssapi_krb5.so"),
                                        QStringLiteral("brevion-network.so")};
 // SVG pictures are drawn by Qt's SVG image plugin, which brings Qt Svg: the
@@ -112,6 +116,10 @@ private slots:
             login.FillFromSettings();
             login.show();
             QVERIFY(QTest::qWaitForWindowExposed(&login));
+            QCoreApplication::processEvents();
+            // The record is opened once the technician is in, not for the login.
+            QCOMPARE(mappedOf(kDatabaseLibraries), QStringList());
+            QVERIFY(!Db::ModuleLoaded());
         }
         TQtBTPlatform platform;
         TMainWindow main(nullptr, &platform);
@@ -124,6 +132,12 @@ private slots:
         QVERIFY(!Charts::ModuleLoaded());
         QCOMPARE(mappedOf(kNetworkLibraries), QStringList());
         QVERIFY(!Net::ModuleLoaded());
+        // The main window keeps the record (its pumps section lists it): that
+        // loads the database module and Qt Sql with its SQLite driver.
+        QVERIFY(main.Record());
+        QVERIFY(Db::ModuleLoaded());
+        const QStringList loaded = mappedOf(kDatabaseLibraries);
+        QVERIFY2(loaded.size() == kDatabaseLibraries.size(), qPrintable(loaded.join(u' ')));
     }
 
     // The first call to the back office loads the network (here to a closed
