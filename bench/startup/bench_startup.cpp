@@ -3,8 +3,8 @@
 //   its login window, linked as brevion-connect is) against bench_startup_bare
 //   (one dialog with one label, Qt Widgets only), timed from exec to the window
 //   on the screen — what a technician waits for, shared libraries loaded and
-//   all — and from exec to the process's end; the ratios of the medians are
-//   printed after the runs.
+//   all — and from exec to the process's end, the two run in turn; the ratios
+//   of the medians are printed after the runs.
 // - in this process, the login window built, translated and shown against the
 //   bare dialog shown the same way.
 #include "Log.h"
@@ -19,11 +19,13 @@
 #include <QProcess>
 #include <QWindow>
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -58,65 +60,69 @@ void BM_LoginWindowShown(benchmark::State& state)
     }
 }
 
-// Runs the start-up program `name` (beside this one) to its end, once per
-// iteration. The time is the wall time from its start to the moment its window
-// was on the screen (it prints that moment), or to its exit.
-enum class TUntil
+// How long one run of the start-up program `name` (beside this one) took, in
+// seconds: the wall time from its start to the moment its window was on the
+// screen (it prints that moment), or to its exit. Negative when it did not
+// start and end cleanly.
+struct TRunTimes
 {
-    WindowShown,
-    Exit
+    double shown = -1;
+    double exited = -1;
 };
 
-void RunProgram(benchmark::State& state, const char* name, TUntil until)
+TRunTimes RunProgram(const char* name)
 {
-    const QString program = QCoreApplication::applicationDirPath() + u'/' + QLatin1String(name);
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // steady_clock is CLOCK_MONOTONIC here, the clock the program prints.
+    const auto started = std::chrono::steady_clock::now();
+    process.start(QCoreApplication::applicationDirPath() + u'/' + QLatin1String(name), {});
+    const bool finished = process.waitForFinished(60000);
+    const auto ended = std::chrono::steady_clock::now();
+    bool shownOk = false;
+    const qint64 shownNs = process.readAllStandardOutput().trimmed().toLongLong(&shownOk);
+    if (!finished || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 || !shownOk)
+        return {};
+    const auto shown = std::chrono::steady_clock::time_point(std::chrono::nanoseconds(shownNs));
+    return {std::chrono::duration<double>(shown - started).count(),
+            std::chrono::duration<double>(ended - started).count()};
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n == 0 ? 0.0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The two programs in turn, so that a change of the machine's load falls on
+// both alike; an iteration is one run of each. Reported: the medians of both,
+// to the window shown and to the exit, and their ratios.
+void BM_StartupAgainstBareDialog(benchmark::State& state)
+{
+    std::vector<double> bareShown, loginShown, bareExit, loginExit;
     for (auto _ : state) {
-        QProcess process;
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        // steady_clock is CLOCK_MONOTONIC here, the clock the program prints.
-        const auto started = std::chrono::steady_clock::now();
-        process.start(program, {});
-        bool ok = process.waitForFinished(60000);
-        const auto ended = std::chrono::steady_clock::now();
-        bool shownOk = false;
-        const qint64 shownNs = process.readAllStandardOutput().trimmed().toLongLong(&shownOk);
-        ok = ok && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 && shownOk;
-        if (!ok) {
-            state.SkipWithError((std::string(name) + " did not start and end cleanly").c_str());
-            break;
+        const TRunTimes bare = RunProgram("bench_startup_bare");
+        const TRunTimes login = RunProgram("bench_startup_login");
+        if (bare.shown < 0 || login.shown < 0) {
+            state.SkipWithError("a start-up program did not start and end cleanly");
+            return;
         }
-        const auto shown = std::chrono::steady_clock::time_point(std::chrono::nanoseconds(shownNs));
-        state.SetIterationTime(
-            std::chrono::duration<double>((until == TUntil::Exit ? ended : shown) - started).count());
+        bareShown.push_back(bare.shown);
+        loginShown.push_back(login.shown);
+        bareExit.push_back(bare.exited);
+        loginExit.push_back(login.exited);
+        state.SetIterationTime(login.shown);
     }
-}
-
-void BM_BareDialogProcessShown(benchmark::State& state)
-{
-    RunProgram(state, "bench_startup_bare", TUntil::WindowShown);
-}
-
-void BM_LoginWindowProcessShown(benchmark::State& state)
-{
-    RunProgram(state, "bench_startup_login", TUntil::WindowShown);
-}
-
-void BM_BareDialogProcess(benchmark::State& state)
-{
-    RunProgram(state, "bench_startup_bare", TUntil::Exit);
-}
-
-void BM_LoginWindowProcess(benchmark::State& state)
-{
-    RunProgram(state, "bench_startup_login", TUntil::Exit);
+    state.counters["bare_shown_ms"] = Median(bareShown) * 1e3;
+    state.counters["login_shown_ms"] = Median(loginShown) * 1e3;
+    state.counters["shown_ratio"] = Median(loginShown) / Median(bareShown);
+    state.counters["exit_ratio"] = Median(loginExit) / Median(bareExit);
 }
 
 BENCHMARK(BM_BareDialogShown)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoginWindowShown)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareDialogProcessShown)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
-BENCHMARK(BM_LoginWindowProcessShown)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
-BENCHMARK(BM_BareDialogProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
-BENCHMARK(BM_LoginWindowProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+BENCHMARK(BM_StartupAgainstBareDialog)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(60);
 
 // Keeps the real time per iteration of every run (the median of repetitions
 // when there are any), for the ratio printed after the table.
@@ -127,10 +133,15 @@ public:
     {
         for (const Run& run : runs) {
             std::string name = run.run_name.function_name;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
                 FMedian[name] = run.GetAdjustedRealTime();
-            else if (run.run_type == Run::RT_Iteration)
+                for (const auto& [counter, value] : run.counters)
+                    FMedian[name + '/' + counter] = value;
+            } else if (run.run_type == Run::RT_Iteration) {
                 FLast[name] = run.GetAdjustedRealTime();
+                for (const auto& [counter, value] : run.counters)
+                    FLast[name + '/' + counter] = value;
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -164,9 +175,12 @@ int main(int argc, char** argv)
     return BenchSupport::RunWindowBenchmarks(argc, argv, [] {
         TStartupReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
-        PrintRatio(reporter, "Start-up (process, exec to window shown)", "BM_LoginWindowProcessShown",
-                   "BM_BareDialogProcessShown");
-        PrintRatio(reporter, "Whole process (exec to exit)", "BM_LoginWindowProcess", "BM_BareDialogProcess");
+        const std::string pairs = "BM_StartupAgainstBareDialog/";
+        if (const double ratio = reporter.time(pairs + "shown_ratio"); ratio > 0)
+            std::printf("Start-up (process, exec to window shown): %.3f ms against %.3f ms, %.2fx a bare Qt dialog\n",
+                        reporter.time(pairs + "login_shown_ms"), reporter.time(pairs + "bare_shown_ms"), ratio);
+        if (const double ratio = reporter.time(pairs + "exit_ratio"); ratio > 0)
+            std::printf("Whole process (exec to exit): %.2fx a bare Qt dialog\n", ratio);
         PrintRatio(reporter, "Login window built and shown (in process)", "BM_LoginWindowShown", "BM_BareDialogShown");
     });
 }
