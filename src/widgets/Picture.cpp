@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -50,8 +51,15 @@ QImage renderSvg(const QString& fileName, qreal devicePixelRatio)
     // antialiases and smooths pictures as a QPainter set for it would.
     QImageReader reader(fileName, QByteArrayLiteral("svg"));
     const QSize logical = reader.size();
-    if (logical.isEmpty())
+    if (logical.isEmpty()) {
+        // Without the plugin every SVG comes out empty: said once, where the
+        // installation can be put right.
+        static std::atomic_bool told{false};
+        if (reader.error() == QImageReader::UnsupportedFormatError && QFileInfo::exists(fileName) &&
+            !told.exchange(true))
+            qWarning("SVG pictures cannot be drawn: Qt's SVG image plugin (imageformats/libqsvg) is missing");
         return {};
+    }
     const QSize physical(int(std::ceil(logical.width() * devicePixelRatio)),
                          int(std::ceil(logical.height() * devicePixelRatio)));
     reader.setScaledSize(physical);

@@ -4,8 +4,10 @@
 #include "Picture.h"
 
 #include <QDirIterator>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -60,6 +62,29 @@ class TstPicture : public QObject
     Q_OBJECT
 
 private slots:
+    // Without Qt's SVG image plugin the pictures come out empty, and that is
+    // said once rather than left to be guessed. First, before any picture
+    // loads the plugin.
+    void missingPluginIsSaid()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("square.svg"));
+        QFile svg(file);
+        QVERIFY(svg.open(QIODevice::WriteOnly));
+        svg.write("<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'>"
+                  "<rect width='8' height='8' fill='#18A8C8'/></svg>");
+        svg.close();
+        const QStringList paths = QCoreApplication::libraryPaths();
+        QCoreApplication::setLibraryPaths({dir.path()});
+        QTest::ignoreMessage(QtWarningMsg,
+                             "SVG pictures cannot be drawn: Qt's SVG image plugin (imageformats/libqsvg) is missing");
+        QVERIFY(Picture::renderSvg(file, 1.0).isNull());
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("SVG pictures cannot be drawn")));
+        QVERIFY(Picture::renderSvg(file, 2.0).isNull());
+        QCoreApplication::setLibraryPaths(paths);
+        QCOMPARE(Picture::renderSvg(file, 1.0).size(), QSize(8, 8));
+    }
+
     void svgDrawnAsTheRendererDrawsIt_data()
     {
         QTest::addColumn<QString>("file");
