@@ -42,3 +42,28 @@ private:
     QString FError;
     QString FFileName;
 };
+
+// Defines, in the namespace where it stands, the three entry points each
+// module's header declares for the interface TModule of that namespace —
+// Module(), ModuleLoaded(), SetModuleFile() — over one loader made on first use.
+// `baseName`, `title` and `uses` are string literals, as TModuleLoader takes them.
+#define BREVION_MODULE_ENTRY_POINTS(baseName, title, uses)                                                  \
+    namespace {                                                                                              \
+    TModuleLoader& moduleLoader()                                                                            \
+    {                                                                                                        \
+        static TModuleLoader instance(QStringLiteral(baseName), QStringLiteral(title), QStringLiteral(uses)); \
+        return instance;                                                                                     \
+    }                                                                                                        \
+    }                                                                                                        \
+    TModule* Module(QString* error)                                                                          \
+    {                                                                                                        \
+        return moduleLoader().module<TModule>(error);                                                        \
+    }                                                                                                        \
+    bool ModuleLoaded()                                                                                      \
+    {                                                                                                        \
+        return moduleLoader().loaded();                                                                      \
+    }                                                                                                        \
+    void SetModuleFile(const QString& fileName)                                                              \
+    {                                                                                                        \
+        moduleLoader().setFile(fileName);                                                                    \
+    }

@@ -2,32 +2,8 @@
 
 #include "ModuleLoader.h"
 
-namespace {
-
-TModuleLoader& loader()
-{
-    static TModuleLoader instance(QStringLiteral("brevion-network"), QStringLiteral("network module"),
-                                  QStringLiteral("back office, virtual pumps"));
-    return instance;
-}
-
-} // namespace
-
 namespace Net {
 
-TModule* Module(QString* error)
-{
-    return loader().module<TModule>(error);
-}
-
-bool ModuleLoaded()
-{
-    return loader().loaded();
-}
-
-void SetModuleFile(const QString& fileName)
-{
-    loader().setFile(fileName);
-}
+BREVION_MODULE_ENTRY_POINTS("brevion-network", "network module", "back office, virtual pumps")
 
 } // namespace Net
