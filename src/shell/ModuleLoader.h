@@ -47,23 +47,23 @@ private:
 // module's header declares for the interface TModule of that namespace —
 // Module(), ModuleLoaded(), SetModuleFile() — over one loader made on first use.
 // `baseName`, `title` and `uses` are string literals, as TModuleLoader takes them.
-#define BREVION_MODULE_ENTRY_POINTS(baseName, title, uses)                                                  \
-    namespace {                                                                                              \
-    TModuleLoader& moduleLoader()                                                                            \
-    {                                                                                                        \
-        static TModuleLoader instance(QStringLiteral(baseName), QStringLiteral(title), QStringLiteral(uses)); \
-        return instance;                                                                                     \
-    }                                                                                                        \
-    }                                                                                                        \
-    TModule* Module(QString* error)                                                                          \
-    {                                                                                                        \
-        return moduleLoader().module<TModule>(error);                                                        \
-    }                                                                                                        \
-    bool ModuleLoaded()                                                                                      \
-    {                                                                                                        \
-        return moduleLoader().loaded();                                                                      \
-    }                                                                                                        \
-    void SetModuleFile(const QString& fileName)                                                              \
-    {                                                                                                        \
-        moduleLoader().setFile(fileName);                                                                    \
+#define BREVION_MODULE_ENTRY_POINTS(baseName, title, uses)                                                             \
+    namespace {                                                                                                        \
+    TModuleLoader& moduleLoader()                                                                                      \
+    {                                                                                                                  \
+        static TModuleLoader instance(QStringLiteral(baseName), QStringLiteral(title), QStringLiteral(uses));          \
+        return instance;                                                                                               \
+    }                                                                                                                  \
+    }                                                                                                                  \
+    TModule* Module(QString* error)                                                                                    \
+    {                                                                                                                  \
+        return moduleLoader().module<TModule>(error);                                                                  \
+    }                                                                                                                  \
+    bool ModuleLoaded()                                                                                                \
+    {                                                                                                                  \
+        return moduleLoader().loaded();                                                                                \
+    }                                                                                                                  \
+    void SetModuleFile(const QString& fileName)                                                                        \
+    {                                                                                                                  \
+        moduleLoader().setFile(fileName);                                                                              \
     }
