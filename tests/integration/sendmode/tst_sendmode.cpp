@@ -232,7 +232,9 @@ private slots:
         p.start(program, {QStringLiteral("/SendMode")});
         QVERIFY(p.waitForStarted(30000));
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(queued) && !QFileInfo::exists(StatFileName()), 120000);
-        QVERIFY(FStub.get(QStringLiteral("/stub/stats")).contains(";TEST FAILED;"));
+        // The statistics file is set aside under its lock before it is sent: the
+        // back office has it a moment after it is gone from its place.
+        QTRY_VERIFY_WITH_TIMEOUT(FStub.get(QStringLiteral("/stub/stats")).contains(";TEST FAILED;"), 60000);
         QVERIFY(existRecentHistoricFile().isEmpty());
         QCOMPARE(p.state(), QProcess::Running);
         p.terminate();

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -343,9 +344,20 @@ private slots:
         igKelmorReport->SetTestFilename(kTest);
         fillFields();
         FStub.setSwitches("{\"slowMs\":6000}");
+        // Watched while the request runs: the moment the wait is shown (never
+        // before two seconds), then the technician stops it. A busy machine may
+        // show it late; the back office answers only after six seconds.
         QString waiting;
         bool stopShown = false;
-        QTimer::singleShot(2600, FPage.get(), [&] {
+        qint64 shownAfterMs = -1;
+        QElapsedTimer since;
+        QTimer watch;
+        watch.setInterval(20);
+        connect(&watch, &QTimer::timeout, FPage.get(), [&] {
+            if (FPage->btnReportStop->isHidden() && since.elapsed() < 5000)
+                return;
+            watch.stop();
+            shownAfterMs = since.elapsed();
             waiting = FPage->lblReportWait->isHidden() ? QString() : FPage->lblReportWait->text();
             stopShown = !FPage->btnReportStop->isHidden();
             if (escape)
@@ -354,8 +366,11 @@ private slots:
                 FPage->btnReportStop->click();
         });
         QSignalSpy queued(FPage.get(), &TReportPage::reportQueued);
+        since.start();
+        watch.start();
         QVERIFY(!FPage->ImageButtonGenerateClick());
         QVERIFY(stopShown);
+        QVERIFY2(shownAfterMs >= 2000, qPrintable(QString::number(shownAfterMs)));
         QVERIFY2(QRegularExpression(QStringLiteral("^Demande du rapport au serveur — depuis \\d+ s$"))
                      .match(waiting)
                      .hasMatch(),
