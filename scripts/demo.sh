@@ -59,16 +59,6 @@ free_port() {
 stub_url=$(BREVION_STUB_STATE="$demo/stub" BREVION_STUB_SEED="$root/backoffice-stub/demo-seed.json" \
     backoffice-stub/run.sh start)
 stub_port=${stub_url##*:}
-# What the back office offers for download (a newer firmware and compressor
-# file): the login fetches them into the data folder's Update folder, where the
-# maintenance page finds the newest of each. The demo shows versions only, which
-# the page reads from the names: the contents are stand-ins, and sending one to
-# the pump is refused with the line at fault, as any damaged file is.
-mkdir -p "$demo/stub/update"
-for name in KELMOR6_V41387.2.enc VKLM6_POMPE_AUTO_V168.10.csv VKLM6_MA_MAX_V226.csv; do
-    echo x >"$demo/stub/update/$name"
-done
-
 # With a display the technician drives the demo; without one it walks itself
 # through, ten times faster than life (see below).
 headless=1
@@ -104,6 +94,27 @@ pump2_pid=$!
 pids+=("$pump2_pid")
 exec 8>"$demo/pump2.in"
 pump2_fd=8
+
+# What the back office offers for download (a newer firmware and compressor
+# file): the login fetches them into the data folder's Update folder, where the
+# maintenance page finds the newest of each by the versions in their names. The
+# parameter files are real ones, the second pump's tables as brevion-cli reads
+# them, so sending one to a pump works; the firmware image is a few bytes the
+# virtual pump takes as it takes any image (it has no software to replace).
+mkdir -p "$demo/stub/update"
+read_table() { # NATURE FILE, from the second pump once it listens
+    local _
+    for _ in $(seq 25); do
+        BREVION_DATA_DIR="$demo/params-read" "$bin/brevion-cli" params read --device "tcp:127.0.0.1:$pump2_port" \
+            --nature "$1" --file "$2" >>"$demo/params-read.log" 2>&1 && return 0
+        sleep 0.2
+    done
+    echo "demo: the second pump's $1 table could not be read (see $demo/params-read.log)" >&2
+    exit 1
+}
+read_table compressor "$demo/stub/update/VKLM6_POMPE_AUTO_V168.10.csv"
+read_table mattress "$demo/stub/update/VKLM6_MA_MAX_V226.csv"
+printf 'KELMOR6 demo image\n' >"$demo/stub/update/KELMOR6_V41387.2.enc"
 
 cat >"$demo/installation.ini" <<EOF
 [BackOffice]
